@@ -1,0 +1,54 @@
+#pragma once
+// The two codecs of archive members: LZSS over a 256-byte ring (bitmaps with a
+// palette, whole files) and SPB, a delta codec for 24-bit pictures. Every
+// decoder is bounded by its input length and by its output.
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "picture/surface.h"
+
+namespace velk::archive {
+
+// --- LZSS -------------------------------------------------------------------
+
+// Decodes `in` into `out`; stops at the end of the input, at a token the input
+// cuts off, or when `out` is full. The number of bytes written.
+std::size_t decodeLzss(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+// Decodes the member at the stream's position, reading at most
+// `storedLength` bytes, into `out` (the image loader gives the expanded
+// length plus 20 bytes). The number of bytes written.
+std::size_t decodeLzssToMemory(std::istream& in, std::uint32_t storedLength, std::span<std::uint8_t> out);
+
+// The same into a stream, writing at most `maxOutput` bytes (the member's
+// expanded length). False when the output could not be written.
+bool decodeLzssToFile(std::istream& in, std::uint32_t storedLength, std::ostream& out, std::uint64_t maxOutput);
+
+// Called before every 5000th token with the input bytes read so far.
+using LzssProgress = std::function<void(std::uint64_t bytesRead, std::uint64_t totalBytes)>;
+
+// The packer's LZSS stream of `in`: nearest longest match in a 239-byte
+// window, matches of 2 to 17 bytes.
+std::vector<std::uint8_t> encodeLzss(std::span<const std::uint8_t> in, const LzssProgress& progress = {});
+
+// --- SPB --------------------------------------------------------------------
+
+// Decodes an SPB stream into a 24-bit bitmap. Past the end of the input every
+// bit reads as 1. A picture of no size, or one beyond the size limits, leaves
+// the bitmap empty and gives false.
+bool decodeSpb(std::span<const std::uint8_t> in, picture::DibBitmap& target);
+// From the stream's position, reading at most `limit` bytes.
+bool decodeSpb(std::istream& in, std::uint64_t limit, picture::DibBitmap& target);
+// A loose .spb file (cp932 name); false and an empty bitmap when it is missing.
+bool loadSpbFile(std::string_view cp932Path, picture::DibBitmap& target);
+
+// The SPB stream of a 24-bit picture (width and height at most 65535). An
+// empty result when the picture cannot be written as SPB.
+std::vector<std::uint8_t> encodeSpb(const platform::PictureView& picture);
+
+}  // namespace velk::archive

@@ -1,0 +1,234 @@
+// The lexer: command names, numbers, strings, labels, colours and commas,
+// read in place at the scenario position.
+#include "engine/script/readers.h"
+
+#include "engine/script/scenario_file.h"
+#include "engine/script/variables.h"
+#include "engine/shell/error_report.h"
+#include "platform/encoding.h"
+
+namespace velk::script {
+
+NameLog fileLog;
+NameLog labelLog;
+
+namespace {
+
+std::int32_t& pos() { return scriptBuffer.position; }
+
+// At most `limit` bytes of `s`, never splitting a two-byte character.
+std::string_view cutToCharacters(std::string_view s, std::size_t limit) {
+    if (s.size() <= limit) return s;
+    std::size_t n = 0;
+    while (n < limit) {
+        std::size_t step = platform::isLeadByte(static_cast<std::uint8_t>(s[n])) ? 2 : 1;
+        if (n + step > limit) break;
+        n += step;
+    }
+    return s.substr(0, n);
+}
+
+std::string readLiteral() {
+    ++pos();  // the opening quote
+    std::string out;
+    for (;;) {
+        std::uint8_t b = currentByte();
+        if (b == '"') break;
+        // The end of the scenario is a line end that never closes the literal.
+        if (b == '\n' || b == 0) shell::reportErrorf("構文エラー", "文字列中に改行が有ります。");
+        out.push_back(static_cast<char>(b));
+        ++pos();
+        if (out.size() == kMaxStringBytes) shell::reportErrorf("構文エラー", "文字列が長すぎます。:%s", out);
+    }
+    ++pos();
+    skipBlanks();
+    return out;
+}
+
+// `(file)` or `[label]` followed by two strings: the first when the log
+// holds the name, the second otherwise.
+std::string readLogChoice(const NameLog& log, bool byLabel) {
+    ++pos();
+    std::string name = byLabel ? readLabel() : readString();
+    if (currentByte() != (byLabel ? ']' : ')'))
+        shell::reportErrorf("エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+    ++pos();
+    std::string seen = readString();
+    std::string notSeen = readString();
+    return logContains(log, name) ? seen : notSeen;
+}
+
+}  // namespace
+
+std::uint8_t skipBlanks() {
+    while (isBlank(currentByte())) ++pos();
+    return currentByte();
+}
+
+std::uint8_t skipBlanksAndLines() {
+    for (std::uint8_t b = currentByte(); isBlank(b) || b == '\n'; b = currentByte()) ++pos();
+    return currentByte();
+}
+
+std::uint8_t readToken(Token& out) {
+    skipBlanks();
+    out.length = 0;
+    for (;;) {
+        std::uint8_t b = foldAscii(currentByte());
+        bool letter = (b >= 'a' && b <= 'z') || b == '_';
+        bool digit = b >= '0' && b <= '9' && out.length > 0;
+        if (!letter && !digit) break;
+        out.text[out.length++] = static_cast<char>(b);
+        ++pos();
+        if (out.length == kMaxStringBytes) shell::reportErrorf("命令エラー", "長すぎるトークンです:%s", std::string(out.view()));
+    }
+    out.text[out.length] = 0;
+    return skipBlanks();
+}
+
+std::int32_t readNumber() {
+    std::uint8_t b = skipBlanks();
+    if (b == '?') {
+        ++pos();
+        return readArrayElement();
+    }
+    if (b == '%') {
+        ++pos();
+        std::int32_t n = readNumber();
+        skipBlanks();
+        return numVar(n);
+    }
+    bool negative = false;
+    if (b == '-') {
+        negative = true;
+        ++pos();
+    } else if (b == '+') {
+        ++pos();
+    } else if (b < '0' || b > '9') {
+        Token name;
+        readToken(name);
+        if (const std::int32_t* v = findNumAlias(name.view())) return *v;
+        shell::reportErrorf("構文エラー", "数字がくるべきところに数字がありません。");
+    }
+    // Wrapping 32-bit arithmetic, as an 18-digit number is allowed.
+    std::uint32_t value = 0;
+    std::array<char, 20> digits{};
+    std::size_t count = 0;
+    for (b = currentByte(); b >= '0' && b <= '9'; b = currentByte()) {
+        digits[count++] = static_cast<char>(b);
+        if (count == 19) shell::reportErrorf("構文エラー", "数字が長すぎます。:%s", std::string(digits.data(), count));
+        value = value * 10u + static_cast<std::uint32_t>(b - '0');
+        ++pos();
+    }
+    skipBlanks();
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::string readString() {
+    std::uint8_t b = skipBlanks();
+    switch (b) {
+        case '"':
+            return readLiteral();
+        case '$': {
+            ++pos();
+            std::int32_t n = readNumber();
+            skipBlanks();
+            // Appending can grow a variable past the 255 bytes of a string
+            // argument; only its first 255 bytes are read back.
+            return std::string(cutToCharacters(strVar(n), kMaxStringBytes));
+        }
+        case '(':
+            return readLogChoice(fileLog, false);
+        case '[':
+            return readLogChoice(labelLog, true);
+        default:
+            break;
+    }
+    Token name;
+    readToken(name);
+    if (const std::string* s = findStrAlias(name.view())) return *s;
+    shell::reportErrorf("構文エラー", "文字列が来るべきところに文字列がありません。");
+}
+
+std::string readLabel() {
+    std::uint8_t b = skipBlanks();
+    if (b == '*') {
+        ++pos();
+        Token name;
+        readToken(name);
+        return std::string(name.view());
+    }
+    if (b == '"' || b == '$') {
+        std::string s = readString();
+        if (s.empty() || s[0] != '*')
+            shell::reportErrorf("実行時エラー",
+                                "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。");
+        return s.substr(1);
+    }
+    shell::reportErrorf("構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+}
+
+std::uint32_t readColor(std::string_view sixDigits) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        std::uint8_t c = i < sixDigits.size() ? static_cast<std::uint8_t>(sixDigits[i]) : 0;
+        std::uint32_t d;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (foldAscii(c) >= 'a' && foldAscii(c) <= 'f') {
+            d = foldAscii(c) - 'a' + 10u;
+        } else {
+            shell::reportErrorf("構文エラー",
+                                "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+        }
+        value = value * 16u + d;
+    }
+    return value;
+}
+
+void expectComma() {
+    if (skipBlanks() != ',') shell::reportErrorf("構文エラー", "コンマが必要なところにコンマが有りません。");
+    ++pos();
+}
+
+std::string foldName(std::string_view name) {
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto b = static_cast<std::uint8_t>(out[i]);
+        if (platform::isLeadByte(b))
+            ++i;  // the second byte of a character is no letter
+        else
+            out[i] = static_cast<char>(foldAscii(b));
+    }
+    return out;
+}
+
+std::string normaliseLogName(std::string_view name) {
+    std::string out = foldName(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (platform::isLeadByte(static_cast<std::uint8_t>(out[i])))
+            ++i;
+        else if (out[i] == '/')
+            out[i] = '\\';
+    }
+    return out;
+}
+
+bool logContains(const NameLog& log, std::string_view name) {
+    std::string key = normaliseLogName(name);
+    for (std::size_t i = 0; i < log.count; ++i)
+        if (log.names[i] == key) return true;
+    return false;
+}
+
+void addToLog(NameLog& log, std::string_view name) {
+    if (log.count == log.names.size() || logContains(log, name)) return;
+    log.names[log.count++] = normaliseLogName(name);
+}
+
+void clearLog(NameLog& log) {
+    for (std::size_t i = 0; i < log.count; ++i) log.names[i].clear();
+    log.count = 0;
+}
+
+}  // namespace velk::script

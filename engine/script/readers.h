@@ -1,0 +1,54 @@
+#pragma once
+// The argument readers: every command reads its own arguments in place from
+// the scenario buffer and leaves the position behind them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velk::script {
+
+// Strings and names read from the scenario fit 255 bytes.
+inline constexpr std::size_t kMaxStringBytes = 255;
+
+// A command name or identifier in lower case (at most 254 bytes).
+struct Token {
+    std::array<char, 256> text{};
+    std::size_t length = 0;
+    std::string_view view() const { return {text.data(), length}; }
+};
+
+inline bool isBlank(std::uint8_t b) { return b == ' ' || b == '\t'; }
+inline std::uint8_t foldAscii(std::uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b + 32) : b; }
+
+std::uint8_t skipBlanks();
+std::uint8_t skipBlanksAndLines();
+
+// Each reader skips the blanks in front; the value readers also those behind.
+std::uint8_t readToken(Token& out);
+std::int32_t readNumber();
+std::string readString();
+// The label name without `*`: lower case after `*`, as written from a string.
+std::string readLabel();
+// Six hex digits (the text after `#`) as 0xRRGGBB.
+std::uint32_t readColor(std::string_view sixDigits);
+void expectComma();
+
+// The file log and the label log: names in lower case with `/` as `\`.
+inline constexpr std::size_t kNameLogCapacity = 4000;
+struct NameLog {
+    std::array<std::string, kNameLogCapacity> names;
+    std::size_t count = 0;
+};
+extern NameLog fileLog;
+extern NameLog labelLog;
+
+// ASCII letters in lower case; two-byte characters are kept whole.
+std::string foldName(std::string_view name);
+std::string normaliseLogName(std::string_view name);
+bool logContains(const NameLog& log, std::string_view name);
+// Adds a name not yet in the log; a full log takes no more names.
+void addToLog(NameLog& log, std::string_view name);
+void clearLog(NameLog& log);
+
+}  // namespace velk::script

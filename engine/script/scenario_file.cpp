@@ -1,0 +1,132 @@
+// Reading the scenario files into the one buffer, and positions back to
+// file and line.
+#include "engine/script/scenario_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "archive/scenario_keys.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/error_report.h"
+#include "platform/files.h"
+
+namespace velk::script {
+
+ScriptBuffer scriptBuffer;
+
+namespace {
+
+// A loose file larger than this cannot fit even after CR LF folding.
+constexpr std::size_t kMaxLooseFileBytes = 4 * static_cast<std::size_t>(kScriptBufferSize);
+
+[[noreturn]] void scenarioTooLong() { shell::reportErrorf("エラー", "シナリオが長すぎます。"); }
+
+void appendLineBreak(ScriptBuffer& b) {
+    b.bytes[static_cast<std::size_t>(b.length)] = '\n';
+    ++b.length;
+    if (b.length >= kScriptBufferSize) scenarioTooLong();
+}
+
+// Appends the text of a loose file as a text-mode read would give it: CR LF
+// becomes LF and a 0x1A byte ends the text. At most `room` bytes are taken.
+void appendTextMode(ScriptBuffer& b, const std::vector<std::uint8_t>& raw) {
+    std::int32_t room = kScriptBufferSize - 1 - b.length;
+    std::size_t i = 0;
+    while (i < raw.size() && room > 0) {
+        std::uint8_t c = raw[i];
+        if (c == 0x1A) break;
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+            ++i;
+            c = '\n';
+        }
+        b.bytes[static_cast<std::size_t>(b.length++)] = c;
+        --room;
+        ++i;
+    }
+}
+
+// Reads a packed file; `key` is applied cyclically. False when absent.
+template <std::size_t N>
+bool loadPacked(ScriptBuffer& b, const char* name, const std::array<std::uint8_t, N>& key) {
+    if (!platform::gameFileExists(name)) return false;
+    // The content and its appended LF must stay below the buffer size.
+    auto data = platform::readGameFile(name, static_cast<std::size_t>(kScriptBufferSize) - 2);
+    if (!data) scenarioTooLong();
+    for (std::size_t i = 0; i < data->size(); ++i) b.bytes[i] = (*data)[i] ^ key[i % N];
+    b.length = static_cast<std::int32_t>(data->size());
+    appendLineBreak(b);
+    // Packed files carry no file boundaries.
+    b.fileEnds.fill(kMissingFileEnd);
+    return true;
+}
+
+void loadLooseFiles(ScriptBuffer& b) {
+    for (int n = 0; n < static_cast<int>(b.fileEnds.size()); ++n) {
+        std::string name = std::to_string(n) + ".txt";
+        if (!platform::gameFileExists(name)) {
+            b.fileEnds[static_cast<std::size_t>(n)] = kMissingFileEnd;
+            continue;
+        }
+        auto raw = platform::readGameFile(name, kMaxLooseFileBytes);
+        if (!raw) scenarioTooLong();
+        appendTextMode(b, *raw);
+        b.fileEnds[static_cast<std::size_t>(n)] = b.length;
+        appendLineBreak(b);
+    }
+}
+
+}  // namespace
+
+void allocateScriptBuffer() {
+    scriptBuffer.bytes.assign(static_cast<std::size_t>(kScriptBufferSize), 0);
+    scriptBuffer.length = 0;
+    scriptBuffer.position = 0;
+}
+
+void freeScriptBuffer() {
+    scriptBuffer.bytes = {};
+    scriptBuffer.length = 0;
+    scriptBuffer.position = 0;
+}
+
+void loadScenario(ScriptBuffer& b) {
+    if (b.bytes.size() != static_cast<std::size_t>(kScriptBufferSize)) allocateScriptBuffer();
+    b.bytes[0] = 0;
+    b.length = 0;
+    b.position = 0;
+    bool haveZero = platform::gameFileExists("0.txt");
+    bool packed = !haveZero && (loadPacked(b, "velk_sec.dat", archive::kSecureScenarioKey) ||
+                                loadPacked(b, "velkscn.dat", std::array<std::uint8_t, 1>{archive::kScenarioKey}));
+    if (!packed) loadLooseFiles(b);
+    b.bytes[static_cast<std::size_t>(b.length)] = 0;
+
+    static constexpr std::string_view kMode800 = ";mode800";
+    if (b.length >= static_cast<std::int32_t>(kMode800.size()) &&
+        std::equal(kMode800.begin(), kMode800.end(), b.bytes.begin()))
+        shell::setScreenSize(800, 600);
+}
+
+FileLine positionToFileLine(std::int32_t position) {
+    const auto& b = scriptBuffer;
+    std::int32_t end = std::clamp(position, 0, b.length);
+    std::size_t cursor = 0;
+    int file = 0, lines = 0, base = 0;
+    auto enterNextFile = [&](std::int32_t i) {
+        if (i > b.fileEnds[cursor] && cursor + 1 < b.fileEnds.size()) {
+            ++cursor;
+            ++file;
+            base = lines;
+        }
+    };
+    for (std::int32_t i = 0; i < end; ++i) {
+        enterNextFile(i);
+        if (b.bytes[static_cast<std::size_t>(i)] == '\n') ++lines;
+    }
+    // The first byte of a file belongs to that file, not to the one before;
+    // the end of the scenario stays with the last file.
+    if (end < b.length) enterNextFile(end);
+    return {file, lines - base + 1};
+}
+
+}  // namespace velk::script

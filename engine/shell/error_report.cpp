@@ -1,0 +1,99 @@
+// The error box: the message, the place in the scenario and the lines before
+// it; then the end of the engine.
+#include "engine/shell/error_report.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+#include "engine/script/scenario_file.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/run_state.h"
+#include "engine/shell/trace.h"
+#include "engine/shell/window_proc.h"
+#include "platform/encoding.h"
+
+namespace velk::shell {
+
+DebugFlags debugFlags;
+
+namespace {
+
+// Bounds that keep the whole text within the 2,000-byte message buffer.
+constexpr std::size_t kMaxCallerText = 1024;
+constexpr std::size_t kMaxContextLine = 256;
+
+// Cuts at most `limit` bytes without splitting a two-byte character.
+std::size_t cutLength(std::string_view s, std::size_t limit) {
+    if (s.size() <= limit) return s.size();
+    std::size_t n = 0;
+    while (n < limit) {
+        std::size_t step = platform::isLeadByte(static_cast<unsigned char>(s[n])) ? 2 : 1;
+        if (n + step > limit) break;
+        n += step;
+    }
+    return n;
+}
+
+}  // namespace
+
+// The box text: caller's text, blank line, "N.txt line:L", then the context:
+// the two lines before the current one after `|`, the current one up to the
+// place of the error after `>`.
+std::string buildErrorText(std::string_view text) {
+    const auto& buf = script::scriptBuffer;
+    std::string out(text.substr(0, cutLength(text, kMaxCallerText)));
+    out += "\n\n";
+    std::int32_t length = buf.bytes.empty() ? 0 : buf.length;
+    std::int32_t pos = std::clamp(buf.position, 0, length);
+    auto fl = script::positionToFileLine(pos);
+    out += formatMessage("%d.txt line:%d\n", fl.file, fl.line);
+    if (buf.bytes.empty()) return out;
+
+    // The last three line breaks before the position; the start of the
+    // scenario stands in for missing ones.
+    std::array<std::int32_t, 3> breaks{-1, -1, -1};  // last, second, third
+    int found = 0;
+    for (std::int32_t i = pos - 1; i >= 0 && found < 3; --i)
+        if (buf.bytes[static_cast<std::size_t>(i)] == '\n') breaks[static_cast<std::size_t>(found++)] = i;
+    std::int32_t from = found == 3 ? breaks[2] : 0;
+
+    std::string_view all(reinterpret_cast<const char*>(buf.bytes.data()), static_cast<std::size_t>(pos));
+    std::size_t lineStart = static_cast<std::size_t>(from);
+    while (lineStart < all.size()) {
+        std::size_t lf = all.find('\n', lineStart);
+        bool hasBreak = lf != std::string_view::npos;
+        std::size_t end = hasBreak ? lf : all.size();
+        std::string_view line = all.substr(lineStart, end - lineStart);
+        out.append(line.substr(0, cutLength(line, kMaxContextLine)));
+        if (!hasBreak) break;
+        out += '\n';
+        out += static_cast<std::int32_t>(lf) == breaks[0] ? '>' : '|';
+        lineStart = lf + 1;
+    }
+    return out;
+}
+
+void reportError(std::string_view title, std::string_view text) {
+    runState.instanceLock.release();
+    std::string box = buildErrorText(text);
+    if (!runState.headless) std::cerr << platform::cp932ToUtf8(title) << '\n' << platform::cp932ToUtf8(box) << '\n';
+    trace("error", platform::cp932ToUtf8(title) + " " + platform::cp932ToUtf8(text));
+    engine->backend->messageBox(title, box, platform::BoxKind::Error, platform::BoxButtons::Ok);
+    shutdownEngine(kExitError);
+}
+
+void showDebugTitle() {
+    if (!debugFlags.titleDisplay) return;
+    auto* b = engine->backend;
+    bool held = b->isForeground() && b->isKeyHeld(platform::KeyCtrl) &&
+                (!debugFlags.ctrlAlt || b->isKeyHeld(platform::KeyAlt));
+    if (windowInput.skipMode || held) {
+        b->setTitle("---");
+        return;
+    }
+    auto fl = script::positionToFileLine(script::scriptBuffer.position);
+    b->setTitle(formatMessage("(DebugMode) %d.txt line:%d", fl.file, fl.line));
+}
+
+}  // namespace velk::shell

@@ -1,0 +1,192 @@
+// The program entry: command line, single instance, colour depth, working
+// folder, temporary folder, window; then the engine's cycles.
+#include "engine/shell/program.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "engine/resources/menu_resource.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/run_state.h"
+#include "engine/shell/trace.h"
+#include "engine/shell/trace_file.h"
+#include "engine/shell/window_proc.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/script_loader.h"
+
+namespace velk::shell {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
+    "               [--max-time MS] [GAME_DIR]\n"
+    "       velkora --help | --version\n"
+    "\n"
+    "Runs the game in GAME_DIR (default: the program's own folder).\n"
+    "  --headless          no window and no sound; virtual time (also when there is no display)\n"
+    "  --input FILE        the player's actions, one per line (see the README)\n"
+    "  --trace FILE        one line per observable event\n"
+    "  --screenshot-dir D  where the input's screenshots go (default: the current folder)\n"
+    "  --max-time MS       end after MS ms of engine time, exit status 3\n";
+
+struct Options {
+    bool headless = false;
+    std::optional<std::filesystem::path> input;
+    std::optional<std::filesystem::path> trace;
+    std::optional<std::filesystem::path> screenshotDir;
+    std::uint32_t maxTime = 0;
+    std::optional<std::filesystem::path> gameDir;
+};
+
+// Parses the command line; on a mistake prints why and gives nothing.
+std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
+    Options o;
+    done = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                std::cerr << "velkora: " << name << " needs a value\n" << kUsage;
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            done = true;
+            return o;
+        } else if (a == "--version") {
+            std::cout << "velkora " << VELKORA_VERSION << "\n";
+            done = true;
+            return o;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--input") {
+            auto v = value("--input");
+            if (!v) return std::nullopt;
+            o.input = *v;
+        } else if (a == "--trace") {
+            auto v = value("--trace");
+            if (!v) return std::nullopt;
+            o.trace = *v;
+        } else if (a == "--screenshot-dir") {
+            auto v = value("--screenshot-dir");
+            if (!v) return std::nullopt;
+            o.screenshotDir = *v;
+        } else if (a == "--max-time") {
+            auto v = value("--max-time");
+            if (!v) return std::nullopt;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), o.maxTime);
+            if (ec != std::errc() || p != v->data() + v->size() || o.maxTime == 0) {
+                std::cerr << "velkora: --max-time needs a positive number of milliseconds\n";
+                return std::nullopt;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "velkora: unknown option " << a << "\n" << kUsage;
+            return std::nullopt;
+        } else if (!o.gameDir) {
+            o.gameDir = a;
+        } else {
+            std::cerr << "velkora: only one game folder can be given\n" << kUsage;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+// A start-up refusal: the box, then the end (status 1: a refusal is no success).
+int refuseStart(platform::Backend& backend, const char* messageUtf8) {
+    std::string title = platform::sj("起動エラー");
+    std::string text = platform::sj(messageUtf8);
+    if (!backend.headless()) std::cerr << platform::cp932ToUtf8(title) << '\n' << messageUtf8 << '\n';
+    backend.messageBox(title, text, platform::BoxKind::Error, platform::BoxButtons::Ok);
+    trace("error", std::string(platform::cp932ToUtf8(title)) + " " + messageUtf8);
+    trace("exit", std::to_string(kExitError));
+    return kExitError;
+}
+
+}  // namespace
+
+int velkoraMain(int argc, char** argv) {
+    bool done = false;
+    auto options = parseOptions(argc, argv, done);
+    if (!options) return kExitUsage;
+    if (done) return kExitOk;
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Paths on the command line are taken relative to where the program was
+    // started, before the game folder becomes the working folder.
+    auto absolute = [&](const std::optional<fs::path>& p) -> std::optional<fs::path> {
+        if (!p) return std::nullopt;
+        return fs::absolute(*p, ec);
+    };
+    options->input = absolute(options->input);
+    options->trace = absolute(options->trace);
+    options->screenshotDir = absolute(options->screenshotDir);
+    fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec) : platform::programFolder();
+    if (!fs::is_directory(gameDir, ec)) {
+        std::cerr << "velkora: no such game folder: " << gameDir.string() << "\n";
+        return kExitUsage;
+    }
+
+    if (options->trace && !openTraceFile(*options->trace)) {
+        std::cerr << "velkora: cannot write the trace file " << options->trace->string() << "\n";
+        return kExitUsage;
+    }
+
+    platform::BackendOptions backendOptions;
+    backendOptions.inputScript = options->input;
+    std::unique_ptr<platform::Backend> backend;
+    try {
+        if (!options->headless && platform::displayAvailable()) backend = platform::createSdlBackend(backendOptions);
+        if (!backend) backend = platform::createHeadlessBackend(backendOptions);
+    } catch (const platform::InputScriptError& e) {
+        std::cerr << "velkora: " << e.what() << "\n";
+        return kExitUsage;
+    }
+
+    Engine theEngine;
+    theEngine.backend = backend.get();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) theEngine.commandLine += ' ';
+        theEngine.commandLine += argv[i];
+    }
+    engine = &theEngine;
+    runState.headless = backend->headless();
+    runState.maxTimeMs = options->maxTime;
+    runState.wallStart = std::chrono::steady_clock::now();
+    runState.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
+
+    int status = kExitOk;
+    if (!runState.instanceLock.acquire("velkora")) {
+        status = refuseStart(*backend, "同時に二つ実行しないでください");
+    } else if (int depth = backend->colorDepth(); depth == 1 || depth == 4 || depth == 8) {
+        runState.instanceLock.release();
+        status = refuseStart(*backend, "このプログラムの実行にはハイカラー以上の環境が必要です。");
+    } else if (!platform::setWorkingFolder(gameDir)) {
+        std::cerr << "velkora: cannot enter the game folder " << gameDir.string() << "\n";
+        status = kExitUsage;
+    } else if (!runState.tempFolder.create()) {
+        status = refuseStart(*backend, "一時フォルダを作成できません。");
+    } else {
+        theEngine.cdTrack = -1;
+        backend->setClientSize(screenWidth, screenHeight);
+        try {
+            runEngine(theEngine);
+        } catch (const EngineExit& exit) {
+            status = exit.status;
+        }
+    }
+    runState.tempFolder.remove();
+    runState.instanceLock.release();
+    closeTraceFile();
+    engine = nullptr;
+    return status;
+}
+
+}  // namespace velk::shell

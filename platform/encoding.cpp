@@ -1,0 +1,93 @@
+#include "platform/encoding.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+
+namespace velk::platform {
+namespace {
+
+// One iconv conversion descriptor, closed when done.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (valid()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts the whole input. `onBad` is called with the number of input
+    // bytes to skip when the input holds a byte sequence with no conversion;
+    // it returns false to give up.
+    template <typename OnBad>
+    bool run(std::string_view in, std::string& out, OnBad onBad) {
+        out.clear();
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        std::array<char, 1024> chunk{};
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (srcLeft > 0) {
+            char* dst = chunk.data();
+            size_t dstLeft = chunk.size();
+            size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(chunk.data(), chunk.size() - dstLeft);
+            if (r == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) continue;
+                // EILSEQ or EINVAL (a truncated sequence at the end).
+                size_t skip = onBad(out, static_cast<unsigned char>(*src), srcLeft);
+                if (skip == 0) return false;
+                src += skip;
+                srcLeft -= skip;
+            }
+        }
+        char* dst = chunk.data();
+        size_t dstLeft = chunk.size();
+        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+        out.append(chunk.data(), chunk.size() - dstLeft);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::string cp932ToUtf8(std::string_view cp932) {
+    Converter conv("UTF-8", "CP932");
+    std::string out;
+    if (!conv.valid()) return std::string(cp932);
+    conv.run(cp932, out, [](std::string& o, unsigned char first, size_t left) -> size_t {
+        o += "\xEF\xBF\xBD";
+        // A lead byte with a trail byte forms one bad character; skip both.
+        return (isLeadByte(first) && left >= 2) ? 2 : 1;
+    });
+    return out;
+}
+
+std::optional<std::string> utf8ToCp932(std::string_view utf8) {
+    Converter conv("CP932", "UTF-8");
+    if (!conv.valid()) return std::nullopt;
+    std::string out;
+    bool ok = conv.run(utf8, out, [](std::string&, unsigned char, size_t) -> size_t { return 0; });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+std::string sj(std::string_view utf8) {
+    Converter conv("CP932", "UTF-8");
+    std::string out;
+    if (!conv.valid()) return std::string(utf8);
+    conv.run(utf8, out, [](std::string& o, unsigned char first, size_t left) -> size_t {
+        o += '?';
+        // Skip the whole UTF-8 sequence of the character.
+        size_t n = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        return n < left ? n : left;
+    });
+    return out;
+}
+
+}  // namespace velk::platform

@@ -1,0 +1,208 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "platform/encoding.h"
+
+namespace fs = std::filesystem;
+
+namespace velk::platform {
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Folder -> (lower-cased name -> real name). Lower-casing is ASCII only, as
+// the game's own name folding is.
+std::map<fs::path, std::map<std::string, std::string>>& listingCache() {
+    static std::map<fs::path, std::map<std::string, std::string>> cache;
+    return cache;
+}
+
+const std::map<std::string, std::string>& listing(const fs::path& folder) {
+    auto& cache = listingCache();
+    auto it = cache.find(folder);
+    if (it != cache.end()) return it->second;
+    std::map<std::string, std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator dir(folder.empty() ? fs::path(".") : folder, ec), end; !ec && dir != end;
+         dir.increment(ec)) {
+        std::string real = dir->path().filename().string();
+        // An exact-case entry wins over another one that differs only in case.
+        auto [pos, inserted] = names.emplace(lowerAscii(real), real);
+        (void)pos;
+        (void)inserted;
+    }
+    return cache.emplace(folder, std::move(names)).first->second;
+}
+
+std::string componentToUtf8(std::string_view cp932) {
+    if (auto utf8 = cp932ToUtf8(cp932); !utf8.empty()) return utf8;
+    return std::string(cp932);
+}
+
+}  // namespace
+
+fs::path resolveGamePath(std::string_view cp932Name) {
+    fs::path result;
+    std::size_t start = 0;
+    bool absolute = !cp932Name.empty() && (cp932Name[0] == '/' || cp932Name[0] == '\\');
+    if (absolute) result = "/";
+    while (start <= cp932Name.size()) {
+        // Split at `/` and `\`; a `\` that is the trail byte of a two-byte
+        // character is not a separator.
+        std::size_t end = start;
+        while (end < cp932Name.size() && cp932Name[end] != '/' && cp932Name[end] != '\\') {
+            if (isLeadByte(static_cast<unsigned char>(cp932Name[end])) && end + 1 < cp932Name.size()) ++end;
+            ++end;
+        }
+        std::string_view part = cp932Name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            result /= "..";
+            continue;
+        }
+        std::string name = componentToUtf8(part);
+        const auto& names = listing(result);
+        if (names.find(name) == names.end()) {
+            auto it = names.find(lowerAscii(name));
+            if (it != names.end() && lowerAscii(it->second) == lowerAscii(name)) name = it->second;
+        }
+        result /= name;
+    }
+    return result;
+}
+
+bool gameFileExists(std::string_view cp932Name) {
+    std::error_code ec;
+    return fs::is_regular_file(resolveGamePath(cp932Name), ec);
+}
+
+std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name, std::size_t maxBytes) {
+    fs::path p = resolveGamePath(cp932Name);
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) return std::nullopt;
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
+}
+
+bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t size) {
+    fs::path p = resolveGamePath(cp932Name);
+    fs::path tmp = p;
+    tmp += ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, p, ec);
+    invalidateFolderListings();
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool writeHostFile(const fs::path& file, const void* data, std::size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool removeGameFile(std::string_view cp932Name) {
+    std::error_code ec;
+    bool removed = fs::remove(resolveGamePath(cp932Name), ec);
+    invalidateFolderListings();
+    return removed && !ec;
+}
+
+void invalidateFolderListings() { listingCache().clear(); }
+
+fs::path programFolder() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return self.parent_path();
+}
+
+bool setWorkingFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    invalidateFolderListings();
+    return !ec;
+}
+
+TempFolder::~TempFolder() { remove(); }
+
+bool TempFolder::create() {
+    remove();
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base && *base) ? base : "/tmp";
+    pattern += "/velkora-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return false;
+    path_ = buf.data();
+    return true;
+}
+
+void TempFolder::remove() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    path_.clear();
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+bool InstanceLock::acquire(const std::string& name) {
+    release();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder = (runtime && *runtime) ? runtime : "/tmp";
+    std::string file = folder + "/" + name + "-" + std::to_string(getuid()) + ".lock";
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // No lock file possible: do not refuse to run.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void InstanceLock::release() {
+    if (fd_ < 0) return;
+    flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace velk::platform

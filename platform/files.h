@@ -1,0 +1,77 @@
+#pragma once
+// The file system as the game sees it. Scenarios name files in cp932, with
+// `\` or `/`, in any letter case (they were written for a case-blind file
+// system). Every game file goes through `resolveGamePath`.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velk::platform {
+
+// The host path of a game file named in cp932, relative to the working
+// directory (or absolute). Separators are normalised and each component is
+// matched against the real folder ignoring ASCII case; a component that does
+// not exist is kept as written (converted to UTF-8), so the result can be used
+// to create the file.
+std::filesystem::path resolveGamePath(std::string_view cp932Name);
+
+bool gameFileExists(std::string_view cp932Name);
+
+// The whole file, or nothing when it cannot be read or is larger than
+// `maxBytes`.
+std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name, std::size_t maxBytes);
+
+// Writes the whole file through a temporary name, so that a failure never
+// leaves a half-written file behind. False on failure.
+bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t size);
+
+bool removeGameFile(std::string_view cp932Name);
+
+// Writes a file at a host path (one given on the command line); false on failure.
+bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);
+
+// Folder listings are cached; anything that creates or removes game files
+// behind the resolver's back calls this.
+void invalidateFolderListings();
+
+// The folder that holds the running program.
+std::filesystem::path programFolder();
+
+bool setWorkingFolder(const std::filesystem::path& folder);
+
+// A private folder for temporary files, made with mkdtemp under $TMPDIR (else
+// /tmp) and removed with its content when the object goes.
+class TempFolder {
+public:
+    TempFolder() = default;
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    bool create();
+    void remove();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The single-instance lock: a per-user lock file held with flock.
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // False when another process holds the lock.
+    bool acquire(const std::string& name);
+    void release();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace velk::platform

@@ -1,0 +1,71 @@
+// The headless machine: no window and no sound device, a virtual clock, and
+// the player's actions from the input script. The same inputs give the same
+// run, to the millisecond.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/encoding.h"
+#include "platform/message_source.h"
+#include "platform/platform.h"
+#include "platform/script_loader.h"
+
+namespace velk::platform {
+namespace {
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(std::vector<ScriptAction> actions) : source_(std::move(actions), true) {
+        if (const char* depth = std::getenv("VELKORA_HEADLESS_DEPTH")) depth_ = std::atoi(depth);
+    }
+
+    bool headless() const override { return true; }
+    std::uint32_t ticks() override { return clock_; }
+    void sleep(std::uint32_t ms) override { clock_ += ms; }
+
+    std::optional<Message> takeMessage() override {
+        auto m = source_.take(clock_);
+        if (std::string w = source_.takeWarning(); !w.empty()) std::cerr << w << '\n';
+        if (!m) ++clock_;
+        return m;
+    }
+    void postMessage(Message m) override { source_.post(std::move(m)); }
+    void waitingForPlayer(PlayerWait) override { source_.waitingForPlayer(); }
+    void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, clock_); }
+    void stopTimer(int id) override { source_.stopTimer(id); }
+    void present(const PictureView&) override {}
+
+    BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind, BoxButtons buttons) override {
+        std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
+        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+        auto answer = source_.takeAnswer();
+        return (!answer || *answer) ? BoxAnswer::Yes : BoxAnswer::No;
+    }
+
+    void setTitle(std::string_view) override {}
+    int colorDepth() override { return depth_; }
+    void setClientSize(int, int) override {}
+    bool enterFullScreen(int, int) override { return true; }
+    bool leaveFullScreen() override { return true; }
+    void setMenuBar(const MenuBar&) override {}
+    void showMenuBar(bool) override {}
+    bool isKeyHeld(Key key) override { return source_.keyHeld(key); }
+    bool isForeground() override { return true; }
+
+private:
+    MessageSource source_;
+    std::uint32_t clock_ = 0;
+    int depth_ = 32;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options) {
+    std::vector<ScriptAction> actions;
+    if (options.inputScript) actions = loadInputScript(*options.inputScript);
+    return std::make_unique<HeadlessBackend>(std::move(actions));
+}
+
+}  // namespace velk::platform

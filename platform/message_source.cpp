@@ -1,0 +1,259 @@
+#include "platform/message_source.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace velk::platform {
+namespace {
+
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(line)};
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+bool toInt(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// The character a key types, 0 for none.
+int charOfKey(int key) {
+    if (key > 0 && key < 256) return key;
+    return 0;
+}
+
+}  // namespace
+
+const char* playerWaitName(PlayerWait w) {
+    switch (w) {
+        case PlayerWait::Click: return "click";
+        case PlayerWait::Page: return "page";
+        case PlayerWait::Button: return "button";
+        case PlayerWait::Select: return "select";
+        case PlayerWait::Input: return "input";
+        case PlayerWait::Confirm: return "confirm";
+    }
+    return "?";
+}
+
+Key keyFromName(std::string_view name) {
+    if (name.size() == 1 && name[0] > 32 && name[0] < 127) return static_cast<Key>(name[0]);
+    static const std::pair<std::string_view, Key> named[] = {
+        {"enter", KeyEnter},   {"space", KeySpace},     {"escape", KeyEscape}, {"tab", KeyTab},
+        {"backspace", KeyBackspace}, {"up", KeyUp},     {"down", KeyDown},     {"left", KeyLeft},
+        {"right", KeyRight},   {"pageup", KeyPageUp},   {"pagedown", KeyPageDown}, {"ctrl", KeyCtrl},
+        {"alt", KeyAlt},       {"shift", KeyShift},
+    };
+    for (const auto& [n, k] : named)
+        if (n == name) return k;
+    if (name.size() >= 2 && name[0] == 'f') {
+        int n = 0;
+        if (toInt(std::string(name.substr(1)), n) && n >= 1 && n <= 12) return static_cast<Key>(KeyF1 + n - 1);
+    }
+    return KeyNone;
+}
+
+std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text, std::string& error) {
+    std::vector<ScriptAction> actions;
+    std::size_t start = 0;
+    int lineNo = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        line.remove_prefix(first);
+
+        auto bad = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return std::nullopt;
+        };
+        std::vector<std::string> w = splitWords(line);
+        const std::string& verb = w[0];
+        ScriptAction a;
+        a.line = lineNo;
+        using K = ScriptAction::Kind;
+        if (verb == "click" || verb == "rclick" || verb == "move") {
+            a.kind = verb == "click" ? K::Click : verb == "rclick" ? K::RClick : K::Move;
+            if (w.size() == 3) {
+                if (!toInt(w[1], a.x) || !toInt(w[2], a.y)) return bad("bad position");
+                a.hasPosition = true;
+            } else if (w.size() != 1 || a.kind == K::Move) {
+                return bad(verb + " takes X Y");
+            }
+        } else if (verb == "wheel") {
+            a.kind = K::Wheel;
+            if (w.size() != 2 || !toInt(w[1], a.value)) return bad("wheel takes N");
+        } else if (verb == "key" || verb == "hold" || verb == "release") {
+            a.kind = verb == "key" ? K::Key : verb == "hold" ? K::Hold : K::Release;
+            if (w.size() != 2) return bad(verb + " takes one key");
+            a.value = keyFromName(w[1]);
+            if (a.value == KeyNone) return bad("unknown key '" + w[1] + "'");
+        } else if (verb == "type") {
+            a.kind = K::Type;
+            std::size_t p = line.find_first_of(" \t");
+            a.text = p == std::string_view::npos ? "" : std::string(line.substr(line.find_first_not_of(" \t", p)));
+        } else if (verb == "answer") {
+            a.kind = K::Answer;
+            if (w.size() != 2 || (w[1] != "yes" && w[1] != "no")) return bad("answer takes yes or no");
+            a.value = w[1] == "yes" ? 1 : 0;
+        } else if (verb == "menu") {
+            a.kind = K::Menu;
+            if (w.size() != 2 || !toInt(w[1], a.value)) return bad("menu takes an ID");
+        } else if (verb == "wait") {
+            a.kind = K::Wait;
+            if (w.size() != 2 || !toInt(w[1], a.value) || a.value < 0) return bad("wait takes MS");
+        } else if (verb == "screenshot") {
+            a.kind = K::Screenshot;
+            if (w.size() != 2) return bad("screenshot takes NAME");
+            a.text = w[1];
+        } else if (verb == "close") {
+            a.kind = K::Close;
+            if (w.size() != 1) return bad("close takes nothing");
+        } else {
+            return bad("unknown action '" + verb + "'");
+        }
+        actions.push_back(std::move(a));
+    }
+    return actions;
+}
+
+MessageSource::MessageSource(std::vector<ScriptAction> actions, bool scripted)
+    : actions_(std::move(actions)), scripted_(scripted) {}
+
+void MessageSource::startTimer(int id, std::uint32_t periodMs, std::uint32_t now) {
+    if (periodMs == 0) periodMs = 1;
+    timers_[id] = Timer{periodMs, now + periodMs};
+}
+
+void MessageSource::deliver(const ScriptAction& a) {
+    using K = ScriptAction::Kind;
+    auto at = [&](MessageKind kind, int value = 0) {
+        Message m;
+        m.kind = kind;
+        m.x = pointerX_;
+        m.y = pointerY_;
+        m.value = value;
+        queue_.push_back(m);
+    };
+    if (a.hasPosition) {
+        pointerX_ = a.x;
+        pointerY_ = a.y;
+    }
+    switch (a.kind) {
+        case K::Click:
+            if (a.hasPosition) at(MessageKind::MouseMove);
+            at(MessageKind::LButtonDown);
+            at(MessageKind::LButtonUp);
+            break;
+        case K::RClick:
+            if (a.hasPosition) at(MessageKind::MouseMove);
+            at(MessageKind::RButtonDown);
+            at(MessageKind::RButtonUp);
+            break;
+        case K::Move: at(MessageKind::MouseMove); break;
+        case K::Wheel: at(MessageKind::Wheel, a.value * 120); break;
+        case K::Key:
+            at(MessageKind::KeyDown, a.value);
+            if (int c = charOfKey(a.value)) at(MessageKind::Char, c);
+            at(MessageKind::KeyUp, a.value);
+            break;
+        case K::Hold:
+            held_.insert(a.value);
+            at(MessageKind::KeyDown, a.value);
+            break;
+        case K::Release:
+            held_.erase(a.value);
+            at(a.value == KeyAlt ? MessageKind::SysKeyUp : MessageKind::KeyUp, a.value);
+            break;
+        case K::Menu: at(MessageKind::Command, a.value); break;
+        case K::Close: at(MessageKind::Close); break;
+        case K::Screenshot: {
+            Message m;
+            m.kind = MessageKind::Screenshot;
+            m.text = a.text;
+            queue_.push_back(std::move(m));
+            break;
+        }
+        case K::Type:    // taken by an input dialog; a stray one is dropped
+        case K::Answer:  // taken by a yes/no box; a stray one is dropped
+        case K::Wait: break;
+    }
+}
+
+void MessageSource::feed(std::uint32_t now) {
+    using K = ScriptAction::Kind;
+    if (!scripted_) return;
+    if (waitUntil_) {
+        if (now < *waitUntil_) return;
+        waitUntil_.reset();
+    }
+    if (next_ >= actions_.size()) {
+        if (playerWaiting_ && !endPosted_) {
+            endPosted_ = true;
+            Message m;
+            m.kind = MessageKind::EndOfInput;
+            queue_.push_back(m);
+        }
+        return;
+    }
+    const ScriptAction& a = actions_[next_];
+    bool needsPlayer = a.kind == K::Click || a.kind == K::RClick || a.kind == K::Key || a.kind == K::Wheel ||
+                       a.kind == K::Type || a.kind == K::Answer;
+    if (needsPlayer && !playerWaiting_) return;
+    if (a.kind == K::Type || a.kind == K::Answer) {
+        // Dialogs take these themselves; the engine waits for something else.
+        warning_ = "input line " + std::to_string(a.line) + ": '" + (a.kind == K::Type ? "type" : "answer") +
+                   "' while no dialog is open; dropped";
+        ++next_;
+        return;
+    }
+    ++next_;
+    if (a.kind == K::Wait) {
+        waitUntil_ = now + static_cast<std::uint32_t>(a.value);
+        return;
+    }
+    deliver(a);
+    if (needsPlayer) playerWaiting_ = false;
+}
+
+std::optional<Message> MessageSource::take(std::uint32_t now) {
+    if (queue_.empty()) feed(now);
+    playerWaiting_ = false;
+    if (!queue_.empty()) {
+        Message m = std::move(queue_.front());
+        queue_.pop_front();
+        return m;
+    }
+    for (auto& [id, t] : timers_) {
+        if (static_cast<std::int32_t>(now - t.next) >= 0) {
+            t.next = now + t.period;
+            Message m;
+            m.kind = MessageKind::Timer;
+            m.value = id;
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> MessageSource::takeAnswer() {
+    if (!scripted_ || next_ >= actions_.size() || waitUntil_) return std::nullopt;
+    if (actions_[next_].kind != ScriptAction::Kind::Answer) return std::nullopt;
+    return actions_[next_++].value != 0;
+}
+
+std::optional<std::string> MessageSource::takeTypedText() {
+    if (!scripted_ || next_ >= actions_.size() || waitUntil_) return std::nullopt;
+    if (actions_[next_].kind != ScriptAction::Kind::Type) return std::nullopt;
+    return actions_[next_++].text;
+}
+
+}  // namespace velk::platform

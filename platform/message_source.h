@@ -1,0 +1,87 @@
+#pragma once
+// The part of a backend that both backends share: the queue of posted
+// messages, the window timers, and the player's actions read from an input
+// script.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velk::platform {
+
+struct ScriptAction {
+    enum class Kind { Click, RClick, Move, Wheel, Key, Hold, Release, Type, Answer, Menu, Wait, Screenshot, Close };
+    Kind kind = Kind::Click;
+    bool hasPosition = false;
+    int x = 0;
+    int y = 0;
+    int value = 0;  // wheel delta in notches, key, menu id, milliseconds, answer (1 yes, 0 no)
+    std::string text;
+    int line = 0;
+};
+
+// Parses an input script; on a bad line, nothing, with `error` telling which.
+std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text, std::string& error);
+
+// The key named in a script ("a", "enter", "f5", "ctrl", ...); KeyNone when unknown.
+Key keyFromName(std::string_view name);
+
+class MessageSource {
+public:
+    // `scripted`: the player's actions come from `actions` (possibly none);
+    // otherwise from the real player only.
+    MessageSource(std::vector<ScriptAction> actions, bool scripted);
+
+    bool scripted() const { return scripted_; }
+
+    void post(Message m) { queue_.push_back(std::move(m)); }
+    void startTimer(int id, std::uint32_t periodMs, std::uint32_t now);
+    void stopTimer(int id) { timers_.erase(id); }
+    void waitingForPlayer() { playerWaiting_ = true; }
+    // An action that can only answer a dialog, met while the engine waits for
+    // something else, is reported here and dropped, so a script cannot hang.
+    std::string takeWarning() { return std::exchange(warning_, {}); }
+
+    // The next message at time `now`: posted or scripted messages first, then
+    // due timer ticks.
+    std::optional<Message> take(std::uint32_t now);
+
+    // For a yes/no box: the scripted answer when the next action is one.
+    std::optional<bool> takeAnswer();
+    // For an input dialog: the scripted text when the next action is `type`.
+    std::optional<std::string> takeTypedText();
+
+    bool keyHeld(Key key) const { return held_.count(key) != 0; }
+    int pointerX() const { return pointerX_; }
+    int pointerY() const { return pointerY_; }
+
+private:
+    void feed(std::uint32_t now);
+    void deliver(const ScriptAction& a);
+
+    struct Timer {
+        std::uint32_t period;
+        std::uint32_t next;
+    };
+    std::deque<Message> queue_;
+    std::map<int, Timer> timers_;
+    std::vector<ScriptAction> actions_;
+    std::size_t next_ = 0;
+    bool scripted_;
+    bool playerWaiting_ = false;
+    bool endPosted_ = false;
+    std::optional<std::uint32_t> waitUntil_;
+    std::set<int> held_;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    std::string warning_;
+};
+
+}  // namespace velk::platform

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs every package the build, the tests and the sample game need, from
+# Debian by name. Does nothing when all of them are already there.
+set -eu
+
+PACKAGES="
+build-essential cmake ninja-build ccache pkg-config
+libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev
+libimgui-dev
+fonts-ipafont-gothic fonts-ipafont-mincho
+libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
+xvfb xauth xdotool x11-apps imagemagick
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+echo "installing:$missing" >&2
+$SUDO apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
