@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/encoding.h"
@@ -23,26 +24,29 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-// Folder -> (lower-cased name -> real name). Lower-casing is ASCII only, as
-// the game's own name folding is.
-std::map<fs::path, std::map<std::string, std::string>>& listingCache() {
-    static std::map<fs::path, std::map<std::string, std::string>> cache;
+// A folder's names: the real ones, and lower-cased name -> real name.
+// Lower-casing is ASCII only, as the game's own name folding is.
+struct Listing {
+    std::set<std::string> exact;
+    std::map<std::string, std::string> folded;
+};
+
+std::map<fs::path, Listing>& listingCache() {
+    static std::map<fs::path, Listing> cache;
     return cache;
 }
 
-const std::map<std::string, std::string>& listing(const fs::path& folder) {
+const Listing& listing(const fs::path& folder) {
     auto& cache = listingCache();
     auto it = cache.find(folder);
     if (it != cache.end()) return it->second;
-    std::map<std::string, std::string> names;
+    Listing names;
     std::error_code ec;
     for (fs::directory_iterator dir(folder.empty() ? fs::path(".") : folder, ec), end; !ec && dir != end;
          dir.increment(ec)) {
         std::string real = dir->path().filename().string();
-        // An exact-case entry wins over another one that differs only in case.
-        auto [pos, inserted] = names.emplace(lowerAscii(real), real);
-        (void)pos;
-        (void)inserted;
+        names.folded.emplace(lowerAscii(real), real);
+        names.exact.insert(std::move(real));
     }
     return cache.emplace(folder, std::move(names)).first->second;
 }
@@ -75,10 +79,11 @@ fs::path resolveGamePath(std::string_view cp932Name) {
             continue;
         }
         std::string name = componentToUtf8(part);
-        const auto& names = listing(result);
-        if (names.find(name) == names.end()) {
-            auto it = names.find(lowerAscii(name));
-            if (it != names.end() && lowerAscii(it->second) == lowerAscii(name)) name = it->second;
+        // An entry spelled exactly as asked wins over others that differ in case.
+        const Listing& names = listing(result);
+        if (!names.exact.count(name)) {
+            auto it = names.folded.find(lowerAscii(name));
+            if (it != names.folded.end()) name = it->second;
         }
         result /= name;
     }

@@ -83,17 +83,22 @@ void reportError(std::string_view title, std::string_view text) {
     shutdownEngine(kExitError);
 }
 
+void setWindowTitle(std::string_view cp932Title) {
+    engine->backend->setTitle(cp932Title);
+    traceCp932("title", cp932Title);
+}
+
 void showDebugTitle() {
     if (!debugFlags.titleDisplay) return;
     auto* b = engine->backend;
     bool held = b->isForeground() && b->isKeyHeld(platform::KeyCtrl) &&
                 (!debugFlags.ctrlAlt || b->isKeyHeld(platform::KeyAlt));
     if (windowInput.skipMode || held) {
-        b->setTitle("---");
+        setWindowTitle("---");
         return;
     }
     auto fl = script::positionToFileLine(script::scriptBuffer.position);
-    b->setTitle(formatMessage("(DebugMode) %d.txt line:%d", fl.file, fl.line));
+    setWindowTitle(formatMessage("(DebugMode) %d.txt line:%d", fl.file, fl.line));
 }
 
 }  // namespace velk::shell

@@ -51,6 +51,9 @@ template <typename... Args>
     reportError(platform::sj(titleUtf8), formatMessage(platform::sj(formatUtf8), args...));
 }
 
+// Sets the main window's title (cp932).
+void setWindowTitle(std::string_view cp932Title);
+
 // Called by the text printer at the start of every text segment.
 void showDebugTitle();
 

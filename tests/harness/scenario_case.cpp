@@ -34,7 +34,10 @@ void writeFile(const fs::path& p, const std::string& content) {
 }
 
 bool isTextFile(const std::string& name) {
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+    if (name.size() <= 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ext == ".txt";
 }
 
 std::string safeName(std::string s) {
@@ -45,27 +48,31 @@ std::string safeName(std::string s) {
 
 }  // namespace
 
-fs::path caseRoot() {
-    static fs::path root = [] {
+namespace {
+
+// The folder of every case of this test program, removed at its end.
+struct CaseRootFolder {
+    fs::path path;
+    CaseRootFolder() {
         std::string pattern = (fs::temp_directory_path() / "velk-cases-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-        return fs::path(buf.data());
-    }();
-    return root;
-}
-
-namespace {
-struct RootCleaner {
-    ~RootCleaner() {
-        if (!std::getenv("VELK_KEEP_CASES")) {
-            std::error_code ec;
-            fs::remove_all(caseRoot(), ec);
-        }
+        path = buf.data();
     }
-} rootCleaner;
+    ~CaseRootFolder() {
+        if (std::getenv("VELK_KEEP_CASES")) return;
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 }  // namespace
+
+fs::path caseRoot() {
+    static CaseRootFolder root;
+    return root.path;
+}
 
 std::string toCp932(const std::string& utf8) {
     auto s = platform::utf8ToCp932(utf8);
@@ -116,7 +123,7 @@ ScenarioResult runScenario(const ScenarioCase& c) {
         if (key == "XDG_RUNTIME_DIR" || key == "DISPLAY" || key == "WAYLAND_DISPLAY" || c.env.count(key)) continue;
         envStrings.push_back(kv);
     }
-    envStrings.push_back("XDG_RUNTIME_DIR=" + (dir / "run").string());
+    if (!c.env.count("XDG_RUNTIME_DIR")) envStrings.push_back("XDG_RUNTIME_DIR=" + (dir / "run").string());
     for (const auto& [k, v] : c.env) envStrings.push_back(k + "=" + v);
 
     std::vector<char*> argv;

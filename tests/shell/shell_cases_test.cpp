@@ -1,0 +1,263 @@
+// The shell end to end: start-up, the error box, the window's input rules,
+// menu commands and the command line.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/harness/scenario_case.h"
+
+using velk::testing::errorBox;
+using velk::testing::runScenario;
+using velk::testing::ScenarioCase;
+using velk::testing::ScenarioResult;
+
+namespace {
+
+// A game whose *start block is `body`.
+ScenarioCase game(const std::string& name, const std::string& body, const std::string& input = "",
+                  const std::string& define = "") {
+    ScenarioCase c;
+    c.name = name;
+    c.files["0.txt"] = "*define\n" + define + "game\n*start\n" + body;
+    c.input = input;
+    return c;
+}
+
+TEST(ErrorBox, ContextLinesDependOnTheLineOfTheError) {
+    struct Case {
+        std::string scenario;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"*define bogus\n", "不正な命令\"bogus\"です。\n\n0.txt line:1\n*define bogus"},
+        {"*define\nbogus\n", "不正な命令\"bogus\"です。\n\n0.txt line:2\n*define\n>bogus"},
+        {";a\n*define\nbogus 1\n", "不正な命令\"bogus\"です。\n\n0.txt line:3\n;a\n|*define\n>bogus "},
+        {";a\n;b\n*define\ngame\n*start\nmov %1,2:bogus\n",
+         "不正な命令\"bogus\"です。\n\n0.txt line:6\n\n|game\n|*start\n>mov %1,2:bogus"},
+    };
+    for (const auto& c : cases) {
+        ScenarioCase sc;
+        sc.name = "errorbox";
+        sc.files["0.txt"] = c.scenario;
+        ScenarioResult r = runScenario(sc);
+        EXPECT_EQ(r.exitStatus, 1) << c.scenario;
+        EXPECT_EQ(r.stderrText, errorBox("構文エラー", c.box)) << c.scenario;
+        EXPECT_TRUE(r.traced("error 構文エラー 不正な命令\"bogus\"です。")) << c.scenario;
+        EXPECT_TRUE(r.traced("exit 1"));
+    }
+}
+
+TEST(ErrorBox, NamesTheFileAndLineAcrossFiles) {
+    ScenarioCase c;
+    c.name = "second-file";
+    c.files["0.txt"] = "*define\ngame\n*start\ngoto *next\n";
+    c.files["1.txt"] = ";one\n*next\n\nbogus\n";
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.stderrText, errorBox("構文エラー", "不正な命令\"bogus\"です。\n\n1.txt line:4\n\n|*next\n|\n>bogus"));
+}
+
+TEST(ErrorBox, LongContextLinesAreCut) {
+    std::string longLine = "mov %1,1" + std::string(3000, ' ') + ":bogus";
+    ScenarioResult r = runScenario(game("long", longLine + "\n"));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_LT(r.stderrText.size(), 2000u);
+    EXPECT_NE(r.stderrText.find(">mov %1,1"), std::string::npos);
+}
+
+TEST(StartUp, SecondInstanceIsRefused) {
+    ScenarioCase c = game("second", "ひとこと@\n");
+    // Hold the lock the way a running engine does, in the case's own lock folder.
+    auto runDir = velk::testing::caseRoot() / "lock-holder";
+    std::filesystem::create_directories(runDir);
+    std::string lockFile = (runDir / ("velkora-" + std::to_string(getuid()) + ".lock")).string();
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    c.env["XDG_RUNTIME_DIR"] = runDir.string();
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.stderrText, errorBox("起動エラー", "同時に二つ実行しないでください"));
+    EXPECT_TRUE(r.traceLines("text").empty());
+    flock(fd, LOCK_UN);
+    ::close(fd);
+
+    ScenarioResult again = runScenario(c);
+    EXPECT_EQ(again.exitStatus, 0) << again.stderrText;
+}
+
+TEST(StartUp, ColourDepth) {
+    struct Case {
+        const char* depth;
+        int status;
+    };
+    for (const Case& k : {Case{"8", 1}, Case{"4", 1}, Case{"16", 0}, Case{"24", 0}}) {
+        ScenarioCase c = game("depth", "ひとこと@\n");
+        c.env["VELKORA_HEADLESS_DEPTH"] = k.depth;
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.exitStatus, k.status) << k.depth;
+        if (k.status == 1) {
+            EXPECT_EQ(r.stderrText, errorBox("起動エラー", "このプログラムの実行にはハイカラー以上の環境が必要です。"));
+        }
+    }
+}
+
+TEST(StartUp, ScenarioFileNamesIgnoreCase) {
+    ScenarioCase c;
+    c.name = "case";
+    c.files["0.TXT"] = "*define\ngame\n*start\nはじめ@\n";
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_TRUE(r.traced("text はじめ@"));
+}
+
+TEST(Input, CloseAnsweredNoKeepsRunning) {
+    ScenarioResult r = runScenario(game("close-no", "一@\n二@\n三@\n", "close\nanswer no\nclick\nclick\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.stderrText, "終了確認\n終了しますか？\n");
+    EXPECT_TRUE(r.traced("answer no"));
+    EXPECT_TRUE(r.traced("text 二@"));
+    EXPECT_TRUE(r.traced("input end"));
+}
+
+TEST(Input, CloseAnsweredYesEnds) {
+    ScenarioResult r = runScenario(game("close-yes", "一@\n二@\n", "close\nanswer yes\nclick\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(r.traced("answer yes"));
+    EXPECT_FALSE(r.traced("text 二@"));
+    EXPECT_FALSE(r.traced("input end"));
+}
+
+TEST(Input, KeysThatClickAndTheSkipKey) {
+    struct Case {
+        std::string input;
+        bool reachesThird;
+        int status;
+    };
+    const Case cases[] = {
+        {"key enter\nkey space\n", true, 0},
+        {"key a\nkey b\n", false, 0},  // other characters do not click
+        {"key n\n", true, 3},           // skip: every later wait passes, up to the endless loop
+        {"click\nclick\n", true, 0},
+    };
+    for (const auto& c : cases) {
+        ScenarioCase sc = game("keys", "一@\n二@\n三@\n四@\n*e\ngoto *e\n", c.input);
+        sc.maxTimeMs = 1000;
+        ScenarioResult r = runScenario(sc);
+        EXPECT_EQ(r.exitStatus, c.status) << c.input;
+        EXPECT_EQ(r.traced("text 三@"), c.reachesThird) << c.input;
+    }
+}
+
+TEST(Input, AClickInAutoModeOnlyEndsIt) {
+    ScenarioResult r = runScenario(game("auto", "一@\n二@\n三@\n", "menu 40019\nclick 5 6\nclick 7 8\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_FALSE(r.traced("click 5 6"));
+    EXPECT_TRUE(r.traced("click 7 8"));
+    EXPECT_TRUE(r.traced("text 二@"));
+    EXPECT_FALSE(r.traced("text 三@"));
+}
+
+TEST(Menu, AltEnterTogglesFullScreen) {
+    ScenarioResult r = runScenario(game("altenter", "一@\n", "menu 40029\nmenu 40029\n"));
+    EXPECT_EQ(r.traceLines("menu"),
+              (std::vector<std::string>{"menu 40029", "menu 40002", "menu 40029", "menu 40003"}));
+}
+
+TEST(Menu, VersionBoxShowsVersionstrLines) {
+    ScenarioResult r = runScenario(game("version", "一@\n", "menu 40005\n", "versionstr \"A\",\"B\"\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.stderrText, "バージョン情報\nA\nB\n");
+}
+
+TEST(Menu, ResetRestartsAtStartAfterConfirmation) {
+    ScenarioResult r =
+        runScenario(game("reset", "mov %0,%0\n一@\n二@\n", "menu 40028\nanswer yes\nclick\nclick\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    auto texts = r.traceLines("text");
+    EXPECT_EQ(texts, (std::vector<std::string>{"text 一@", "text 一@", "text 二@"}));
+}
+
+TEST(Menu, EndAsksFirst) {
+    ScenarioResult r = runScenario(game("end", "一@\n二@\n", "menu 40001\nanswer yes\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(r.traced("answer yes"));
+    EXPECT_FALSE(r.traced("input end"));
+}
+
+TEST(DebugAids, ChkdbgSeesTheMarkerFile) {
+    for (bool marker : {false, true}) {
+        ScenarioCase c = game("chkdbg", "%200です@\n", "", "chkdbg %200\n");
+        if (marker) c.files["80267351"] = "";
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_TRUE(r.traced(marker ? "text １です@" : "text ０です@"));
+    }
+    ScenarioResult bad = runScenario(game("chkdbg-bad", "x@\n", "", "chkdbg $0\n"));
+    EXPECT_EQ(bad.exitStatus, 1);
+    EXPECT_TRUE(bad.traced("error 構文エラー chkdbgの第一引数は数字変数です。"));
+}
+
+TEST(DebugAids, TitleFollowsTheTextAndShowsDashesWhileCtrlIsHeld) {
+    ScenarioResult r = runScenario(
+        game("title", "一@\n\n二@\n三@\n", "hold ctrl\nclick\nrelease ctrl\nclick\n", "createdebugwindow\n"));
+    EXPECT_EQ(r.traceLines("title"), (std::vector<std::string>{"title (DebugMode) 0.txt line:5",
+                                                                "title ---", "title (DebugMode) 0.txt line:8"}));
+    ScenarioResult alt = runScenario(game("title-ctrlalt", "一@\n二@\n", "hold ctrl\nclick\n",
+                                          "createdebugwindow\nctrlalt\n"));
+    EXPECT_EQ(alt.traceLines("title").back(), "title (DebugMode) 0.txt line:7") << "Ctrl alone is not enough";
+}
+
+TEST(DebugAids, ShellCommandsBelongToTheDefineBlock) {
+    for (const char* cmd : {"chkdbg %0", "createdebugwindow", "errorsave", "ctrlalt", "versionstr \"a\",\"b\""}) {
+        ScenarioResult r = runScenario(game("define-only", std::string(cmd) + "\n"));
+        EXPECT_EQ(r.exitStatus, 1) << cmd;
+        EXPECT_EQ(r.trace.size() >= 2 ? r.trace[r.trace.size() - 2].rfind("error 構文エラー 不正な命令", 0) : 1u, 0u)
+            << cmd;
+    }
+}
+
+TEST(CommandLine, ExitStatuses) {
+    ScenarioResult loop = runScenario([] {
+        ScenarioCase c = game("loop", "*l\ngoto *l\n");
+        c.maxTimeMs = 200;
+        return c;
+    }());
+    EXPECT_EQ(loop.exitStatus, 3);
+
+    ScenarioCase bad = game("bad-option", "x@\n");
+    bad.extraArgs = {"--no-such-option"};
+    EXPECT_EQ(runScenario(bad).exitStatus, 2);
+
+    ScenarioCase badInput = game("bad-input", "x@\n", "click here\n");
+    ScenarioResult r = runScenario(badInput);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.stderrText.find("line 1"), std::string::npos);
+}
+
+TEST(CommandLine, ScreenshotsAreWrittenAndPrinted) {
+    ScenarioResult r = runScenario(game("shot", "一@\n", "screenshot first\n"));
+    EXPECT_EQ(r.exitStatus, 0);
+    auto file = r.screenshotDir / "first.bmp";
+    EXPECT_NE(r.stdoutText.find(file.string()), std::string::npos);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 54u + 640u * 480u * 3u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+}
+
+TEST(CommandLine, Mode800MakesTheScreenLarger) {
+    ScenarioCase c;
+    c.name = "mode800";
+    c.files["0.txt"] = ";mode800\n*define\ngame\n*start\n一@\n";
+    c.input = "screenshot big\n";
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(std::filesystem::file_size(r.screenshotDir / "big.bmp"), 54u + 800u * 600u * 3u);
+}
+
+}  // namespace
