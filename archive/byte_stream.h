@@ -11,6 +11,11 @@
 
 namespace velk::archive {
 
+inline std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
 // At most `limit` bytes of `in` from its current position, read in chunks.
 class StreamSource {
 public:
@@ -23,6 +28,15 @@ public:
         b = buf_[pos_++];
         return true;
     }
+    // The next eight bytes as one big-endian number, when the buffer holds
+    // eight.
+    bool peekWord(std::uint64_t& word) const {
+        if (end_ - pos_ < 8) return false;
+        word = 0;
+        for (std::size_t i = 0; i < 8; ++i) word = word << 8 | buf_[pos_ + i];
+        return true;
+    }
+    void skip(std::size_t n) { pos_ += n; }
     // Up to `n` bytes into `dst`; the number given.
     std::size_t read(std::uint8_t* dst, std::size_t n) {
         std::size_t done = 0;
@@ -64,6 +78,14 @@ public:
         b = *p_++;
         return true;
     }
+    // The next eight bytes as one big-endian number, when there are eight.
+    bool peekWord(std::uint64_t& word) const {
+        if (end_ - p_ < 8) return false;
+        word = 0;
+        for (int i = 0; i < 8; ++i) word = word << 8 | p_[i];
+        return true;
+    }
+    void skip(std::size_t n) { p_ += n; }
     std::size_t read(std::uint8_t* dst, std::size_t n) {
         n = std::min(n, static_cast<std::size_t>(end_ - p_));
         std::copy_n(p_, n, dst);
@@ -83,6 +105,7 @@ class BitReader {
 public:
     explicit BitReader(Source& src) : src_(src) {}
     bool available(int n) {
+        if (count_ < n) refillWord();
         while (count_ < n) {
             std::uint8_t b;
             if (!src_.next(b)) return false;
@@ -93,6 +116,7 @@ public:
     }
     // Like `available`, but past the end of the source every bit reads as 1.
     void fillWithOnes(int n) {
+        if (count_ < n) refillWord();
         while (count_ < n) {
             std::uint8_t b;
             if (!src_.next(b)) b = 0xFF;
@@ -101,13 +125,28 @@ public:
         }
     }
     int count() const { return count_; }
-    std::uint32_t peek(int n) const { return static_cast<std::uint32_t>(acc_ >> (count_ - n)) & ((1u << n) - 1); }
+    // n <= 32.
+    std::uint32_t peek(int n) const { return static_cast<std::uint32_t>(acc_ >> (count_ - n) & mask(n)); }
     std::uint32_t take(int n) {
         count_ -= n;
-        return static_cast<std::uint32_t>(acc_ >> count_) & ((1u << n) - 1);
+        return static_cast<std::uint32_t>(acc_ >> count_ & mask(n));
     }
 
 private:
+    static std::uint64_t mask(int n) { return (std::uint64_t{1} << n) - 1; }
+
+    // As many whole bytes as fit, in one step, when the source has eight at
+    // hand; the byte-wise loops do the rest.
+    void refillWord() {
+        std::uint64_t word;
+        if (!src_.peekWord(word)) return;
+        const int bytes = (63 - count_) >> 3;
+        if (bytes == 0) return;
+        acc_ = acc_ << (bytes * 8) | word >> (64 - bytes * 8);
+        count_ += bytes * 8;
+        src_.skip(static_cast<std::size_t>(bytes));
+    }
+
     Source& src_;
     std::uint64_t acc_ = 0;
     int count_ = 0;

@@ -15,11 +15,6 @@ namespace {
 
 ArchivePluginTable plugins;
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
 struct Registration {
     std::string_view archive;
     std::string_view library;

@@ -12,55 +12,36 @@ namespace {
 // Bits per code for the group headers 0-6 (6: raw values).
 constexpr std::array<int, 7> kCodeBits = {0, 3, 4, 5, 6, 7, 8};
 
-// Walks one plane in the serpentine scan: row 0 from column 1 rightwards,
-// row 1 leftwards, and so on. Positions outside the picture (column 1 of a
-// picture one pixel wide, and everything after the bottom row) are visited
-// but hold no pixel.
-class PlaneScan {
-public:
-    PlaneScan(std::uint8_t* topLeft, int width, int height, int stride) : stride_(stride), width_(width) {
-        p_ = width > 1 ? topLeft + 3 : topLeft;
-        colsLeft_ = width - 1;
-        rowsLeft_ = height;
-        if (width == 1) {
-            skip_ = true;  // column 1 of row 0 is outside
-            nextRow();
-        }
-    }
-    bool done() const { return rowsLeft_ == 0; }
-    // The pixel byte of the current position, or null outside the picture.
-    std::uint8_t* current() const { return skip_ || rowsLeft_ == 0 ? nullptr : p_; }
-    void advance() {
-        if (skip_) {
-            skip_ = false;
-            return;
-        }
-        if (rowsLeft_ == 0) return;
-        if (--colsLeft_ > 0) {
-            p_ += step_;
-            return;
-        }
-        nextRow();
-    }
-
-private:
-    // The next row begins under the column where this one ended, and runs the
-    // other way; rows are bottom-up in memory.
-    void nextRow() {
-        if (--rowsLeft_ == 0) return;
-        p_ -= stride_;
-        step_ = -step_;
-        colsLeft_ = width_;
-    }
-
-    std::uint8_t* p_;
-    std::ptrdiff_t stride_;
-    std::ptrdiff_t step_ = 3;
-    int width_;
-    int colsLeft_;
-    int rowsLeft_;
-    bool skip_ = false;
+// The serpentine scan: row 0 from column 1 rightwards, row 1 leftwards, row 2
+// rightwards, and so on. Scan index 0 is the top-left pixel; in a picture one
+// pixel wide, index 1 (column 1 of row 0) lies outside and holds no pixel.
+struct ScanRun {
+    int y;
+    int x;
+    int step;  // +1 or -1
+    int count;
+    std::size_t index;  // scan index of the first pixel of the run
 };
+
+template <typename F>
+void forEachScanRun(int width, int height, F&& run) {
+    run(ScanRun{0, 0, 1, 1, 0});
+    std::size_t index = 2;
+    if (width > 1) {
+        run(ScanRun{0, 1, 1, width - 1, 1});
+        index = static_cast<std::size_t>(width);
+    }
+    for (int y = 1; y < height; ++y, index += static_cast<std::size_t>(width))
+        run(y & 1 ? ScanRun{y, width - 1, -1, width, index} : ScanRun{y, 0, 1, width, index});
+}
+
+// Scan positions after the top-left pixel, the outside one included.
+std::size_t scanPositions(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) - 1 + (width == 1 ? 1 : 0);
+}
+
+// Groups of four codes per plane; a plane has at least one.
+std::size_t groupCount(int width, int height) { return std::max<std::size_t>(1, (scanPositions(width, height) + 3) / 4); }
 
 template <typename Source>
 bool decodeSpbWith(Source& src, picture::DibBitmap& target) {
@@ -73,35 +54,59 @@ bool decodeSpbWith(Source& src, picture::DibBitmap& target) {
     target.create(width, height, 24);
     if (target.empty()) return false;
 
-    std::uint8_t* const topRow = target.pixels.data() + static_cast<std::size_t>(height - 1) * target.stride;
-    for (int plane = 0; plane < 3; ++plane) {
+    // Each plane is decoded in scan order first, then the three are laid
+    // into the pixels together.
+    const std::size_t groups = groupCount(width, height);
+    std::array<std::vector<std::uint8_t>, 3> planes;
+    for (auto& values : planes) {
+        values.resize(1 + groups * 4);
         bits.fillWithOnes(8);
-        unsigned v = bits.take(8);
-        topRow[plane] = static_cast<std::uint8_t>(v);
-        PlaneScan scan(topRow + plane, width, height, target.stride);
-        do {
+        std::uint8_t v = static_cast<std::uint8_t>(bits.take(8));
+        values[0] = v;
+        std::uint8_t* out = values.data() + 1;
+        for (std::size_t g = 0; g < groups; ++g, out += 4) {
             bits.fillWithOnes(3 + 1 + 4 * 8);
             const unsigned h = bits.take(3);
-            int n;
-            if (h == 7) {
-                n = static_cast<int>(bits.take(1)) + 1;
-            } else {
-                n = kCodeBits[h];
+            if (h == 0) {
+                out[0] = out[1] = out[2] = out[3] = v;
+                continue;
             }
+            if (h == 6) {
+                const std::uint32_t raw = bits.take(32);
+                out[0] = static_cast<std::uint8_t>(raw >> 24);
+                out[1] = static_cast<std::uint8_t>(raw >> 16);
+                out[2] = static_cast<std::uint8_t>(raw >> 8);
+                v = out[3] = static_cast<std::uint8_t>(raw);
+                continue;
+            }
+            const int n = h == 7 ? static_cast<int>(bits.take(1)) + 1 : kCodeBits[h];
+            const std::uint32_t codes = bits.take(4 * n);
+            const std::uint32_t mask = (1u << n) - 1;
             for (int i = 0; i < 4; ++i) {
-                if (h == 6) {
-                    v = bits.take(8);
-                } else if (n > 0) {
-                    const unsigned t = bits.take(n);
-                    // Odd codes step up, even codes step down; only the low
-                    // eight bits of the running value matter.
-                    v = (t & 1) ? v + ((t + 1) >> 1) : v - (t >> 1);
-                }
-                if (std::uint8_t* p = scan.current()) *p = static_cast<std::uint8_t>(v);
-                scan.advance();
+                const std::uint32_t t = codes >> (n * (3 - i)) & mask;
+                // Odd codes step up, even codes step down; only the low eight
+                // bits of the running value matter.
+                const auto half = static_cast<std::uint8_t>((t + 1) >> 1);
+                v = static_cast<std::uint8_t>(t & 1 ? v + half : v - half);
+                out[i] = v;
             }
-        } while (!scan.done());
+        }
     }
+
+    std::uint8_t* const pixels = target.pixels.data();
+    const std::size_t stride = static_cast<std::size_t>(target.stride);
+    forEachScanRun(width, height, [&](const ScanRun& r) {
+        std::uint8_t* p = pixels + static_cast<std::size_t>(height - 1 - r.y) * stride + static_cast<std::size_t>(r.x) * 3;
+        const std::ptrdiff_t step = r.step * 3;
+        const std::uint8_t* b = planes[0].data() + r.index;
+        const std::uint8_t* g = planes[1].data() + r.index;
+        const std::uint8_t* red = planes[2].data() + r.index;
+        for (int k = 0; k < r.count; ++k, p += step) {
+            p[0] = b[k];
+            p[1] = g[k];
+            p[2] = red[k];
+        }
+    });
     return true;
 }
 
@@ -137,47 +142,53 @@ std::vector<std::uint8_t> encodeSpb(const platform::PictureView& picture) {
     bits.put(static_cast<std::uint32_t>(width), 16);
     bits.put(static_cast<std::uint32_t>(height), 16);
 
-    // The scan only reads, but shares its walk with the decoder.
-    auto* topRow = const_cast<std::uint8_t*>(picture.bits) + static_cast<std::size_t>(height - 1) * picture.stride;
+    const std::size_t positions = scanPositions(width, height);
+    const std::size_t groups = groupCount(width, height);
+    std::vector<std::uint8_t> values(1 + groups * 4);
     for (int plane = 0; plane < 3; ++plane) {
-        unsigned prev = topRow[plane];
-        bits.put(prev, 8);
-        PlaneScan scan(topRow + plane, width, height, picture.stride);
-        do {
+        forEachScanRun(width, height, [&](const ScanRun& r) {
+            const std::uint8_t* p = picture.bits + static_cast<std::size_t>(height - 1 - r.y) * picture.stride +
+                                    static_cast<std::size_t>(r.x) * 3 + plane;
+            for (int k = 0; k < r.count; ++k, p += r.step * 3) values[r.index + static_cast<std::size_t>(k)] = *p;
+        });
+        // The outside position of a picture one pixel wide repeats the
+        // previous value.
+        if (width == 1) values[1] = values[0];
+        bits.put(values[0], 8);
+        for (std::size_t g = 0; g < groups; ++g) {
             std::array<unsigned, 4> codes{}, raws{};
             unsigned m = 0;
-            for (int i = 0; i < 4; ++i) {
-                if (scan.done()) break;  // codes after the last pixel are 0
-                const std::uint8_t* p = scan.current();
-                // A position outside the picture repeats the previous value.
-                const unsigned cur = p ? *p : prev;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const std::size_t at = 1 + g * 4 + i;
+                if (at > positions) break;  // after the last pixel: code and raw value 0
+                const unsigned prev = values[at - 1], cur = values[at];
                 codes[i] = cur <= prev ? 2 * (prev - cur) : 2 * (cur - prev) - 1;
                 raws[i] = cur;
                 m = std::max(m, codes[i]);
-                prev = cur;
-                scan.advance();
             }
             int n;
             if (m == 0) {
                 bits.put(0, 3);
-                n = 0;
-            } else if (m == 1) {
+                continue;
+            }
+            if (m >= 128) {
+                bits.put(6, 3);
+                for (unsigned raw : raws) bits.put(raw, 8);
+                continue;
+            }
+            if (m == 1) {
                 bits.put(0xE, 4);
                 n = 1;
             } else if (m <= 3) {
                 bits.put(0xF, 4);
                 n = 2;
-            } else if (m >= 128) {
-                bits.put(6, 3);
-                for (unsigned raw : raws) bits.put(raw, 8);
-                continue;
             } else {
                 n = 3;
                 while ((1u << n) <= m) ++n;
                 bits.put(static_cast<std::uint32_t>(n - 2), 3);
             }
             for (unsigned code : codes) bits.put(code, n);
-        } while (!scan.done());
+        }
     }
     bits.finish();
     return out;

@@ -1,10 +1,487 @@
-// The real window. Until it is built, no display means headless.
+// The real window: the picture in an SDL window below a menu bar drawn with
+// Dear ImGui, the player's input as messages, modal message boxes. With an
+// input script the scripted actions are played into the same queue (a demo,
+// or a window test), and message boxes take the scripted answer instead of
+// blocking.
+#include <SDL.h>
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "platform/encoding.h"
+#include "platform/message_source.h"
 #include "platform/platform.h"
+#include "platform/script_loader.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_menu.h"
 
 namespace velk::platform {
+namespace {
 
-bool displayAvailable() { return false; }
+// The client area's place on the desktop in window mode.
+constexpr int ClientX = 20;
+constexpr int ClientY = 50;
+constexpr int AltEnterCommand = 40029;
+// The menu bar is redrawn at most this often while it changes.
+constexpr std::uint32_t MenuFrameMs = 15;
+constexpr Key KeyF10 = static_cast<Key>(KeyF1 + 9);
 
-std::unique_ptr<Backend> createSdlBackend(const BackendOptions&) { return nullptr; }
+struct WindowClose {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererClose {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureClose {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+void initHints() {
+    // SIGINT and SIGTERM end the process as usual instead of becoming a
+    // close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click on an inactive window is a click, as on the classic desktop.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A 640x480 picture needs no GPU, and starting OpenGL (a software one on
+    // a virtual display) costs the first frame a few hundred milliseconds.
+    // The environment's SDL_RENDER_DRIVER still wins.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons buttons, std::optional<bool> answer) {
+    std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
+    if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+    return (!answer || *answer) ? BoxAnswer::Yes : BoxAnswer::No;
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend(std::vector<ScriptAction> actions, bool scripted) : source_(std::move(actions), scripted) {
+        initHints();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        videoReady_ = true;
+        barHeight_ = sdlmenu::barHeight();
+        // Hidden until the first picture, so that it never shows at a
+        // wrong size or without its menu.
+        window_.reset(SDL_CreateWindow("", ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
+                                       SDL_WINDOW_HIDDEN));
+        if (!window_) return;
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        if (!renderer_) return;
+        menuReady_ = sdlmenu::init(window_.get(), renderer_.get());
+        SDL_StartTextInput();
+        startTicks_ = SDL_GetTicks();
+    }
+
+    ~SdlBackend() override {
+        if (menuReady_) sdlmenu::shutdown();
+        texture_.reset();
+        renderer_.reset();
+        window_.reset();
+        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool ready() const { return window_ && renderer_; }
+
+    bool headless() const override { return false; }
+    std::uint32_t ticks() override { return SDL_GetTicks() - startTicks_; }
+    void sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+
+    std::optional<Message> takeMessage() override {
+        pumpEvents();
+        if (shown_ && menuReady_ && sdlmenu::busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
+            buildMenuFrame();
+            renderFrame();
+        }
+        auto m = source_.take(ticks());
+        if (std::string w = source_.takeWarning(); !w.empty()) std::cerr << w << '\n';
+        // An idle poll waits a little for the host instead of spinning.
+        if (!m) SDL_WaitEventTimeout(nullptr, 1);
+        return m;
+    }
+    void postMessage(Message m) override { source_.post(std::move(m)); }
+    void waitingForPlayer(PlayerWait) override { source_.waitingForPlayer(); }
+    void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, ticks()); }
+    void stopTimer(int id) override { source_.stopTimer(id); }
+
+    void present(const PictureView& picture) override {
+        if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 ||
+            picture.stride < picture.width * 3)
+            return;
+        if (!uploadPicture(picture)) return;
+        if (!shown_) {
+            SDL_ShowWindow(window_.get());
+            shown_ = true;
+            if (menuReady_) buildMenuFrame();
+        }
+        renderFrame();
+    }
+
+    BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind, BoxButtons buttons) override {
+        if (source_.scripted()) return printedBox(title, text, buttons, source_.takeAnswer());
+        std::string utf8Title = cp932ToUtf8(title);
+        std::string utf8Text = cp932ToUtf8(text);
+        const SDL_MessageBoxButtonData ok[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
+        const SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
+                                                  {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "いいえ"}};
+        SDL_MessageBoxData data{};
+        data.flags = kind == BoxKind::Error   ? Uint32{SDL_MESSAGEBOX_ERROR}
+                     : kind == BoxKind::Plain ? Uint32{0}
+                                              : Uint32{SDL_MESSAGEBOX_INFORMATION};
+        data.window = shown_ ? window_.get() : nullptr;
+        data.title = utf8Title.c_str();
+        data.message = utf8Text.c_str();
+        data.numbuttons = buttons == BoxButtons::Ok ? 1 : 2;
+        data.buttons = buttons == BoxButtons::Ok ? ok : yesNo;
+        int hit = -1;
+        // A box that cannot be shown still says its text somewhere, and a
+        // question then gets the answer a scripted run would give.
+        if (SDL_ShowMessageBox(&data, &hit) != 0) return printedBox(title, text, buttons, std::nullopt);
+        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+        return hit == 0 ? BoxAnswer::No : BoxAnswer::Yes;
+    }
+
+    void setTitle(std::string_view cp932Title) override {
+        SDL_SetWindowTitle(window_.get(), cp932ToUtf8(cp932Title).c_str());
+    }
+
+    int colorDepth() override {
+        SDL_DisplayMode mode{};
+        int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+        if (SDL_GetCurrentDisplayMode(display, &mode) != 0) return 32;
+        return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    }
+
+    void setClientSize(int width, int height) override {
+        if (width <= 0 || height <= 0) return;
+        pictureW_ = width;
+        pictureH_ = height;
+        if (!fullScreen_) placeWindowed();
+        if (shown_) renderFrame();
+    }
+
+    bool enterFullScreen(int width, int height) override {
+        if (width <= 0 || height <= 0) return false;
+        SDL_Rect desk{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &desk) != 0) return false;
+        pictureW_ = width;
+        pictureH_ = height;
+        if (fullScreen_) return true;
+        // A borderless window over the whole desktop; the display mode
+        // stays as it is.
+        SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_TRUE);
+        SDL_SetWindowPosition(window_.get(), desk.x, desk.y);
+        SDL_SetWindowSize(window_.get(), desk.w, desk.h);
+        if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            // Without the desktop's help the borderless window is the full screen.
+        }
+        SDL_RaiseWindow(window_.get());
+        fullScreen_ = true;
+        if (shown_) renderFrame();
+        return true;
+    }
+
+    bool leaveFullScreen() override {
+        if (!fullScreen_) return true;
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_FALSE);
+        SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+        fullScreen_ = false;
+        placeWindowed();
+        if (shown_) renderFrame();
+        return true;
+    }
+
+    void setMenuBar(const MenuBar& menu) override {
+        if (!menuReady_) return;
+        sdlmenu::setMenu(menu);
+        if (shown_) {
+            buildMenuFrame();
+            renderFrame();
+        }
+    }
+
+    void showMenuBar(bool shown) override {
+        if (menuBarShown_ == shown) return;
+        menuBarShown_ = shown;
+        if (shown_ && menuReady_) {
+            buildMenuFrame();
+            renderFrame();
+        }
+    }
+
+    bool isKeyHeld(Key key) override {
+        if (source_.keyHeld(key)) return true;
+        SDL_Keymod mods = SDL_GetModState();
+        switch (key) {
+            case KeyCtrl: return (mods & KMOD_CTRL) != 0;
+            case KeyAlt: return (mods & KMOD_ALT) != 0;
+            case KeyShift: return (mods & KMOD_SHIFT) != 0;
+            default: break;
+        }
+        int code = sdlKeycodeOf(key);
+        if (code == 0) return false;
+        SDL_Scancode scan = SDL_GetScancodeFromKey(code);
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        return scan > 0 && scan < count && state[scan] != 0;
+    }
+
+    bool isForeground() override { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+private:
+    WindowLayout layout() const {
+        WindowLayout l;
+        l.barHeight = barHeight_;
+        l.fullScreen = fullScreen_;
+        l.pictureWidth = pictureW_;
+        l.pictureHeight = pictureH_;
+        if (SDL_GetRendererOutputSize(renderer_.get(), &l.windowWidth, &l.windowHeight) != 0)
+            SDL_GetWindowSize(window_.get(), &l.windowWidth, &l.windowHeight);
+        return l;
+    }
+
+    bool menuShown() const { return menuReady_ && menuBarShown_; }
+
+    // The pointer belongs to the menu over the shown bar and while a menu
+    // is open.
+    bool menuTakesPointer(int windowY) const {
+        return menuReady_ && (sdlmenu::active() || (menuShown() && windowY < barHeight_));
+    }
+
+    // Only real changes: SDL waits for the desktop to confirm each one, up
+    // to a tenth of a second, and a change to the same value is never
+    // confirmed.
+    void placeWindowed() {
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window_.get(), &w, &h);
+        SDL_GetWindowPosition(window_.get(), &x, &y);
+        if (w != pictureW_ || h != pictureH_ + barHeight_)
+            SDL_SetWindowSize(window_.get(), pictureW_, pictureH_ + barHeight_);
+        if (x != ClientX || y != ClientY - barHeight_) SDL_SetWindowPosition(window_.get(), ClientX, ClientY - barHeight_);
+    }
+
+    // The picture is bottom-up blue-green-red; the texture top-down 32-bit.
+    bool uploadPicture(const PictureView& picture) {
+        if (!texture_ || textureW_ != picture.width || textureH_ != picture.height) {
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             picture.width, picture.height));
+            if (!texture_) return false;
+            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
+            textureW_ = picture.width;
+            textureH_ = picture.height;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
+        for (int y = 0; y < picture.height; ++y) {
+            const std::uint8_t* src = picture.bits + static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.stride;
+            auto* dst = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+            for (int x = 0; x < picture.width; ++x, src += 3)
+                dst[x] = 0xFF000000u | (Uint32{src[2]} << 16) | (Uint32{src[1]} << 8) | Uint32{src[0]};
+        }
+        SDL_UnlockTexture(texture_.get());
+        return true;
+    }
+
+    void renderFrame() {
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        if (texture_) {
+            WindowRect r = pictureRect(layout());
+            SDL_Rect dst{r.x, r.y, r.width, r.height};
+            SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+        }
+        if (menuShown()) sdlmenu::draw();
+        SDL_RenderPresent(renderer_.get());
+    }
+
+    void buildMenuFrame() {
+        std::vector<int> chosen;
+        sdlmenu::buildFrame(menuShown(), chosen);
+        lastMenuFrame_ = SDL_GetTicks();
+        for (int id : chosen) post(MessageKind::Command, 0, 0, id);
+    }
+
+    void post(MessageKind kind, int x, int y, int value = 0) {
+        Message m;
+        m.kind = kind;
+        m.x = x;
+        m.y = y;
+        m.value = value;
+        source_.post(std::move(m));
+    }
+    void postAtPointer(MessageKind kind, int value = 0) { post(kind, pointerX_, pointerY_, value); }
+
+    void pumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) translate(e);
+    }
+
+    void translate(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_WINDOWEVENT: translateWindowEvent(e); break;
+            case SDL_MOUSEMOTION: {
+                sdlmenu::feedEvent(e);
+                pointerWindowY_ = e.motion.y;
+                if (menuTakesPointer(e.motion.y)) break;
+                if (auto p = windowToClient(layout(), e.motion.x, e.motion.y)) {
+                    pointerX_ = p->x;
+                    pointerY_ = p->y;
+                    postAtPointer(MessageKind::MouseMove);
+                }
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: translateButton(e); break;
+            case SDL_MOUSEWHEEL: {
+                sdlmenu::feedEvent(e);
+                if (menuTakesPointer(pointerWindowY_)) break;
+                int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (notches != 0) postAtPointer(MessageKind::Wheel, notches * 120);
+                break;
+            }
+            case SDL_KEYDOWN: translateKeyDown(e); break;
+            case SDL_KEYUP: translateKeyUp(e); break;
+            case SDL_TEXTINPUT:
+                // With Alt held these are system characters, and an open
+                // menu takes the keyboard.
+                if (sdlmenu::active() || (SDL_GetModState() & KMOD_ALT) != 0) break;
+                for (int code : charCodesOfText(e.text.text)) postAtPointer(MessageKind::Char, code);
+                break;
+            default: break;
+        }
+    }
+
+    void translateWindowEvent(const SDL_Event& e) {
+        if (e.window.windowID != SDL_GetWindowID(window_.get())) return;
+        sdlmenu::feedEvent(e);
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+                if (shown_) renderFrame();
+                post(MessageKind::Paint, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (shown_) renderFrame();
+                break;
+            case SDL_WINDOWEVENT_RESTORED: post(MessageKind::Size, 0, 0); break;
+            case SDL_WINDOWEVENT_CLOSE: post(MessageKind::Close, 0, 0); break;
+            default: break;
+        }
+    }
+
+    void translateButton(const SDL_Event& e) {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (b < 0) {
+            sdlmenu::feedEvent(e);
+            return;
+        }
+        altAlone_ = false;
+        // A press the menu took keeps its release too.
+        const bool toMenu = down ? menuTakesPointer(e.button.y) : buttonToMenu_[static_cast<std::size_t>(b)];
+        if (down) buttonToMenu_[static_cast<std::size_t>(b)] = toMenu;
+        sdlmenu::feedEvent(e);
+        if (toMenu) return;
+        auto p = windowToClient(layout(), e.button.x, e.button.y);
+        if (!p) return;
+        pointerX_ = p->x;
+        pointerY_ = p->y;
+        static constexpr MessageKind kinds[2][2] = {{MessageKind::LButtonUp, MessageKind::LButtonDown},
+                                                    {MessageKind::RButtonUp, MessageKind::RButtonDown}};
+        postAtPointer(kinds[b][down ? 1 : 0]);
+    }
+
+    void translateKeyDown(const SDL_Event& e) {
+        const Key key = keyFromSdl(e.key.keysym.sym);
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        const bool repeat = e.key.repeat != 0;
+        if (key == KeyAlt) {
+            // A system key: not a key message. Alone it opens the menu.
+            if (!repeat) altAlone_ = true;
+            return;
+        }
+        altAlone_ = false;
+        if (key == KeyEnter && alt) {
+            // The accelerator: a command, not a key.
+            if (!repeat) post(MessageKind::Command, 0, 0, AltEnterCommand);
+            return;
+        }
+        if (key == KeyF10) {
+            if (!repeat) sdlmenu::tapMenuKey();
+            return;
+        }
+        if (sdlmenu::active()) {
+            sdlmenu::feedEvent(e);
+            return;
+        }
+        if (alt || key == KeyNone) return;
+        postAtPointer(MessageKind::KeyDown, key);
+        if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
+    }
+
+    void translateKeyUp(const SDL_Event& e) {
+        const Key key = keyFromSdl(e.key.keysym.sym);
+        const bool menuHadKeyboard = sdlmenu::active();
+        sdlmenu::feedEvent(e);
+        if (key == KeyAlt) {
+            postAtPointer(MessageKind::SysKeyUp, KeyAlt);
+            if (altAlone_) sdlmenu::tapMenuKey();
+            altAlone_ = false;
+            return;
+        }
+        if (key == KeyF10 || key == KeyNone || menuHadKeyboard || (e.key.keysym.mod & KMOD_ALT) != 0) return;
+        postAtPointer(MessageKind::KeyUp, key);
+    }
+
+    MessageSource source_;
+    bool videoReady_ = false;
+    std::unique_ptr<SDL_Window, WindowClose> window_;
+    std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
+    std::unique_ptr<SDL_Texture, TextureClose> texture_;
+    int textureW_ = 0;
+    int textureH_ = 0;
+    bool menuReady_ = false;
+    int barHeight_ = 0;
+    bool shown_ = false;
+    bool fullScreen_ = false;
+    bool menuBarShown_ = true;
+    int pictureW_ = 640;
+    int pictureH_ = 480;
+    std::uint32_t startTicks_ = 0;
+    std::uint32_t lastMenuFrame_ = 0;
+    bool altAlone_ = false;
+    std::array<bool, 2> buttonToMenu_{};
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+    int pointerWindowY_ = 0;
+};
+
+}  // namespace
+
+bool displayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+    initHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options) {
+    std::vector<ScriptAction> actions;
+    if (options.inputScript) actions = loadInputScript(*options.inputScript);
+    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value());
+    if (!backend->ready()) return nullptr;
+    return backend;
+}
 
 }  // namespace velk::platform

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/graphics/graphics.h"
+#include "engine/script/archive_commands.h"
 #include "engine/script/control_flow.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/name_index.h"
@@ -11,6 +13,10 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/shell_commands.h"
+#include "engine/text/text_module.h"
+#include "engine/graphics/image_loader.h"
+#include "engine/text/click_wait.h"
+#include "engine/text/text_window.h"
 
 namespace velk::script {
 
@@ -46,6 +52,10 @@ void installCommandTables() {
     registerCommands(variableCommands());
     registerCommands(interpreterCommands());
     registerCommands(shell::shellCommands());
+    registerCommands(archiveCommands());
+    registerCommands(text::textCommands());
+    registerCommands(graphics::imageCommands());
+    registerCommands(graphics::sceneCommands());
 }
 
 const CommandEntry* findCommand(std::string_view name) {

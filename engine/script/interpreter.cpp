@@ -9,7 +9,9 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/window_proc.h"
+#include "engine/text/click_wait.h"
 #include "engine/text/text_printer.h"
+#include "engine/text/text_window.h"
 #include "platform/encoding.h"
 
 namespace velk::script {
@@ -60,7 +62,7 @@ void appendFullWidthNumber(SegmentBuilder& out, std::int32_t value) {
 
 void endDefineBlock(bool) {
     defineEnded = true;
-    // The font setting of the text window joins here once it exists.
+    text::applyDefaultFace();
     shell::prepareMenuAfterDefine();
 }
 
@@ -74,8 +76,16 @@ std::string collectTextSegment() {
     SegmentBuilder out;
     for (;;) {
         std::uint8_t b = currentByte();
-        if (b == '\n' || b == 0) break;
-        // The line-page and text-gosub modes of the text window act here once they exist.
+        if (b == '\n' || b == 0) {
+            if (text::textWindow.linePage) out.append("\\");
+            break;
+        }
+        if ((b == '@' || b == '\\') && text::textGosubActive()) {
+            const char c = static_cast<char>(b);
+            out.append({&c, 1});
+            ++pos();
+            break;
+        }
         if (platform::isLeadByte(b)) {
             std::uint8_t second = scriptByte(pos() + 1);
             if (second == 0) {  // a lead byte cut off by the end of the scenario
@@ -105,7 +115,7 @@ std::string collectTextSegment() {
 void runInterpreter(bool defineMode) {
     if (defineMode) {
         findLabel("define");
-        // The click trap's label is cleared here once traps exist.
+        text::waitState.clickTrapLabel.clear();
         defineEnded = false;
     }
     skipBlanks();
@@ -117,8 +127,9 @@ void runInterpreter(bool defineMode) {
             shell::windowInput.restartRequest = false;
         }
         shell::sleepMs(0);
-        // Traps, the save point at an empty text page (run mode) and the
-        // already-read record act here once their modules exist.
+        text::trapCheck();
+        // The save point at an empty text page (run mode) joins here.
+        text::markRead(pos());
         std::uint8_t b = currentByte();
         switch (b) {
             case 0:

@@ -1,6 +1,8 @@
 // Labels and the call stack.
 #include "engine/script/labels.h"
 
+#include <cstring>
+
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
 #include "engine/shell/error_report.h"
@@ -31,11 +33,15 @@ void buildLabelTable() {
             continue;
         }
         if (c != '*') {
-            while (currentByte() != '\n' && currentByte() != 0) ++b.position;
+            // The text is zero-terminated at `length`.
+            const auto* from = b.bytes.data() + b.position;
+            const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(b.length - b.position));
+            b.position = lf ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(lf) - b.bytes.data()) : b.length;
             continue;
         }
-        std::string name = readLabel();
-        if (t.index.find(name) >= 0) shell::reportErrorf("エラー", "ラベル*%sの多重定義です。", name);
+        std::string written = readLabel();
+        std::string name = foldName(written);
+        if (t.index.find(name) >= 0) shell::reportErrorf("エラー", "ラベル*%sの多重定義です。", written);
         if (t.count == kMaxLabels) shell::reportErrorf("エラー", "ラベルが5000を超えました。");
         if (skipBlanks() == '\n') ++b.position;
         auto row = static_cast<std::size_t>(t.count++);

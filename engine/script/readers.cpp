@@ -154,9 +154,12 @@ std::string readLabel() {
     std::uint8_t b = skipBlanks();
     if (b == '*') {
         ++pos();
+        std::int32_t start = pos();
         Token name;
         readToken(name);
-        return std::string(name.view());
+        // As written: lookups fold the case, messages show the name as the
+        // author wrote it.
+        return std::string(reinterpret_cast<const char*>(&scriptBuffer.bytes[static_cast<std::size_t>(start)]), name.length);
     }
     if (b == '"' || b == '$') {
         std::string s = readString();

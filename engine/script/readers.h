@@ -28,7 +28,7 @@ std::uint8_t skipBlanksAndLines();
 std::uint8_t readToken(Token& out);
 std::int32_t readNumber();
 std::string readString();
-// The label name without `*`: lower case after `*`, as written from a string.
+// The label name without `*`, as written (lookups fold it).
 std::string readLabel();
 // Six hex digits (the text after `#`) as 0xRRGGBB.
 std::uint32_t readColor(std::string_view sixDigits);

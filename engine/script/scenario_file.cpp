@@ -29,21 +29,25 @@ void appendLineBreak(ScriptBuffer& b) {
 }
 
 // Appends the text of a loose file as a text-mode read would give it: CR LF
-// becomes LF and a 0x1A byte ends the text. At most `room` bytes are taken.
+// becomes LF and a 0x1A byte ends the text; what does not fit stays out.
 void appendTextMode(ScriptBuffer& b, const std::vector<std::uint8_t>& raw) {
-    std::int32_t room = kScriptBufferSize - 1 - b.length;
-    std::size_t i = 0;
-    while (i < raw.size() && room > 0) {
-        std::uint8_t c = raw[i];
-        if (c == 0x1A) break;
-        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
-            ++i;
-            c = '\n';
+    const std::uint8_t* in = raw.data();
+    const std::uint8_t* end = std::find(in, raw.data() + raw.size(), std::uint8_t{0x1A});
+    std::uint8_t* out = b.bytes.data() + b.length;
+    std::uint8_t* const outEnd = b.bytes.data() + (kScriptBufferSize - 1);
+    // Runs without CR are copied whole.
+    while (in < end && out < outEnd) {
+        const std::uint8_t* cr = std::find(in, end, std::uint8_t{'\r'});
+        std::size_t run = std::min(static_cast<std::size_t>(cr - in), static_cast<std::size_t>(outEnd - out));
+        out = std::copy(in, in + run, out);
+        in += run;
+        if (in == cr && cr < end && out < outEnd) {
+            bool pair = cr + 1 < end && cr[1] == '\n';
+            *out++ = pair ? '\n' : '\r';
+            in += pair ? 2 : 1;
         }
-        b.bytes[static_cast<std::size_t>(b.length++)] = c;
-        --room;
-        ++i;
     }
+    b.length = static_cast<std::int32_t>(out - b.bytes.data());
 }
 
 // Reads a packed file; `key` is applied cyclically. False when absent.

@@ -3,7 +3,10 @@
 
 #include <chrono>
 
+#include "engine/graphics/graphics.h"
 #include "engine/resources/menu_resource.h"
+#include "archive/archive.h"
+#include "engine/script/archive_commands.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/labels.h"
 #include "engine/script/scenario_file.h"
@@ -12,6 +15,7 @@
 #include "engine/shell/run_state.h"
 #include "engine/shell/trace.h"
 #include "engine/shell/window_proc.h"
+#include "engine/text/text_module.h"
 #include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -41,6 +45,9 @@ void resetEverything() {
     script::resetInterpreter();
     script::resetLabels();
     script::resetVariables();
+    graphics::resetImageSettings();
+    graphics::resetScene();
+    text::resetTextBoot();
     resetWindowInput();
 }
 
@@ -81,11 +88,14 @@ void startScenario() {
                                 &picture::workSurface})
         s->fill(0x000000);
     engine->backend->present(picture::windowSurface.view());
+    graphics::resetSceneForRun();
+    text::resetTextRun();
     script::clearLocalVariables();
     script::findLabel("start");
 }
 
 void runEngine(Engine& e) {
+    script::connectArchives();
     readConfig();
     versionLine1 = platform::sj("Velkora " VELKORA_VERSION);
     versionLine2 = platform::sj("プログラム制作 Velkora 開発チーム");
@@ -99,11 +109,13 @@ void runEngine(Engine& e) {
         script::loadScenario(script::scriptBuffer);
 
         picture::createScreenSurfaces(screenWidth, screenHeight);
+        graphics::layoutScene(screenWidth, screenHeight);
 
         script::clearLocalVariables();
         script::clearGlobalVariables();
 
         setMenuChecked(resources::kMenuDefaultFont, true);
+        fillFontMenu();
         refreshMenuBar();
 
         script::buildLabelTable();

@@ -2,6 +2,7 @@
 // the close confirmation.
 #include "engine/shell/window_proc.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -10,6 +11,9 @@
 #include "engine/shell/run_state.h"
 #include "engine/shell/screenshot.h"
 #include "engine/shell/trace.h"
+#include "engine/script/scenario_file.h"
+#include "engine/text/click_wait.h"
+#include "engine/text/text_window.h"
 #include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -33,6 +37,15 @@ platform::MenuItem* findItem(std::vector<platform::MenuItem>& items, int id) {
     for (auto& it : items) {
         if (!it.separator && it.items.empty() && it.id == id) return &it;
         if (auto* found = findItem(it.items, id)) return found;
+    }
+    return nullptr;
+}
+
+// The list that holds the item with `id` itself.
+std::vector<platform::MenuItem>* holderOf(std::vector<platform::MenuItem>& items, int id) {
+    for (auto& it : items) {
+        if (!it.separator && it.items.empty() && it.id == id) return &items;
+        if (auto* found = holderOf(it.items, id)) return found;
     }
     return nullptr;
 }
@@ -200,6 +213,10 @@ void menuCommand(int id) {
         default:
             // The default font and the font items of the font menu.
             if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
+                if (id == kMenuDefaultFont)
+                    text::selectDefaultFont();
+                else
+                    text::selectMenuFont(id);
                 if (currentFontItem >= 0) setMenuChecked(currentFontItem, false);
                 currentFontItem = id;
                 setMenuChecked(id, true);
@@ -219,7 +236,23 @@ void resetWindowInput() {
     if (menuBar.empty()) menuBar = resources::resourceMenu();
 }
 
-bool skipAllowedHere() { return true; }
+bool skipAllowedHere() { return text::skipAllowedAt(script::scriptBuffer.position); }
+
+// Inserts the fixed-pitch Japanese faces before "デフォルト", their index as
+// the command id.
+void fillFontMenu() {
+    std::vector<platform::MenuItem>* popup = holderOf(menuBar, kMenuDefaultFont);
+    if (!popup) return;
+    std::erase_if(*popup, [](const platform::MenuItem& it) { return it.items.empty() && !it.separator && it.id < 40001; });
+    auto at = std::find_if(popup->begin(), popup->end(), [](const platform::MenuItem& it) { return it.id == kMenuDefaultFont; });
+    const auto& faces = text::menuFontFaces();
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        platform::MenuItem item;
+        item.id = static_cast<int>(i);
+        item.caption = faces[i];
+        at = popup->insert(at, item) + 1;
+    }
+}
 
 bool debugModeEditor() { return false; }
 
@@ -233,8 +266,10 @@ void refreshMenuBar() {
 
 void prepareMenuAfterDefine() {
     // Auto mode and the volume dialog are offered only to games that ask for them.
-    removeItem(menuBar, kMenuAutoMode);
-    removeItem(menuBar, kMenuVolume);
+    if (!text::waitState.autoModeOffered) {
+        removeItem(menuBar, kMenuAutoMode);
+        removeItem(menuBar, kMenuVolume);
+    }
     refreshMenuBar();
 }
 

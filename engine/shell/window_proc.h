@@ -50,6 +50,9 @@ void refreshMenuBar();
 // with the settings the block made.
 void prepareMenuAfterDefine();
 
+// The font menu: the installed fixed-pitch Japanese faces.
+void fillFontMenu();
+
 // Menu command "選択肢まで進む": false while skipping is refused here.
 bool skipAllowedHere();
 // Debug mode's variable editor in place of the version box; false when it

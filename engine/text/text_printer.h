@@ -1,14 +1,15 @@
 #pragma once
-// The entry of the text printer: every text segment of the scenario.
+// The text printer: one text segment of the scenario, character by character,
+// with its in-text controls, line breaking and waits.
 #include <string_view>
 
 namespace velk::text {
 
-// Prints one text segment (cp932), waiting for the player at `@` (click
-// wait) and `\` (page wait).
+// Prints one text segment (cp932). Called by the interpreter for every text
+// statement, by puttext and texton.
 void printText(std::string_view segment);
 
-// Waits until the player clicks (or skip mode is on); `page` for the page wait.
-void clickWait(bool page);
+// A click during printing makes the rest up to the next wait instant.
+extern bool stretchInstant;
 
 }  // namespace velk::text

@@ -1,0 +1,68 @@
+// The loader's settings commands and convgif.
+#include <array>
+
+#include "engine/graphics/image_decoders.h"
+#include "engine/graphics/image_loader.h"
+#include "engine/script/readers.h"
+#include "engine/shell/error_report.h"
+#include "engine/shell/trace.h"
+#include "platform/files.h"
+
+namespace velk::graphics {
+
+namespace {
+
+using script::CommandEntry;
+using script::CommandGroup;
+
+void cmdTransmode(bool) {
+    script::Token word;
+    script::readToken(word);
+    if (word.view() == "leftup") {
+        imageSettings.defaultMode = picture::TransMode::leftup;
+    } else if (word.view() == "copy") {
+        imageSettings.defaultMode = picture::TransMode::copy;
+    } else if (word.view() == "alpha") {
+        imageSettings.defaultMode = picture::TransMode::alpha;
+    } else {
+        shell::reportErrorf("構文エラー", "不正な命令\"%s\"です。", std::string("transmode"));
+    }
+}
+
+void cmdJpegmode(bool) { imageSettings.jpegMode = true; }
+
+void cmdSpi(bool) {
+    std::string entry = script::foldName(script::readString());
+    if (imageSettings.pluginCount == kMaxImagePlugins) shell::reportErrorf("エラー", "SPI設定が多すぎます。");
+    // Plug-in libraries of the original platform cannot be loaded: a PNG
+    // registration is served by the built-in decoder, the others never
+    // deliver a picture.
+    const std::size_t bar = entry.find('|');
+    const bool served = bar != std::string::npos && entry.substr(bar + 1) == "png";
+    if (!served) shell::traceCp932("spi", "skipped " + entry);
+    imageSettings.plugins[static_cast<std::size_t>(imageSettings.pluginCount++)] = ImagePlugin{entry, served};
+}
+
+void cmdConvgif(bool) {
+    const std::string file = script::readString();
+    picture::DibBitmap bitmap;
+    auto bytes = platform::readGameFile(file, picture::kMaxImageBytes);
+    // A file that is missing or no JPEG leaves the background as it is.
+    if (!bytes || !decodeJpeg(*bytes, bitmap)) return;
+    picture::Surface decoded;
+    decoded.adopt(std::move(bitmap));
+    picture::copyRect(picture::backgroundSurface, 0, 0, decoded.width, decoded.height, decoded, 0, 0);
+}
+
+constexpr std::array kCommands = {
+    CommandEntry{"transmode", CommandGroup::DefineOnly, cmdTransmode},
+    CommandEntry{"jpegmode", CommandGroup::DefineOnly, cmdJpegmode},
+    CommandEntry{"spi", CommandGroup::DefineOnly, cmdSpi},
+    CommandEntry{"convgif", CommandGroup::Both, cmdConvgif},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> imageCommands() { return kCommands; }
+
+}  // namespace velk::graphics

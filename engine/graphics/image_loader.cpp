@@ -1,0 +1,389 @@
+// loadImage: the tag grammar, finding the bytes (loose file, archive member,
+// extracted member), decoding them, and building alpha pictures from masks.
+#include "engine/graphics/image_loader.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "archive/archive.h"
+#include "archive/codecs.h"
+#include "engine/graphics/image_decoders.h"
+#include "engine/script/readers.h"
+#include "engine/script/variables.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/error_report.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+namespace velk::graphics {
+
+using picture::DibBitmap;
+using picture::Surface;
+using picture::TransMode;
+
+ImageSettings imageSettings;
+TextSpriteFont textWindowFont{platform::sj("ＭＳ ゴシック")};
+std::optional<TextSpriteFont> spriteFont;
+
+namespace {
+
+// Picture files larger than this are damaged: the largest picture plus room
+// for headers.
+constexpr std::size_t kMaxPictureFileBytes = picture::kMaxImageBytes + 4096;
+// Cell counts beyond the widest picture cannot show anything.
+constexpr int kMaxCells = picture::kMaxDimension;
+
+struct ParsedTag {
+    std::string fileName;
+    bool hasMask = false;
+    std::string maskName;
+    bool isText = false;
+    TextSpriteSpec text;
+};
+
+[[noreturn]] void tagError() { shell::reportErrorf("タグエラー", "タグの指定がおかしいです。"); }
+
+// A cursor over the tag: bytes past its end read as 0.
+struct TagScanner {
+    std::string_view tag;
+    std::size_t at = 0;
+
+    bool atEnd() const { return at >= tag.size(); }
+    char peek() const { return atEnd() ? '\0' : tag[at]; }
+    int number() {
+        std::int64_t v = 0;
+        while (!atEnd() && tag[at] >= '0' && tag[at] <= '9') {
+            v = std::min<std::int64_t>(v * 10 + (tag[at] - '0'), 1'000'000'000);
+            ++at;
+        }
+        return static_cast<int>(v);
+    }
+    // Moves behind the next `c`; a tag that ends first is malformed.
+    void passNext(char c) {
+        while (!atEnd() && tag[at] != c) ++at;
+        if (atEnd()) tagError();
+        ++at;
+    }
+    std::uint32_t colour() {  // after "#"
+        const std::uint32_t c = script::readColor(tag.substr(std::min(at, tag.size())));
+        at += 6;
+        return c;
+    }
+};
+
+void parseCellSpec(TagScanner& sc, Surface& s) {
+    s.cells = std::clamp(sc.number(), 1, kMaxCells);
+    sc.passNext(',');
+    if (sc.peek() == '<') {
+        ++sc.at;
+        s.cellTime = -1;
+        s.cellTimeList.clear();
+        char separator = '\0';
+        while (static_cast<int>(s.cellTimeList.size()) < s.cells) {
+            s.cellTimeList.push_back(sc.number());
+            if (sc.atEnd()) tagError();
+            separator = sc.tag[sc.at++];
+            if (separator == '>') break;
+        }
+        if (separator != '>') sc.passNext('>');
+        // A list shorter than the cells repeats its last time.
+        s.cellTimeList.resize(static_cast<std::size_t>(s.cells), s.cellTimeList.back());
+    } else {
+        s.cellTime = sc.number();
+    }
+    sc.passNext(',');
+    s.animationMode = sc.number();
+    if (s.animationMode == 3) s.cellTime = 0xFFFFFF;
+}
+
+void parseTextSprite(TagScanner& sc, ParsedTag& out) {
+    TextSpriteSpec& t = out.text;
+    if (sc.peek() == '/') {
+        ++sc.at;
+        t.sized = true;
+        t.glyphWidth = sc.number();
+        sc.passNext(',');
+        t.glyphHeight = sc.number();
+        sc.passNext(',');
+        t.spacing = sc.peek() == '-' ? (++sc.at, -sc.number()) : sc.number();
+        sc.passNext(';');
+    }
+    while (sc.peek() == '#' && t.colours.size() < kMaxTextSpriteColours) {
+        ++sc.at;
+        t.colours.push_back(sc.colour());
+    }
+    if (t.colours.empty()) shell::reportErrorf("エラー", "画像タグ:sの次は色指定#rrggbbです。");
+    std::string_view rest = sc.tag.substr(std::min(sc.at, sc.tag.size()));
+    if (rest.size() > 1 && rest[0] == '$' && rest[1] >= '0' && rest[1] <= '9') {
+        TagScanner number{rest, 1};
+        t.text = script::strVar(number.number());
+    } else {
+        t.text = std::string(rest);
+    }
+}
+
+// Sets the drawing fields of `s` from the tag and says what to load.
+ParsedTag parseTag(std::string_view tag, Surface& s) {
+    ParsedTag out;
+    s.transMode = imageSettings.defaultMode;
+    if (tag.empty() || tag[0] != ':') {
+        out.fileName = std::string(tag);
+        return out;
+    }
+    TagScanner sc{tag, 1};
+    while (sc.peek() == ' ' || sc.peek() == '\t') ++sc.at;
+    switch (sc.peek()) {
+        case 'a': s.transMode = TransMode::alpha; ++sc.at; break;
+        case 'c': s.transMode = TransMode::copy; ++sc.at; break;
+        case 'l': s.transMode = TransMode::leftup; ++sc.at; break;
+        case 'r': s.transMode = TransMode::rightup; ++sc.at; break;
+        case '#': {
+            ++sc.at;
+            s.transMode = TransMode::keyColor;
+            const std::uint32_t c = sc.colour();
+            s.keyRed = static_cast<int>(c >> 16 & 0xFF);
+            s.keyGreen = static_cast<int>(c >> 8 & 0xFF);
+            s.keyBlue = static_cast<int>(c & 0xFF);
+            break;
+        }
+        case '!':
+            ++sc.at;
+            s.transMode = TransMode::keyColor;
+            s.keyIndex = sc.number();
+            break;
+        case 'm': {
+            ++sc.at;
+            s.transMode = TransMode::copy;
+            out.hasMask = true;
+            const std::size_t start = sc.at;
+            while (!sc.atEnd() && sc.peek() != '/' && sc.peek() != ';') ++sc.at;
+            out.maskName = std::string(tag.substr(start, sc.at - start));
+            break;
+        }
+        case 's':
+            ++sc.at;
+            s.transMode = TransMode::alpha;
+            out.isText = true;
+            parseTextSprite(sc, out);
+            return out;
+        default: break;
+    }
+    // Up to the ";" that starts the file name; "/" brings a cell specification.
+    for (;;) {
+        if (sc.atEnd()) tagError();
+        const char c = sc.tag[sc.at];
+        if (c == ';') break;
+        s.lastCellTime = shell::ticks();
+        if (c == '/') {
+            ++sc.at;
+            parseCellSpec(sc, s);
+        } else {
+            ++sc.at;
+        }
+    }
+    out.fileName = std::string(tag.substr(sc.at + 1));
+    return out;
+}
+
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(script::foldAscii(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+std::string extensionOf(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string_view::npos ? std::string{} : lowerAscii(path.substr(dot + 1));
+}
+
+const ImagePlugin* pluginFor(std::string_view extension) {
+    for (int i = 0; i < imageSettings.pluginCount; ++i) {
+        const ImagePlugin& p = imageSettings.plugins[static_cast<std::size_t>(i)];
+        const std::size_t bar = p.entry.find('|');
+        if (p.served && bar != std::string::npos && std::string_view(p.entry).substr(bar + 1) == extension) return &p;
+    }
+    return nullptr;
+}
+
+bool silenced() { return imageSettings.jpegMode || imageSettings.noLoadError; }
+
+[[noreturn]] void cannotOpen(const std::string& file) {
+    shell::reportErrorf("ロードエラー", "ファイル%sを開けません。", file);
+}
+
+bool decodeFileBytes(std::string_view path, bool (*decoder)(std::span<const std::uint8_t>, DibBitmap&),
+                     DibBitmap& out) {
+    auto bytes = platform::readGameFile(path, kMaxPictureFileBytes);
+    return bytes && decoder(*bytes, out);
+}
+
+// Decodes a file by its extension. `shownName` is the name the scenario gave.
+void decodeFile(std::string_view path, const std::string& shownName, DibBitmap& out) {
+    const std::string ext = extensionOf(path);
+    if (ext == "jpg" || ext == "jpeg") {
+        decodeFileBytes(path, decodeJpeg, out);
+    } else if (ext == "spb") {
+        archive::loadSpbFile(path, out);
+    } else if (ext == "bmp") {
+        out.loadFile(path);
+    } else if (pluginFor(ext)) {
+        decodeFileBytes(path, decodePng, out);
+    } else if (!silenced()) {
+        cannotOpen(shownName);
+    }
+}
+
+// An archived jpg or bmp member, decoded straight from the archive.
+void decodeMember(const archive::ArchiveEntry& e, const std::string& archivePath, bool jpeg, DibBitmap& out) {
+    if (!jpeg && e.kind == archive::kindStored) shell::reportErrorf("エラー", "BMPが圧縮されていません");
+    std::ifstream in(platform::resolveGamePath(archivePath), std::ios::binary);
+    if (!in || !in.seekg(e.offset)) return;
+    if (jpeg) {
+        if (e.storedLength > kMaxPictureFileBytes) return;
+        std::vector<std::uint8_t> bytes(e.storedLength);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        decodeJpeg(bytes, out);
+    } else if (e.kind == archive::kindSpb) {
+        archive::decodeSpb(in, e.storedLength, out);
+    } else {
+        if (e.expandedLength > kMaxPictureFileBytes) return;
+        std::vector<std::uint8_t> bytes(std::size_t{e.expandedLength} + 20);
+        const std::size_t n = archive::decodeLzssToMemory(in, e.storedLength, bytes);
+        out.loadMemory(std::span<const std::uint8_t>(bytes.data(), n));
+    }
+}
+
+// Removes an extracted member when the load is over, however it ends.
+struct TemporaryFile {
+    std::string path;
+    ~TemporaryFile() {
+        if (!path.empty()) platform::removeGameFile(path);
+    }
+};
+
+enum class Found { Bitmap, Nothing, GiveUp };
+
+Found findAndDecode(const std::string& file, DibBitmap& out, TemporaryFile& temporary) {
+    if (platform::gameFileExists(file)) {
+        decodeFile(file, file, out);
+        return Found::Bitmap;
+    }
+    const auto placeholder = [&out] {
+        out.create(2, 2, 24);
+        return Found::Bitmap;
+    };
+    const std::string last3 = lowerAscii(std::string_view(file).substr(file.size() >= 3 ? file.size() - 3 : 0));
+    if (archive::archivesEnabled() && (last3 == "jpg" || last3 == "bmp")) {
+        archive::ArchiveEntry entry;
+        std::string archivePath;
+        if (archive::findArchiveEntry(file, entry, archivePath) >= 0) {
+            decodeMember(entry, archivePath, last3 == "jpg", out);
+            return Found::Bitmap;
+        }
+        if (imageSettings.resetInProgress) return placeholder();
+        if (silenced()) return Found::Nothing;
+        shell::reportErrorf("エラー", "VKAアーカイブからファイル%sがみつかりません", file);
+    }
+    std::string extracted = file;
+    if (archive::loadResource(extracted)) {
+        temporary.path = extracted;
+        decodeFile(extracted, file, out);
+        return Found::Bitmap;
+    }
+    if (imageSettings.resetInProgress) return placeholder();
+    if (silenced()) return Found::GiveUp;
+    cannotOpen(file);
+}
+
+// Joins the picture and a separate mask into one alpha picture.
+void applyMask(Surface& s, const std::string& maskName) {
+    if (s.cells > 1)
+        shell::reportErrorf("エラー", "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
+    const int w = s.cellWidth(), h = s.height;
+    Surface mask;
+    loadImage(mask, maskName);
+    if (imageSettings.jpegMode && mask.empty()) {
+        const std::string retry = jpegRetryName(maskName);
+        loadImage(mask, retry);
+        if (mask.empty()) shell::reportError(platform::sj("ロードエラー(JPEGMODE)"), retry);
+    }
+    Surface joined;
+    joined.create(2 * w, h);
+    picture::copyRect(joined, 0, 0, w, h, s, 0, 0);
+    picture::copyRect(joined, w, 0, w, h, mask, 0, 0);
+    s.reset();
+    s.create(2 * w, h);
+    picture::copyRect(s, 0, 0, 2 * w, h, joined, 0, 0);
+    s.transMode = TransMode::alpha;
+}
+
+}  // namespace
+
+void resetImageSettings() {
+    imageSettings.defaultMode = TransMode::leftup;
+    imageSettings.plugins = {};
+    imageSettings.pluginCount = 0;
+    imageSettings.resetInProgress = false;
+    // Extracted members go to the engine's own folder; the archive code
+    // reports through the error box.
+    archive::setTemporaryFolder(shell::temporaryFolder());
+    archive::setErrorHandler([](std::string_view title, std::string_view text) { shell::reportError(title, text); });
+}
+
+void loadImage(Surface& s, std::string_view tag) {
+    if (!s.name.empty() && s.name == tag) {
+        s.cell = 0;
+        return;
+    }
+    s.reset();
+    ParsedTag parsed = parseTag(tag, s);
+    if (parsed.isText) {
+        s.lastCellTime = shell::ticks();
+        s.cells = static_cast<int>(parsed.text.colours.size());
+        s.cell = 0;
+        s.cellTime = 0xFFFFFF;
+        s.animationMode = 3;
+        renderTextSprite(s, parsed.text);
+        if (!s.empty()) s.name = std::string(tag);
+        return;
+    }
+    DibBitmap bitmap;
+    TemporaryFile temporary;
+    if (findAndDecode(parsed.fileName, bitmap, temporary) == Found::GiveUp) return;
+    s.adopt(std::move(bitmap));
+    if (parsed.hasMask && !s.empty()) applyMask(s, parsed.maskName);
+    if (!imageSettings.jpegMode && s.empty()) shell::reportErrorf("エラー", "ロード失敗!");
+    // Only a picture that is there is found again by its tag; a mask
+    // picture is put together anew each time.
+    if (!s.empty() && !parsed.hasMask) s.name = std::string(tag);
+}
+
+std::string jpegRetryName(std::string_view tag) {
+    std::string out(tag);
+    std::size_t i = out.rfind('.');
+    if (i == std::string::npos) return out;
+    const auto byteIs = [&out](std::size_t at, char c) { return at < out.size() && out[at] == c; };
+    if (byteIs(i + 1, 'b')) {
+        out[i + 1] = 'j';
+        i += 2;
+    } else {
+        i += 1;
+    }
+    if (byteIs(i, 'm')) {
+        out[i] = 'p';
+        i += 1;
+    }
+    if (byteIs(i, 'p')) out[i] = 'g';
+    return out;
+}
+
+void loadImageJpegRetry(Surface& s, std::string_view tag) {
+    loadImage(s, tag);
+    if (!imageSettings.jpegMode || !s.empty()) return;
+    const std::string retry = jpegRetryName(tag);
+    loadImage(s, retry);
+    if (s.empty()) shell::reportError(platform::sj("ロードエラー(JPEGMODE)"), retry);
+}
+
+}  // namespace velk::graphics

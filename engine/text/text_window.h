@@ -1,0 +1,151 @@
+#pragma once
+// The text window: its geometry, font and colours, the text layer kept for
+// recomposition, and the anti-aliased glyph renderer shared by the printer,
+// the selections and the text log.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/graphics/scene.h"
+#include "engine/graphics/text_layer.h"
+#include "engine/script/dispatcher.h"
+#include "picture/surface.h"
+
+namespace velk::text {
+
+using graphics::Rect;
+
+inline constexpr int kMaxLinks = 256;
+
+struct LinkArea {
+    int number = 0;
+    int x = 0;
+    int y = 0;
+    int endX = 0;
+};
+
+struct TextWindow {
+    int originX = 8;
+    int originY = 16;
+    int columns = 23;
+    int rows = 16;
+    int glyphWidth = 26;
+    int glyphHeight = 26;
+    int pitchX = 26;
+    int pitchY = 28;
+    int speed = 20;  // ms per character; -1: the menu's speed
+    int bold = 1;
+    int shadow = 1;
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 640;
+    int y2 = 480;
+    std::int32_t windowColor = 0x999999;  // -1: the window image is drawn
+    picture::Surface windowImage;
+    int column = 0;
+    int row = 0;
+    std::array<std::uint8_t, 3> textColor{255, 255, 255};  // R, G, B
+    std::string faceInUse;
+    std::string currentFace;
+    std::string defaultFace;
+    bool shown = false;
+    bool inComposition = false;
+    int textMode = 1;
+    int eraseMode = 1;
+    bool windowBehind = false;
+    int charactersInLine = 0;
+    std::string clickstr;
+    int clickstrMargin = 0;
+    bool linePage = false;
+    std::array<LinkArea, kMaxLinks> links{};
+    int linkCount = 0;
+    bool linkOpen = false;
+    std::array<std::uint8_t, 3> linkColor{255, 255, 64};
+    std::array<int, 3> menuSpeeds{40, 20, 10};  // defaultspeed: slow, normal, fast
+};
+extern TextWindow textWindow;
+
+// The text colour of every text pixel times its coverage (24-bit, screen
+// size), and the coverage itself, one byte per pixel, rows bottom-up.
+extern picture::Surface textLayer;
+struct CoverageMap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t& at(int x, int y) {
+        return bytes[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)];
+    }
+};
+extern CoverageMap textCoverage;
+
+// Glyphs are drawn at three times their size and filtered down 1-2-1.
+struct GlyphSurface {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> coverage;  // top row first
+};
+extern GlyphSurface glyphSurface;
+
+// How one cell is drawn.
+struct GlyphStyle {
+    std::string_view face;  // cp932
+    int glyphWidth = 26;
+    int glyphHeight = 26;
+    bool bold = true;
+    bool shadow = true;
+    std::uint32_t color = 0xFFFFFF;  // 0xRRGGBB
+};
+
+// Draws the unit (a double-byte character or two single bytes) at (x, y) of
+// screenSurface; `toLayer` also writes textLayer and textCoverage. Pixels
+// outside the screen or the clip are left out. The cell is not copied to the
+// window.
+void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, bool toLayer,
+               const std::optional<Rect>& clip = std::nullopt);
+// Copies a rectangle of screenSurface to the window picture and shows it.
+void showScreenArea(int x, int y, int w, int h);
+// The text window's style with the current colour.
+GlyphStyle windowStyle(std::uint32_t color);
+
+// The window rectangle clamped to the screen; nothing when it is empty.
+std::optional<Rect> clampedWindowRect();
+// The window rectangle extended by two pixels right and below.
+Rect windowEffectRect();
+
+// Puts the window into the composition and shows it with the window effect.
+void showTextWindow();
+// Ends the current line: a line end in the text log, next row.
+void newLine();
+// A new page: position 0, 0, the text layer cleared, the face chosen for the
+// next page taken; a shown window is redrawn at once.
+void clearTextPage();
+// Takes the window off the screen unless the erase mode keeps it there.
+void hideTextWindow();
+// The same whatever the erase mode.
+void forceHideTextWindow();
+
+// Pixel position of the next character cell.
+int cellX();
+int cellY();
+
+// Boot cycle: every setting of the window, its colours and fonts.
+void resetTextWindowBoot();
+// Start of every run: geometry and page back to their defaults, window hidden.
+void resetTextWindowRun();
+// The end of the define block: the default face becomes current.
+void applyDefaultFace();
+
+// The font menu's choices (cp932 faces, ids 0...998) and the default (40004).
+void selectMenuFont(int index);
+void selectDefaultFont();
+// The faces for the font menu, by menu id.
+const std::vector<std::string>& menuFontFaces();
+
+std::span<const script::CommandEntry> textWindowCommands();
+
+}  // namespace velk::text

@@ -1,0 +1,25 @@
+#pragma once
+// The console of the author tools: prompts and the final key wait, both only
+// when a person sits at the terminal.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velk::platform {
+
+bool stdinIsTerminal();
+
+// The common command line of the tools: with --help or -h, prints `usage` and
+// gives exit code 0; with more than `maxArgs` arguments, prints it to the
+// error output and gives 2; otherwise nothing, and the tool goes on.
+std::optional<int> checkToolArguments(const std::vector<std::string>& args, std::size_t maxArgs,
+                                      std::string_view usage);
+
+// Prints the prompt (UTF-8) and reads one line; nothing at the end of input.
+std::optional<std::string> promptLine(std::string_view prompt);
+
+// Waits until a key (a line) arrives, when standard input is a terminal.
+void pauseForKey(std::string_view messageUtf8);
+
+}  // namespace velk::platform

@@ -1,0 +1,116 @@
+#include "platform/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/encoding.h"
+
+namespace velk::platform {
+namespace {
+
+constexpr std::pair<int, Key> namedKeys[] = {
+    {SDLK_RETURN, KeyEnter},     {SDLK_KP_ENTER, KeyEnter},   {SDLK_ESCAPE, KeyEscape},
+    {SDLK_BACKSPACE, KeyBackspace}, {SDLK_TAB, KeyTab},       {SDLK_SPACE, KeySpace},
+    {SDLK_UP, KeyUp},            {SDLK_DOWN, KeyDown},        {SDLK_LEFT, KeyLeft},
+    {SDLK_RIGHT, KeyRight},      {SDLK_PAGEUP, KeyPageUp},    {SDLK_PAGEDOWN, KeyPageDown},
+    {SDLK_LCTRL, KeyCtrl},       {SDLK_RCTRL, KeyCtrl},       {SDLK_LALT, KeyAlt},
+    {SDLK_RALT, KeyAlt},         {SDLK_LSHIFT, KeyShift},     {SDLK_RSHIFT, KeyShift},
+    {SDLK_F1, KeyF1},            {SDLK_F2, static_cast<Key>(KeyF1 + 1)},
+    {SDLK_F3, static_cast<Key>(KeyF1 + 2)},  {SDLK_F4, static_cast<Key>(KeyF1 + 3)},
+    {SDLK_F5, static_cast<Key>(KeyF1 + 4)},  {SDLK_F6, static_cast<Key>(KeyF1 + 5)},
+    {SDLK_F7, static_cast<Key>(KeyF1 + 6)},  {SDLK_F8, static_cast<Key>(KeyF1 + 7)},
+    {SDLK_F9, static_cast<Key>(KeyF1 + 8)},  {SDLK_F10, static_cast<Key>(KeyF1 + 9)},
+    {SDLK_F11, static_cast<Key>(KeyF1 + 10)}, {SDLK_F12, KeyF12},
+};
+
+}  // namespace
+
+WindowRect pictureRect(const WindowLayout& l) {
+    if (!l.fullScreen) return {0, l.barHeight, l.pictureWidth, l.pictureHeight};
+    if (l.pictureWidth <= 0 || l.pictureHeight <= 0 || l.windowWidth <= 0 || l.windowHeight <= 0) return {};
+    double scale = std::min(static_cast<double>(l.windowWidth) / l.pictureWidth,
+                            static_cast<double>(l.windowHeight) / l.pictureHeight);
+    int w = std::min(l.windowWidth, static_cast<int>(std::lround(l.pictureWidth * scale)));
+    int h = std::min(l.windowHeight, static_cast<int>(std::lround(l.pictureHeight * scale)));
+    return {(l.windowWidth - w) / 2, (l.windowHeight - h) / 2, w, h};
+}
+
+std::optional<ClientPoint> windowToClient(const WindowLayout& l, int windowX, int windowY) {
+    if (!l.fullScreen) {
+        if (windowY < l.barHeight) return std::nullopt;
+        return ClientPoint{windowX, windowY - l.barHeight};
+    }
+    WindowRect r = pictureRect(l);
+    if (r.width <= 0 || r.height <= 0) return std::nullopt;
+    auto map = [](int v, int origin, int shown, int size) {
+        return static_cast<int>(std::floor(static_cast<double>(v - origin) * size / shown));
+    };
+    return ClientPoint{map(windowX, r.x, r.width, l.pictureWidth), map(windowY, r.y, r.height, l.pictureHeight)};
+}
+
+Key keyFromSdl(int sdlKeycode) {
+    for (const auto& [code, key] : namedKeys)
+        if (code == sdlKeycode) return key;
+    if (sdlKeycode > 32 && sdlKeycode < 127) return static_cast<Key>(sdlKeycode);
+    return KeyNone;
+}
+
+int sdlKeycodeOf(Key key) {
+    for (const auto& [code, k] : namedKeys)
+        if (k == key) return code;
+    if (key > 32 && key < 127) return key;
+    return 0;
+}
+
+std::vector<int> charCodesOfText(std::string_view utf8) {
+    std::vector<int> codes;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        n = std::min(n, utf8.size() - i);
+        if (n == 1) {
+            if (c < 0x80) codes.push_back(c);
+        } else if (auto cp932 = utf8ToCp932(utf8.substr(i, n))) {
+            for (char b : *cp932) codes.push_back(static_cast<unsigned char>(b));
+        }
+        i += n;
+    }
+    return codes;
+}
+
+int controlCharOfKey(Key key) {
+    switch (key) {
+        case KeyEnter:
+        case KeyEscape:
+        case KeyBackspace:
+        case KeyTab: return key;
+        default: return 0;
+    }
+}
+
+MenuCaption menuCaptionOf(std::string_view cp932Caption) {
+    std::string utf8 = cp932ToUtf8(cp932Caption);
+    MenuCaption out;
+    std::string_view rest = utf8;
+    if (std::size_t tab = rest.find('\t'); tab != std::string_view::npos) {
+        out.shortcut = std::string(rest.substr(tab + 1));
+        rest = rest.substr(0, tab);
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '&') {
+            if (i + 1 < rest.size() && rest[i + 1] == '&') {
+                out.label += '&';
+                ++i;
+            }
+            continue;
+        }
+        out.label += rest[i];
+    }
+    return out;
+}
+
+}  // namespace velk::platform

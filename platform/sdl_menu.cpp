@@ -1,0 +1,290 @@
+#include "platform/sdl_menu.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdlrenderer.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/fonts.h"
+#include "platform/sdl_input.h"
+
+namespace velk::platform::sdlmenu {
+namespace {
+
+// 14-pixel text in a bar of 20 rows: the engine shows the bar in full
+// screen while the pointer is in the top 20 rows.
+constexpr float FontPixels = 14.0f;
+constexpr float FramePaddingY = 3.0f;
+
+struct Item {
+    int id = 0;
+    std::string label;  // UTF-8
+    std::string shortcut;
+    bool checked = false;
+    bool separator = false;
+    std::vector<Item> items;
+};
+
+struct MenuState {
+    ImGuiContext* context = nullptr;
+    std::vector<Item> bar;
+    std::string text;            // every caption, for the font's glyph set
+    std::string atlasText;       // the glyph set the font atlas was built for
+    ImVector<ImWchar> ranges;    // must outlive the atlas build
+    bool atlasBuilt = false;
+    bool keyTap = false;         // Alt alone or F10 since the last frame
+    bool leaveKeyboardMode = false;
+    bool active = false;
+    bool pointerOverBar = false;
+    int framesWanted = 0;
+    std::vector<std::pair<int, ItemBox>> itemBoxes;
+    std::vector<ItemBox> barBoxes;
+    std::vector<ImGuiID> barIds;
+    // Key changes for the menu, one a frame: it sees key states, not key
+    // events, so a press and release between two frames would be lost.
+    std::deque<SDL_Event> keys;
+};
+MenuState menu;
+
+Item convert(const MenuItem& m, std::string& text) {
+    Item it;
+    MenuCaption caption = menuCaptionOf(m.caption);
+    it.id = m.id;
+    it.label = caption.label.empty() ? std::string(" ") : caption.label;
+    it.shortcut = caption.shortcut;
+    it.checked = m.checked;
+    it.separator = m.separator;
+    text += it.label;
+    text += it.shortcut;
+    for (const MenuItem& child : m.items) it.items.push_back(convert(child, text));
+    return it;
+}
+
+// The atlas holds only the glyphs that the captions use: building it for
+// the whole Japanese repertoire would cost the first frame far too much.
+void rebuildAtlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    builder.AddText(menu.text.c_str());
+    menu.ranges.clear();
+    builder.BuildRanges(&menu.ranges);
+    ImFont* font = nullptr;
+    if (auto file = fontFileOf(openFont(sj("ＭＳ ゴシック")))) {
+        ImFontConfig config;
+        config.FontNo = file->index;
+        font = io.Fonts->AddFontFromFileTTF(file->path.c_str(), FontPixels, &config, menu.ranges.Data);
+    }
+    if (font == nullptr) {
+        ImFontConfig config;
+        config.SizePixels = FontPixels;
+        io.Fonts->AddFontDefault(&config);
+    }
+    io.Fonts->Build();
+    // The renderer makes the texture again at the next frame.
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    menu.atlasText = menu.text;
+    menu.atlasBuilt = true;
+}
+
+ItemBox lastItemBox() {
+    ImVec2 min = ImGui::GetItemRectMin();
+    ImVec2 max = ImGui::GetItemRectMax();
+    return {static_cast<int>(min.x), static_cast<int>(min.y), static_cast<int>(max.x - min.x),
+            static_cast<int>(max.y - min.y)};
+}
+
+void drawItems(const std::vector<Item>& items, std::vector<int>& chosen, bool onBar) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (it.separator) {
+            ImGui::Separator();
+        } else if (!it.items.empty()) {
+            bool open = ImGui::BeginMenu(it.label.c_str());
+            // Once open, the last item is the pop-up: the caption's place
+            // is the one seen while it was closed.
+            if (onBar && !open) {
+                if (menu.barBoxes.size() <= i) menu.barBoxes.resize(i + 1);
+                if (menu.barIds.size() <= i) menu.barIds.resize(i + 1);
+                menu.barBoxes[i] = lastItemBox();
+                menu.barIds[i] = ImGui::GetItemID();
+            }
+            if (open) {
+                drawItems(it.items, chosen, false);
+                ImGui::EndMenu();
+            }
+        } else {
+            if (ImGui::MenuItem(it.label.c_str(), it.shortcut.empty() ? nullptr : it.shortcut.c_str(), it.checked))
+                chosen.push_back(it.id);
+            menu.itemBoxes.emplace_back(it.id, lastItemBox());
+        }
+        ImGui::PopID();
+    }
+}
+
+// Enter chooses a menu item as space does (the menu's own activation key).
+const SDL_Event& asMenuKey(const SDL_Event& e) {
+    static SDL_Event translated;
+    SDL_Keycode sym = e.key.keysym.sym;
+    if (sym != SDLK_RETURN && sym != SDLK_KP_ENTER) return e;
+    translated = e;
+    translated.key.keysym.sym = SDLK_SPACE;
+    translated.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    return translated;
+}
+
+}  // namespace
+
+bool init(SDL_Window* window, SDL_Renderer* renderer) {
+    IMGUI_CHECKVERSION();
+    menu.context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(menu.context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
+    ImGui::StyleColorsLight();
+    ImGui::GetStyle().FramePadding.y = FramePaddingY;
+    bool platformReady = ImGui_ImplSDL2_InitForSDLRenderer(window);
+    if (!platformReady || !ImGui_ImplSDLRenderer_Init(renderer)) {
+        if (platformReady) ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(menu.context);
+        menu = MenuState{};
+        return false;
+    }
+    menu.framesWanted = 1;
+    return true;
+}
+
+void shutdown() {
+    if (menu.context == nullptr) return;
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(menu.context);
+    menu = MenuState{};
+}
+
+int barHeight() { return static_cast<int>(FontPixels + 2 * FramePaddingY); }
+
+void setMenu(const MenuBar& bar) {
+    menu.bar.clear();
+    menu.text.clear();
+    for (const MenuItem& m : bar) menu.bar.push_back(convert(m, menu.text));
+    menu.framesWanted = std::max(menu.framesWanted, 2);
+}
+
+void feedEvent(const SDL_Event& e) {
+    if (menu.context == nullptr) return;
+    switch (e.type) {
+        case SDL_MOUSEMOTION: {
+            // Frames only where the bar can change: hovering it, or an open menu.
+            bool over = e.motion.y < barHeight();
+            if (menu.active || over || menu.pointerOverBar) menu.framesWanted = std::max(menu.framesWanted, 2);
+            menu.pointerOverBar = over;
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            menu.framesWanted = std::max(menu.framesWanted, 3);
+            break;
+        case SDL_KEYDOWN:
+            if (!menu.active) break;
+            menu.keys.push_back(asMenuKey(e));
+            menu.framesWanted = std::max(menu.framesWanted, 3);
+            break;
+        case SDL_KEYUP: {
+            const SDL_Event& key = asMenuKey(e);
+            const SDL_Scancode scan = key.key.keysym.scancode;
+            bool downInMenu = scan >= 0 && scan < IM_ARRAYSIZE(ImGui::GetIO().KeysDown) && ImGui::GetIO().KeysDown[scan];
+            if (!menu.active && !downInMenu && menu.keys.empty()) break;
+            menu.keys.push_back(key);
+            menu.framesWanted = std::max(menu.framesWanted, 3);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            menu.framesWanted = std::max(menu.framesWanted, 1);
+            break;
+        default: break;
+    }
+}
+
+void tapMenuKey() {
+    if (menu.context == nullptr) return;
+    menu.keyTap = true;
+    menu.framesWanted = std::max(menu.framesWanted, 3);
+}
+
+bool active() { return menu.active; }
+
+bool busy() { return menu.framesWanted > 0 || menu.keyTap || !menu.keys.empty(); }
+
+void buildFrame(bool shown, std::vector<int>& chosen) {
+    if (menu.context == nullptr) return;
+    if (!menu.atlasBuilt || menu.atlasText != menu.text) rebuildAtlas();
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    // Alt reaches the menu only as a tap (below), never as a modifier of
+    // its own.
+    if (!menu.keys.empty()) {
+        ImGui_ImplSDL2_ProcessEvent(&menu.keys.front());
+        menu.keys.pop_front();
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyAlt = false;
+    ImGui::NewFrame();
+    ImGuiContext& g = *GImGui;
+    if (menu.leaveKeyboardMode || (menu.keyTap && menu.active)) {
+        if (g.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, false);
+        ImGui::FocusWindow(nullptr);
+        menu.leaveKeyboardMode = false;
+        menu.keyTap = false;
+    }
+    if (menu.keyTap) {
+        // Into the bar with the keyboard: the first caption is selected, as
+        // after Alt on the classic desktop.
+        menu.keyTap = false;
+        ImGuiWindow* barWindow = ImGui::FindWindowByName("##MainMenuBar");
+        if (shown && barWindow != nullptr && !menu.barIds.empty() && !menu.barBoxes.empty()) {
+            ImGui::FocusWindow(barWindow);
+            const ItemBox& b = menu.barBoxes[0];
+            ImVec2 min(static_cast<float>(b.x) - barWindow->Pos.x, static_cast<float>(b.y) - barWindow->Pos.y);
+            ImGui::SetNavID(menu.barIds[0], ImGuiNavLayer_Menu, 0,
+                            ImRect(min, ImVec2(min.x + static_cast<float>(b.width), min.y + static_cast<float>(b.height))));
+            g.NavDisableHighlight = false;
+            g.NavDisableMouseHover = true;
+        }
+    }
+    menu.itemBoxes.clear();
+    if (shown && ImGui::BeginMainMenuBar()) {
+        drawItems(menu.bar, chosen, true);
+        ImGui::EndMainMenuBar();
+    }
+    ImGui::Render();
+    // A chosen command ends the menu mode, as it does with a mouse click.
+    if (!chosen.empty()) menu.leaveKeyboardMode = true;
+    menu.active = shown && (g.OpenPopupStack.Size > 0 || (g.NavWindow != nullptr && g.NavLayer == ImGuiNavLayer_Menu));
+    if (menu.framesWanted > 0) --menu.framesWanted;
+    if (menu.active && menu.framesWanted == 0) menu.framesWanted = 1;
+}
+
+void draw() {
+    if (menu.context == nullptr) return;
+    if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplSDLRenderer_RenderDrawData(data);
+}
+
+std::vector<std::pair<int, ItemBox>> lastItemBoxes() { return menu.itemBoxes; }
+std::vector<ItemBox> lastBarBoxes() { return menu.barBoxes; }
+
+}  // namespace velk::platform::sdlmenu

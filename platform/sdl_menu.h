@@ -1,0 +1,59 @@
+#pragma once
+// The window's menu bar, drawn with Dear ImGui over the SDL renderer.
+#include <vector>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+typedef union SDL_Event SDL_Event;
+
+namespace velk::platform::sdlmenu {
+
+// Creates the menu's context and loads its Japanese font; false when the
+// renderer cannot draw it.
+bool init(SDL_Window* window, SDL_Renderer* renderer);
+void shutdown();
+
+// Height of the bar in pixels (fixed once init has run).
+int barHeight();
+
+// Takes a new menu; the next frame shows it.
+void setMenu(const MenuBar& menu);
+
+// Mouse events always go to the menu (it tracks the pointer); key events
+// only while it has the keyboard, and key releases always (so no key stays
+// held in it).
+void feedEvent(const SDL_Event& event);
+
+// Alt tapped alone, or F10: the keyboard enters (or leaves) the bar.
+void tapMenuKey();
+
+// True while a menu is open or the keyboard is in the bar: the player's
+// input belongs to the menu then, not to the engine.
+bool active();
+
+// True while the menu still needs frames (a key tap in progress, an item
+// being chosen).
+bool busy();
+
+// Builds one frame of the bar (`shown` false: no bar at all); the commands
+// chosen in it are appended to `chosen`.
+void buildFrame(bool shown, std::vector<int>& chosen);
+
+// Draws the last frame built.
+void draw();
+
+// Where the item with this command id was drawn in the last frame (window
+// pixels); nothing when it was not shown.
+struct ItemBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+std::vector<std::pair<int, ItemBox>> lastItemBoxes();
+// Where the top-level pop-ups' captions were drawn, in menu order.
+std::vector<ItemBox> lastBarBoxes();
+
+}  // namespace velk::platform::sdlmenu

@@ -1,0 +1,49 @@
+#pragma once
+// Runs a tool binary through the shell with no terminal on standard input
+// and collects its exit code and output.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace velk::testing {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// `prefix` goes before the command inside the same shell (limits, traps).
+inline ToolRun runTool(const std::string& tool, const std::string& args, const std::string& prefix = "") {
+    platform::TempFolder scratch;
+    scratch.create();
+    const auto out = scratch.path() / "out", err = scratch.path() / "err", rc = scratch.path() / "rc";
+    const std::string command = "(" + prefix + " " + quoted(tool) + " " + args + ") >" + quoted(out.string()) +
+                                " 2>" + quoted(err.string()) + " </dev/null; echo $? >" + quoted(rc.string());
+    std::system(("sh -c " + quoted(command)).c_str());
+    ToolRun r;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    r.exitCode = std::atoi(slurp(rc).c_str());
+    platform::invalidateFolderListings();
+    return r;
+}
+
+}  // namespace velk::testing

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "picture/surface.h"
+#include "picture/test_support.h"
+#include "tools/run_tool.h"
+
+namespace velk::picture {
+namespace {
+
+using velk::testing::quoted;
+using velk::testing::runTool;
+using velk::testing::ScratchFolder;
+namespace fs = std::filesystem;
+
+const std::string kVelkalpha = VELKALPHA_PATH;
+
+void savePicture(const fs::path& file, int w, int h, std::uint32_t rgb) {
+    Surface s;
+    s.create(w, h);
+    s.fill(rgb);
+    ASSERT_TRUE(s.saveBmp(file.string()));
+}
+
+TEST(Velkalpha, ConvertsOnlyPairsWithALowerCaseB) {
+    ScratchFolder scratch;
+    const fs::path dir = scratch.path() / "pics";
+    fs::create_directories(dir);
+    // a: black on black / white on white around a grey middle column.
+    Surface black, white;
+    black.create(3, 2);
+    white.create(3, 2);
+    white.fill(0xFFFFFF);
+    black.fillRect(1, 0, 2, 2, 0x808080);
+    white.fillRect(1, 0, 2, 2, 0x808080);
+    ASSERT_TRUE(black.saveBmp((dir / "a_b.bmp").string()));
+    ASSERT_TRUE(white.saveBmp((dir / "a_w.bmp").string()));
+    savePicture(dir / "b_B.bmp", 2, 2, 0x101010);
+    savePicture(dir / "c.bmp", 2, 2, 0x202020);
+    // Only a _b picture: converted against white.
+    savePicture(dir / "solo_b.BMP", 2, 2, 0xFFFFFF);
+
+    for (int round = 0; round < 2; ++round) {  // the second run replaces out/a.bmp
+        const auto run = runTool(kVelkalpha, quoted(dir.string()));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("フォルダ" + dir.string() +
+                               "の直下のファイル名末尾が_b.bmp,_w.bmpのファイルをVelkのα値形式に変換します。"),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("終了しました。"), std::string::npos);
+    }
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir / "out")) written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"a.bmp", "solo.bmp"}));
+
+    Surface a;
+    ASSERT_TRUE(a.loadBmp((dir / "out" / "a.bmp").string()));
+    EXPECT_EQ(a.width, 2);  // one column each side trimmed: picture and mask of one column
+    EXPECT_EQ(a.height, 2);
+    EXPECT_EQ(a.pixel(0, 0)[0], 0x80);
+    EXPECT_EQ(a.pixel(1, 0)[0], 0);  // opaque
+
+    Surface solo;
+    ASSERT_TRUE(solo.loadBmp((dir / "out" / "solo.bmp").string()));
+    EXPECT_EQ(solo.pixel(2, 0)[0], 0);  // pure white on black equals white: opaque
+}
+
+TEST(Velkalpha, MissingFolderAndCommandLine) {
+    ScratchFolder scratch;
+    const auto run = runTool(kVelkalpha, quoted((scratch.path() / "none").string()));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.out.find("エラーです！終了します。"), std::string::npos);
+    EXPECT_EQ(runTool(kVelkalpha, "--help").exitCode, 0);
+    EXPECT_EQ(runTool(kVelkalpha, "").exitCode, 2);
+
+    // A folder without pairs still prints both messages.
+    const auto empty = runTool(kVelkalpha, quoted(scratch.path().string()));
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_NE(empty.out.find("終了しました。"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velk::picture

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "archive/archive.h"
+#include "archive/codecs.h"
+#include "picture/surface.h"
+#include "platform/encoding.h"
+#include "picture/test_support.h"
+#include "tools/run_tool.h"
+
+namespace velk::archive {
+namespace {
+
+using velk::testing::makeBmp;
+using velk::testing::quoted;
+using velk::testing::randomBytes;
+using velk::testing::readFile;
+using velk::testing::runTool;
+using velk::testing::ScratchFolder;
+using velk::testing::writeFile;
+using velk::testing::writeText;
+namespace fs = std::filesystem;
+
+const std::string kVelkarc = VELKARC_PATH;
+
+std::vector<std::uint8_t> wave(std::size_t n, unsigned seed) {
+    auto b = randomBytes(n, seed);
+    const char head[] = "RIFF....WAVEfmt ";
+    std::copy(head, head + 16, b.begin());
+    return b;
+}
+
+ArchiveTable tableOf(const fs::path& archive) {
+    std::ifstream in(archive, std::ios::binary);
+    auto table = readArchiveTable(in);
+    EXPECT_TRUE(table.has_value());
+    return table.value_or(ArchiveTable{});
+}
+
+class Velkarc : public ::testing::Test {
+protected:
+    ScratchFolder scratch;
+    fs::path src = scratch.path() / "game";
+};
+
+TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
+    std::map<std::string, std::vector<std::uint8_t>> files;  // archive name -> bytes
+    auto add = [&](const std::string& rel, const std::string& member, std::vector<std::uint8_t> bytes) {
+        writeFile(src / rel, bytes);
+        files[member] = std::move(bytes);
+    };
+    int seed = 1;
+    for (int bits : {1, 4, 8, 16, 24, 32})
+        for (int w : {1, 3, 5, 13}) {
+            const std::string name = "b" + std::to_string(bits) + "_" + std::to_string(w) + ".BMP";
+            std::string member = name;
+            for (char& c : member) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            add("pics/" + name, "pics\\" + member, makeBmp(w, 1 + w % 4, bits, static_cast<unsigned>(seed++)));
+        }
+    add("Voice/A01.WAV", "voice\\a01.wav", wave(70000, 5));
+    add("scenario.txt", "scenario.txt", {'h', 'i', '\n'});
+    add("empty.dat", "empty.dat", {});
+    add("背景.txt", platform::sj("背景.txt"), {'j', 'p'});
+    add("fake.bmp", "fake.bmp", {'n', 'o', 't'});  // not a bitmap: stored
+
+    const auto run = runTool(kVelkarc, quoted(src.string()) + " " + quoted((scratch.path() / "arc.vka").string()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("アーカイブ作成中です。"), std::string::npos);
+    EXPECT_NE(run.out.find("サブディレクトリ" + (src / "Voice").string() + "/を発見しました。"), std::string::npos);
+    EXPECT_NE(run.out.find("終了しました。"), std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch.path() / "arc.vka.part"));
+
+    const ArchiveTable table = tableOf(scratch.path() / "arc.vka");
+    ASSERT_EQ(table.entries.size(), files.size());
+    std::uint32_t offset = 0;
+    std::string previous;
+    for (const ArchiveEntry& e : table.entries) {
+        EXPECT_LT(previous, e.name);  // byte order of the names
+        previous = e.name;
+        EXPECT_EQ(e.offset, offset) << e.name;
+        offset += e.storedLength;
+        ASSERT_TRUE(files.count(e.name)) << e.name;
+        const auto& original = files[e.name];
+        EXPECT_EQ(e.expandedLength, original.size()) << e.name;
+        const int bits = e.name.ends_with(".bmp") && original.size() > 54 ? original[28] : 0;
+        const std::uint8_t kind = bits == 0 ? kindStored : bits <= 8 ? kindLzss : kindSpb;
+        EXPECT_EQ(e.kind, kind) << e.name;
+    }
+    EXPECT_EQ(table.dataStart, archiveDataStart(table.entries));
+
+    // Every member through the engine's own lookup and decoders.
+    resetArchiveState();
+    enableArchives();
+    platform::TempFolder temp;
+    temp.create();
+    setTemporaryFolder(temp.path());
+    for (const auto& [member, original] : files) {
+        ArchiveEntry e;
+        std::string path;
+        const std::int64_t at = findArchiveEntry(member, e, path);
+        ASSERT_GE(at, 0) << member;
+        if (e.kind == kindSpb) {
+            std::ifstream in(platform::resolveGamePath(path), std::ios::binary);
+            in.seekg(at);
+            picture::DibBitmap decoded, expected;
+            ASSERT_TRUE(decodeSpb(in, e.storedLength, decoded));
+            ASSERT_TRUE(expected.loadMemory(original));
+            picture::Surface want;
+            want.adopt(std::move(expected));
+            EXPECT_EQ(decoded.pixels, want.bits) << member;
+            continue;
+        }
+        std::string name = member;
+        ASSERT_TRUE(loadResource(name)) << member;
+        EXPECT_EQ(readFile(platform::resolveGamePath(name)), original) << member;
+    }
+    resetArchiveState();
+
+    // A second run writes the same bytes.
+    const auto again = runTool(kVelkarc, quoted(src.string()) + " " + quoted((scratch.path() / "again.vka").string()));
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_EQ(readFile(scratch.path() / "again.vka"), readFile(scratch.path() / "arc.vka"));
+}
+
+TEST_F(Velkarc, DefaultArchiveGoesIntoTheFolderAndIsNeverPackedIntoItself) {
+    writeText(src / "a.txt", "a");
+    ASSERT_EQ(runTool(kVelkarc, quoted(src.string())).exitCode, 0);
+    ASSERT_TRUE(fs::exists(src / "arc.vka"));
+    ASSERT_EQ(runTool(kVelkarc, quoted(src.string())).exitCode, 0);
+    const ArchiveTable table = tableOf(src / "arc.vka");
+    ASSERT_EQ(table.entries.size(), 1u);
+    EXPECT_EQ(table.entries[0].name, "a.txt");
+}
+
+TEST_F(Velkarc, RefusalsWriteNothingAndFail) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string args;
+        std::string prefix;
+        std::string message;
+    };
+    const std::string target = quoted((scratch.path() / "out.vka").string());
+    const std::vector<Case> cases = {
+        {"name without a cp932 form", [&] { writeText(src / "smile😀.txt", "x"); }, quoted(src.string()) + " " + target,
+         "", "smile😀.txt"},
+        {"names differing only in case", [&] { writeText(src / "A.txt", "1"); writeText(src / "a.txt", "2"); },
+         quoted(src.string()) + " " + target, "", "大文字と小文字"},
+        {"archive cannot be written", [&] { writeFile(src / "big.dat", randomBytes(300000, 2)); },
+         quoted(src.string()) + " " + target, "trap '' XFSZ; ulimit -f 100;", "Output error"},
+        {"archive folder missing", [&] { writeText(src / "a.txt", "a"); },
+         quoted(src.string()) + " " + quoted((scratch.path() / "nowhere" / "x.vka").string()), "", "作れませんでした"},
+        {"folder missing", [] {}, quoted((scratch.path() / "none").string()) + " " + target, "", "エラーです！終了します。"},
+        {"the tool's own folder", [] {}, quoted(fs::path(kVelkarc).parent_path().string()) + " " + target, "",
+         "この実行ファイル自身のあるフォルダはアーカイブ化できません。"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(src);
+        fs::create_directories(src);
+        c.prepare();
+        const auto run = runTool(kVelkarc, c.args, c.prefix);
+        EXPECT_NE(run.exitCode, 0) << c.what;
+        EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.what << "\n" << run.out << run.err;
+        EXPECT_EQ(run.out.find("終了しました。"), std::string::npos) << c.what;
+        EXPECT_FALSE(fs::exists(scratch.path() / "out.vka")) << c.what;
+        EXPECT_FALSE(fs::exists(scratch.path() / "out.vka.part")) << c.what;
+    }
+}
+
+TEST_F(Velkarc, CommandLine) {
+    const auto help = runTool(kVelkarc, "--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: velkarc FOLDER [ARCHIVE]"), std::string::npos);
+    // No folder and no terminal to ask at.
+    const auto none = runTool(kVelkarc, "");
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.err.find("usage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velk::archive

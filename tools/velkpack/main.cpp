@@ -1,0 +1,68 @@
+// velkpack: joins 0.txt, 1.txt, ... of a folder (up to the first number
+// missing) into the scrambled scenario velkscn.dat.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archive/scenario_pack.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velkpack [FOLDER]\n"
+    "Packs 0.txt, 1.txt, ... of FOLDER (default: the current folder), up to\n"
+    "the first number missing, into FOLDER/velkscn.dat.\n";
+
+// No scenario the engine can hold comes near this.
+constexpr std::size_t kMaxScenarioFile = std::size_t{1} << 30;
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto exitCode = velk::platform::checkToolArguments(args, 1, kUsage)) return *exitCode;
+    if (!args.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(args[0], ec) || !velk::platform::setWorkingFolder(args[0])) {
+            std::fprintf(stderr, "フォルダ%sが見つかりません。\n", args[0].c_str());
+            return 1;
+        }
+    }
+
+    std::printf("スクリプト暗号化アーカイブを作成します。\nvelkscn.dat creating.\n");
+    std::string joined;
+    for (int n = 0;; ++n) {
+        const std::string name = std::to_string(n) + ".txt";
+        if (!velk::platform::gameFileExists(name)) break;
+        std::printf("%sを処理しています。\n", name.c_str());
+        const auto bytes = velk::platform::readGameFile(name, kMaxScenarioFile);
+        if (!bytes) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%sを読めませんでした。velkscn.datは作成されませんでした。\n", name.c_str());
+            return 1;
+        }
+        joined += velk::archive::textModeContent(*bytes);
+        joined += '\n';
+    }
+    std::vector<std::uint8_t> packed(joined.begin(), joined.end());
+    velk::archive::scrambleScenario(packed);
+    if (!velk::platform::writeGameFile("velkscn.dat", packed.data(), packed.size())) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "velkscn.datを書き込めませんでした。\n");
+        return 1;
+    }
+    std::printf("完了しました。 何かキーを押してください。\n");
+    std::fflush(stdout);
+    if (velk::platform::stdinIsTerminal()) std::getchar();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }
