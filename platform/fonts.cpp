@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -58,7 +59,11 @@ struct FontState {
 FontState fontState;
 
 bool ensureFontconfig() {
-    if (!fontState.fontconfigReady) fontState.fontconfigReady = FcInit() == FcTrue;
+    if (!fontState.fontconfigReady) {
+        fontState.fontconfigReady = FcInit() == FcTrue;
+        // Its configuration is freed at the end, or leak checkers count it.
+        if (fontState.fontconfigReady) std::atexit(FcFini);
+    }
     return fontState.fontconfigReady;
 }
 

@@ -51,6 +51,13 @@ void initHints() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// The last user of SDL also ends what SDL started beside the video (its
+// desktop-bus connection); a sound player may still hold SDL otherwise.
+void releaseVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons buttons, std::optional<bool> answer) {
     std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
     if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
@@ -81,7 +88,7 @@ public:
         texture_.reset();
         renderer_.reset();
         window_.reset();
-        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoReady_) releaseVideo();
     }
 
     bool ready() const { return window_ && renderer_; }
@@ -472,7 +479,7 @@ bool displayAvailable() {
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
     initHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    releaseVideo();
     return true;
 }
 

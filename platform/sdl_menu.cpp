@@ -36,7 +36,7 @@ struct MenuState {
     std::vector<Item> bar;
     std::string text;            // every caption, for the font's glyph set
     std::string atlasText;       // the glyph set the font atlas was built for
-    ImVector<ImWchar> ranges;    // must outlive the atlas build
+    std::vector<ImWchar> ranges; // must outlive the atlas build
     bool atlasBuilt = false;
     bool keyTap = false;         // Alt alone or F10 since the last frame
     bool leaveKeyboardMode = false;
@@ -74,13 +74,14 @@ void rebuildAtlas() {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
     builder.AddText(menu.text.c_str());
-    menu.ranges.clear();
-    builder.BuildRanges(&menu.ranges);
+    ImVector<ImWchar> built;
+    builder.BuildRanges(&built);
+    menu.ranges.assign(built.begin(), built.end());
     ImFont* font = nullptr;
     if (auto file = fontFileOf(openFont(sj("ＭＳ ゴシック")))) {
         ImFontConfig config;
         config.FontNo = file->index;
-        font = io.Fonts->AddFontFromFileTTF(file->path.c_str(), FontPixels, &config, menu.ranges.Data);
+        font = io.Fonts->AddFontFromFileTTF(file->path.c_str(), FontPixels, &config, menu.ranges.data());
     }
     if (font == nullptr) {
         ImFontConfig config;
@@ -235,14 +236,13 @@ void buildFrame(bool shown, std::vector<int>& chosen) {
     if (!menu.atlasBuilt || menu.atlasText != menu.text) rebuildAtlas();
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    // Alt reaches the menu only as a tap (below), never as a modifier of
-    // its own.
     if (!menu.keys.empty()) {
         ImGui_ImplSDL2_ProcessEvent(&menu.keys.front());
         menu.keys.pop_front();
     }
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyAlt = false;
+    // Alt reaches the menu only as a tap (below), never as a modifier of
+    // its own.
+    ImGui::GetIO().KeyAlt = false;
     ImGui::NewFrame();
     ImGuiContext& g = *GImGui;
     if (menu.leaveKeyboardMode || (menu.keyTap && menu.active)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/image_loader.h"
 #include "engine/script/archive_commands.h"
 #include "engine/script/control_flow.h"
 #include "engine/script/interpreter.h"
@@ -14,9 +15,6 @@
 #include "engine/shell/error_report.h"
 #include "engine/shell/shell_commands.h"
 #include "engine/text/text_module.h"
-#include "engine/graphics/image_loader.h"
-#include "engine/text/click_wait.h"
-#include "engine/text/text_window.h"
 
 namespace velk::script {
 

@@ -366,7 +366,7 @@ WaitEnd clickWait() {
         }
         if (windowInput.autoClick && now - start >= static_cast<std::uint32_t>(waitState.autoClickDelay)) break;
         // Skipping needs no player: the wait ends before asking for one.
-        if (!windowInput.autoClick && (ctrlSkipHeld() || windowInput.skipMode)) break;
+        if (!windowInput.autoClick && windowInput.skipMode) break;
         shell::waitingForPlayer(kind);
         shell::sleepMs(0);
         shell::pumpMessages();

@@ -153,8 +153,6 @@ void readChoices(bool withLabels) {
 
 // The choice of a scenario selection, or -1 when nothing more is to be done.
 int chooseFromList() {
-    // Nothing to choose from: the scenario goes on after the command.
-    if (choiceList.count == 0) return -1;
     int chosen = runChoice(std::span(choiceList.texts.data(), static_cast<std::size_t>(choiceList.count)),
                            textWindow.column, textWindow.row);
     if (waitState.jumped) return -1;
@@ -164,7 +162,7 @@ int chooseFromList() {
         return -1;
     }
     if (std::exchange(waitState.loaded, false)) return -1;
-    return chosen;
+    return chosen;  // -1: nothing was shown, the scenario goes on after the command
 }
 
 void pageAfterChoice() {
@@ -206,7 +204,7 @@ void cmdSelnum(bool) {
         return;
     }
     if (std::exchange(waitState.loaded, false)) return;
-    var = chosen;
+    if (chosen >= 0) var = chosen;
 }
 
 void cmdCsel(bool) {
@@ -365,6 +363,8 @@ int drawChoice(std::string_view text, int& column, int& row, std::uint32_t color
 int runChoice(std::span<const std::string> texts, int column, int row) {
     const bool menu = choiceSettings.menuActive;
     const int count = static_cast<int>(texts.size());
+    // With nothing to choose (every text was empty) nobody could answer.
+    if (count == 0) return -1;
     const std::uint32_t on = menu ? choiceSettings.menuOn : choiceSettings.textOn;
     const std::uint32_t off = menu ? choiceSettings.menuOff : choiceSettings.textOff;
     waitState.jumped = false;

@@ -352,7 +352,10 @@ void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, boo
     auto inside = [&](int px, int py) {
         return onScreen(px, py) && px >= box.left && px <= box.right && py >= box.top && py <= box.bottom;
     };
-    if (style.glyphWidth <= 0 || style.glyphHeight <= 0 || screenSurface.empty()) return;
+    // A glyph larger than the screen cannot be seen; it is not rendered either.
+    if (style.glyphWidth <= 0 || style.glyphHeight <= 0 || style.glyphWidth > screenSurface.width ||
+        style.glyphHeight > screenSurface.height)
+        return;
     if (toLayer) ensureLayers();
     renderUnit(unit, style);
     const std::uint8_t color[3] = {static_cast<std::uint8_t>(style.color), static_cast<std::uint8_t>(style.color >> 8),
@@ -401,7 +404,7 @@ void composeTextWindow(const Rect& area, TextLayerPass pass) {
                std::min(a.bottom, w->bottom)};
         if (textWindow.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
             auto c = static_cast<std::uint32_t>(textWindow.windowColor);
-            const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+            const unsigned mul[3] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
             for (int y = r.top; y <= r.bottom; ++y) {
                 std::uint8_t* p = screenSurface.pixel(r.left, y);
                 for (int x = r.left; x <= r.right; ++x, p += 3)

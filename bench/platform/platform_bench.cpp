@@ -1,0 +1,111 @@
+// The font layer and the window: one character at the text window's
+// drawing size, and the window's start and frames (these need a display,
+// e.g. tests/window/with_xvfb.sh).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/fonts.h"
+#include "platform/platform.h"
+
+namespace velk::platform {
+namespace {
+
+// The default text window draws 26x26 characters at three times the size.
+void BM_RenderGlyphAtThreeTimesSize(benchmark::State& state) {
+    FontFace face = openFont(sj("ＭＳ ゴシック"));
+    const std::string chars = sj("吾輩は猫である。名前はまだ無い。");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        GlyphCoverage g = renderGlyph(face, std::string_view(chars).substr(i, 2), {78, 78}, state.range(0) != 0);
+        benchmark::DoNotOptimize(g.coverage.data());
+        i = (i + 2) % chars.size();
+    }
+}
+BENCHMARK(BM_RenderGlyphAtThreeTimesSize)->Arg(0)->Arg(1);
+
+void BM_OpenFontCold(benchmark::State& state) {
+    for (auto _ : state) {
+        resetFonts();
+        benchmark::DoNotOptimize(openFont(sj("ＭＳ 明朝")).slot);
+    }
+}
+BENCHMARK(BM_OpenFontCold)->Unit(benchmark::kMillisecond);
+
+MenuBar sampleMenu() {
+    MenuBar bar;
+    for (const char* title : {"システム", "画面", "文字表示", "サウンド", "ヘルプ"}) {
+        MenuItem pop;
+        pop.caption = sj(title);
+        for (int i = 0; i < 6; ++i) {
+            MenuItem item;
+            item.id = 40001 + i;
+            item.caption = sj("フルスクリーン");
+            pop.items.push_back(item);
+        }
+        bar.push_back(pop);
+    }
+    return bar;
+}
+
+// From nothing to the first picture in the window, with its menu bar.
+void BM_WindowFirstFrame(benchmark::State& state) {
+    if (!displayAvailable()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::vector<std::uint8_t> bits(640 * 480 * 3, 0x40);
+    for (auto _ : state) {
+        resetFonts();
+        auto backend = createSdlBackend({});
+        backend->setClientSize(640, 480);
+        backend->setMenuBar(sampleMenu());
+        backend->present({bits.data(), 640, 480, 640 * 3});
+        state.PauseTiming();
+        backend.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One whole-picture present (the engine presents after each character).
+void BM_WindowPresent(benchmark::State& state) {
+    if (!displayAvailable()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto backend = createSdlBackend({});
+    backend->setMenuBar(sampleMenu());
+    std::vector<std::uint8_t> bits(640 * 480 * 3, 0);
+    std::uint8_t shade = 0;
+    for (auto _ : state) {
+        bits[0] = shade++;
+        backend->present({bits.data(), 640, 480, 640 * 3});
+    }
+}
+BENCHMARK(BM_WindowPresent)->Unit(benchmark::kMicrosecond);
+
+// The same in full screen: the picture scaled to the whole desktop.
+void BM_WindowPresentFullScreen(benchmark::State& state) {
+    if (!displayAvailable()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto backend = createSdlBackend({});
+    std::vector<std::uint8_t> bits(640 * 480 * 3, 0);
+    backend->present({bits.data(), 640, 480, 640 * 3});
+    backend->enterFullScreen(640, 480);
+    backend->showMenuBar(false);
+    std::uint8_t shade = 0;
+    for (auto _ : state) {
+        bits[0] = shade++;
+        backend->present({bits.data(), 640, 480, 640 * 3});
+    }
+}
+BENCHMARK(BM_WindowPresentFullScreen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velk::platform
+
+BENCHMARK_MAIN();

@@ -1,0 +1,73 @@
+#pragma once
+// JPEG and PNG files of pictures made in memory, written with the libraries
+// directly (not with the engine's decoders).
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "picture/surface.h"
+
+namespace velk::graphics::testing {
+
+// A JPEG of the picture (at the highest quality unless asked); greyscale when asked.
+inline std::vector<std::uint8_t> encodeJpeg(const picture::Surface& s, bool grey, int quality = 100) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(s.width);
+    info.image_height = static_cast<JDIMENSION>(s.height);
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(s.width) * 3);
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint8_t* c = s.pixel(x, y);
+            if (grey) {
+                row[static_cast<std::size_t>(x)] = c[1];
+            } else {
+                row[static_cast<std::size_t>(x) * 3] = c[2];
+                row[static_cast<std::size_t>(x) * 3 + 1] = c[1];
+                row[static_cast<std::size_t>(x) * 3 + 2] = c[0];
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> encodePng(const picture::Surface& s) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(s.width);
+    image.height = static_cast<png_uint_32>(s.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const std::uint8_t* c = s.pixel(x, y);
+            rgb.insert(rgb.end(), {c[2], c[1], c[0]});
+        }
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)) bytes.clear();
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace velk::graphics::testing

@@ -1,0 +1,191 @@
+#include "platform/message_source.h"
+
+#include <gtest/gtest.h>
+
+namespace velk::platform {
+namespace {
+
+using K = ScriptAction::Kind;
+
+std::vector<ScriptAction> parse(std::string_view text) {
+    std::string error;
+    auto actions = parseInputScript(text, error);
+    EXPECT_TRUE(actions.has_value()) << error;
+    return actions ? *actions : std::vector<ScriptAction>{};
+}
+
+// Every message available at `now`.
+std::vector<Message> drain(MessageSource& s, std::uint32_t now) {
+    std::vector<Message> out;
+    while (auto m = s.take(now)) out.push_back(*m);
+    return out;
+}
+
+std::vector<MessageKind> kinds(const std::vector<Message>& ms) {
+    std::vector<MessageKind> k;
+    for (const auto& m : ms) k.push_back(m.kind);
+    return k;
+}
+
+TEST(InputScript, ParsesEveryAction) {
+    auto a = parse(
+        "# a comment\n"
+        "click 10 20\n"
+        "click\r\n"
+        "  rclick 5 6\n"
+        "move 1 2\n"
+        "wheel -2\n"
+        "key enter\n"
+        "hold ctrl\n"
+        "release ctrl\n"
+        "type  こんにちは world\n"
+        "answer no\n"
+        "menu 40002\n"
+        "wait 250\n"
+        "\n"
+        "screenshot title\n"
+        "close\n");
+    ASSERT_EQ(a.size(), 14u);
+    EXPECT_EQ(a[0].kind, K::Click);
+    EXPECT_TRUE(a[0].hasPosition);
+    EXPECT_EQ(a[0].x, 10);
+    EXPECT_EQ(a[0].y, 20);
+    EXPECT_EQ(a[0].line, 2);
+    EXPECT_FALSE(a[1].hasPosition);
+    EXPECT_EQ(a[2].kind, K::RClick);
+    EXPECT_EQ(a[3].kind, K::Move);
+    EXPECT_EQ(a[4].value, -2);
+    EXPECT_EQ(a[5].value, KeyEnter);
+    EXPECT_EQ(a[6].value, KeyCtrl);
+    EXPECT_EQ(a[7].kind, K::Release);
+    EXPECT_EQ(a[8].text, "こんにちは world");
+    EXPECT_EQ(a[9].value, 0);
+    EXPECT_EQ(a[10].value, 40002);
+    EXPECT_EQ(a[11].value, 250);
+    EXPECT_EQ(a[12].text, "title");
+    EXPECT_EQ(a[13].kind, K::Close);
+    EXPECT_EQ(a[13].line, 16);
+}
+
+TEST(InputScript, RejectsBadLinesNamingTheLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"click 1", "line 1"},         {"click a b", "bad position"}, {"move", "line 1"},
+        {"wheel", "wheel takes N"},    {"key", "one key"},            {"key nosuchkey", "unknown key"},
+        {"answer maybe", "yes or no"}, {"menu x", "menu takes"},      {"wait -5", "wait takes MS"},
+        {"screenshot", "NAME"},        {"close now", "nothing"},      {"jump 3", "unknown action"},
+        {"click\nkey f13", "line 2"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string error;
+        EXPECT_FALSE(parseInputScript(text, error).has_value()) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << text << ": " << error;
+    }
+}
+
+TEST(InputScript, KeyNames) {
+    EXPECT_EQ(keyFromName("a"), static_cast<Key>('a'));
+    EXPECT_EQ(keyFromName("f1"), KeyF1);
+    EXPECT_EQ(keyFromName("f12"), KeyF12);
+    EXPECT_EQ(keyFromName("f0"), KeyNone);
+    EXPECT_EQ(keyFromName("pagedown"), KeyPageDown);
+    EXPECT_EQ(keyFromName(""), KeyNone);
+}
+
+TEST(MessageSource, PlayerActionsWaitUntilTheEngineWaitsForThePlayer) {
+    MessageSource s(parse("move 3 4\nclick 10 20\nkey a\n"), true);
+    // The move is no player action: it comes at once; the click does not.
+    auto first = drain(s, 0);
+    ASSERT_EQ(kinds(first), std::vector<MessageKind>{MessageKind::MouseMove});
+    EXPECT_EQ(first[0].x, 3);
+    EXPECT_TRUE(drain(s, 1000).empty());
+
+    s.waitingForPlayer();
+    auto click = drain(s, 1000);
+    ASSERT_EQ(kinds(click),
+              (std::vector<MessageKind>{MessageKind::MouseMove, MessageKind::LButtonDown, MessageKind::LButtonUp}));
+    EXPECT_EQ(click[2].x, 10);
+    EXPECT_EQ(click[2].y, 20);
+    // One wait, one action: the key waits for the next.
+    EXPECT_TRUE(drain(s, 1000).empty());
+    s.waitingForPlayer();
+    auto key = drain(s, 1000);
+    ASSERT_EQ(kinds(key), (std::vector<MessageKind>{MessageKind::KeyDown, MessageKind::Char, MessageKind::KeyUp}));
+    EXPECT_EQ(key[1].value, 'a');
+    EXPECT_EQ(key[1].x, 10);  // at the pointer
+}
+
+TEST(MessageSource, WaitHoldsBackTheNextAction) {
+    MessageSource s(parse("wait 100\nmenu 40019\n"), true);
+    EXPECT_TRUE(drain(s, 50).empty());  // the wait starts at 50
+    EXPECT_TRUE(drain(s, 149).empty());
+    auto m = drain(s, 150);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, MessageKind::Command);
+    EXPECT_EQ(m[0].value, 40019);
+}
+
+TEST(MessageSource, EndOfInputOnceWhenTheScriptIsUsedUpAndThePlayerIsAwaited) {
+    MessageSource s(parse("menu 1\n"), true);
+    EXPECT_EQ(kinds(drain(s, 0)), std::vector<MessageKind>{MessageKind::Command});
+    EXPECT_TRUE(drain(s, 0).empty());  // used up, but nobody waits
+    s.waitingForPlayer();
+    EXPECT_EQ(kinds(drain(s, 0)), std::vector<MessageKind>{MessageKind::EndOfInput});
+    s.waitingForPlayer();
+    EXPECT_TRUE(drain(s, 0).empty());
+}
+
+TEST(MessageSource, WithoutAScriptOnlyPostedMessagesAndTimers) {
+    MessageSource s({}, false);
+    s.waitingForPlayer();
+    EXPECT_TRUE(drain(s, 0).empty());  // no EndOfInput for a real player
+    s.startTimer(1, 100, 0);
+    Message posted;
+    posted.kind = MessageKind::Paint;
+    s.post(posted);
+    EXPECT_EQ(kinds(drain(s, 99)), std::vector<MessageKind>{MessageKind::Paint});
+    auto tick = drain(s, 100);
+    ASSERT_EQ(kinds(tick), std::vector<MessageKind>{MessageKind::Timer});
+    EXPECT_EQ(tick[0].value, 1);
+    EXPECT_TRUE(drain(s, 150).empty());
+    EXPECT_EQ(drain(s, 205).size(), 1u);
+    s.stopTimer(1);
+    EXPECT_TRUE(drain(s, 1000).empty());
+    EXPECT_FALSE(s.takeAnswer().has_value());
+}
+
+TEST(MessageSource, AnswersAndTypedTextGoToDialogsOnly) {
+    MessageSource s(parse("answer no\ntype abc\nanswer yes\n"), true);
+    EXPECT_FALSE(s.takeTypedText().has_value());  // the next action is an answer
+    EXPECT_EQ(s.takeAnswer(), std::optional<bool>(false));
+    EXPECT_FALSE(s.takeAnswer().has_value());
+    EXPECT_EQ(s.takeTypedText(), std::optional<std::string>("abc"));
+    // A stray answer while the engine waits for a click is dropped, with a word.
+    s.waitingForPlayer();
+    EXPECT_TRUE(drain(s, 0).empty());
+    EXPECT_NE(s.takeWarning().find("line 3"), std::string::npos);
+    EXPECT_TRUE(s.takeWarning().empty());
+}
+
+TEST(MessageSource, HeldKeysAndAltRelease) {
+    MessageSource s(parse("hold alt\nrelease alt\nhold ctrl\n"), true);
+    EXPECT_EQ(kinds(drain(s, 0)), (std::vector<MessageKind>{MessageKind::KeyDown, MessageKind::SysKeyUp,
+                                                             MessageKind::KeyDown}));
+    EXPECT_FALSE(s.keyHeld(KeyAlt));
+    EXPECT_TRUE(s.keyHeld(KeyCtrl));
+}
+
+TEST(MessageSource, ScreenshotAndWheelAndClose) {
+    MessageSource s(parse("screenshot shot1\nwheel 2\nclose\n"), true);
+    auto shot = drain(s, 0);
+    ASSERT_EQ(shot.size(), 1u);
+    EXPECT_EQ(shot[0].kind, MessageKind::Screenshot);
+    EXPECT_EQ(shot[0].text, "shot1");
+    s.waitingForPlayer();
+    auto wheel = drain(s, 0);
+    ASSERT_EQ(wheel.size(), 2u);  // the close follows at once: it needs no wait
+    EXPECT_EQ(wheel[0].value, 240);
+    EXPECT_EQ(wheel[1].kind, MessageKind::Close);
+}
+
+}  // namespace
+}  // namespace velk::platform

@@ -1,0 +1,112 @@
+// The window's mapping rules, without a display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/encoding.h"
+#include "platform/sdl_input.h"
+
+namespace velk::platform {
+namespace {
+
+TEST(WindowLayout, PictureBelowTheBarOrScaledIntoTheDesktop) {
+    struct Case {
+        WindowLayout layout;
+        WindowRect expected;
+    };
+    const Case cases[] = {
+        {{20, false, 640, 500, 640, 480}, {0, 20, 640, 480}},
+        {{20, false, 800, 620, 800, 600}, {0, 20, 800, 600}},
+        {{20, true, 640, 480, 640, 480}, {0, 0, 640, 480}},       // same size: no bars
+        {{20, true, 1920, 1080, 640, 480}, {240, 0, 1440, 1080}},  // wide desktop: bars left and right
+        {{20, true, 1280, 1024, 640, 480}, {0, 32, 1280, 960}},    // tall desktop: bars above and below
+        {{20, true, 1024, 768, 800, 600}, {0, 0, 1024, 768}},
+        {{20, true, 0, 0, 640, 480}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        WindowRect r = pictureRect(c.layout);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
+}
+
+TEST(WindowLayout, WindowPixelsToClientCoordinates) {
+    const WindowLayout window{20, false, 640, 500, 640, 480};
+    const WindowLayout wide{20, true, 1920, 1080, 640, 480};
+    const WindowLayout tall{20, true, 1280, 1024, 640, 480};
+    struct Case {
+        const WindowLayout* layout;
+        int wx, wy;
+        bool inClient;
+        int x, y;
+    };
+    const Case cases[] = {
+        {&window, 0, 20, true, 0, 0},      {&window, 639, 499, true, 639, 479},
+        {&window, 100, 19, false, 0, 0},   // the bar is no client area
+        {&wide, 240, 0, true, 0, 0},       {&wide, 1679, 1079, true, 639, 479},
+        {&wide, 241, 2, true, 0, 0},       {&wide, 243, 3, true, 1, 1},
+        {&wide, 100, 500, true, -63, 222},  // in the black bar: left of the picture
+        {&tall, 640, 0, true, 320, -16},   // above the picture: the top rows count as "near the top"
+    };
+    for (const Case& c : cases) {
+        auto p = windowToClient(*c.layout, c.wx, c.wy);
+        ASSERT_EQ(p.has_value(), c.inClient) << c.wx << "," << c.wy;
+        if (!p) continue;
+        EXPECT_EQ(p->x, c.x) << c.wx << "," << c.wy;
+        EXPECT_EQ(p->y, c.y) << c.wx << "," << c.wy;
+    }
+}
+
+TEST(WindowKeys, HostKeysMapBothWays) {
+    const std::pair<int, Key> cases[] = {
+        {SDLK_a, static_cast<Key>('a')}, {SDLK_1, static_cast<Key>('1')}, {SDLK_RETURN, KeyEnter},
+        {SDLK_SPACE, KeySpace},           {SDLK_ESCAPE, KeyEscape},        {SDLK_LCTRL, KeyCtrl},
+        {SDLK_PAGEDOWN, KeyPageDown},     {SDLK_F5, static_cast<Key>(KeyF1 + 4)}, {SDLK_F12, KeyF12},
+    };
+    for (const auto& [sdl, key] : cases) {
+        EXPECT_EQ(keyFromSdl(sdl), key) << sdl;
+        EXPECT_NE(sdlKeycodeOf(key), 0);
+        EXPECT_EQ(keyFromSdl(sdlKeycodeOf(key)), key);
+    }
+    EXPECT_EQ(keyFromSdl(SDLK_KP_ENTER), KeyEnter);
+    EXPECT_EQ(keyFromSdl(SDLK_CAPSLOCK), KeyNone);
+    EXPECT_EQ(sdlKeycodeOf(KeyNone), 0);
+}
+
+TEST(WindowKeys, CharacterMessages) {
+    EXPECT_EQ(charCodesOfText("a "), (std::vector<int>{'a', ' '}));
+    // Japanese text arrives as its cp932 bytes.
+    EXPECT_EQ(charCodesOfText("あ"), (std::vector<int>{0x82, 0xA0}));
+    EXPECT_EQ(charCodesOfText("€"), std::vector<int>{});  // no cp932 form
+    EXPECT_EQ(charCodesOfText("\xE3\x81"), std::vector<int>{});  // cut short
+    EXPECT_EQ(controlCharOfKey(KeyEnter), 13);
+    EXPECT_EQ(controlCharOfKey(KeyEscape), 27);
+    EXPECT_EQ(controlCharOfKey(KeyBackspace), 8);
+    EXPECT_EQ(controlCharOfKey(KeyTab), 9);
+    EXPECT_EQ(controlCharOfKey(KeySpace), 0);  // space comes as typed text
+    EXPECT_EQ(controlCharOfKey(KeyUp), 0);
+}
+
+TEST(WindowMenu, CaptionsLoseTheirMnemonicMarks) {
+    struct Case {
+        const char* caption;
+        const char* label;
+        const char* shortcut;
+    };
+    const Case cases[] = {
+        {"終了", "終了", ""},
+        {"ファイル(&F)", "ファイル(F)", ""},
+        {"A && B", "A & B", ""},
+        {"フルスクリーン\tAlt+Enter", "フルスクリーン", "Alt+Enter"},
+        {"末尾&", "末尾", ""},
+    };
+    for (const Case& c : cases) {
+        MenuCaption m = menuCaptionOf(sj(c.caption));
+        EXPECT_EQ(m.label, c.label);
+        EXPECT_EQ(m.shortcut, c.shortcut);
+    }
+}
+
+}  // namespace
+}  // namespace velk::platform

@@ -1,0 +1,198 @@
+// The engine program in a real window on the virtual display: the player's
+// clicks, keys and menu reach its window procedure, and the window shows its
+// picture.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "platform/encoding.h"
+#include "tests/window/window_support.h"
+
+extern char** environ;
+
+namespace velk::windowtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ClientX = 20;
+constexpr int ClientY = 50;
+
+// A blue background, then click waits that last until the test ends.
+constexpr const char* Scenario =
+    "*define\n"
+    "game\n"
+    "*start\n"
+    "bg #3366cc,1\n"
+    "@\n"
+    "@\n"
+    "@\n";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A 24-bit bottom-up BMP as the engine writes its screenshots.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::string bytes;
+    Rgb at(int x, int y) const {
+        auto u32 = [&](std::size_t o) {
+            return static_cast<int>(static_cast<unsigned char>(bytes[o]) | static_cast<unsigned char>(bytes[o + 1]) << 8 |
+                                    static_cast<unsigned char>(bytes[o + 2]) << 16);
+        };
+        std::size_t offset = static_cast<std::size_t>(u32(10));
+        std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+        std::size_t i = offset + static_cast<std::size_t>(height - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
+        if (i + 2 >= bytes.size()) return {-1, -1, -1};
+        auto b = [&](std::size_t k) { return static_cast<int>(static_cast<unsigned char>(bytes[k])); };
+        return {b(i + 2), b(i + 1), b(i)};
+    }
+};
+
+std::optional<Bitmap> readBitmap(const fs::path& p) {
+    Bitmap bmp;
+    bmp.bytes = readFile(p);
+    if (bmp.bytes.size() < 54 || bmp.bytes.compare(0, 2, "BM") != 0) return std::nullopt;
+    auto s32 = [&](std::size_t o) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(bmp.bytes[o + static_cast<std::size_t>(k)]);
+        return static_cast<std::int32_t>(v);
+    };
+    bmp.width = s32(18);
+    bmp.height = s32(22);
+    if (bmp.width <= 0 || bmp.height <= 0 || s32(28) >> 16 != 0 || (s32(28) & 0xFFFF) != 24) return std::nullopt;
+    return bmp;
+}
+
+class EngineWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "no X display";
+        if (!fs::exists(VELKORA_BINARY)) GTEST_SKIP() << "the engine is not built";
+        if (!haveTool("xdotool") || !haveTool("import")) GTEST_SKIP() << "xdotool or imagemagick missing";
+        dir = fs::temp_directory_path() / ("velk-engine-window-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "game");
+        auto cp932 = platform::utf8ToCp932(Scenario);
+        ASSERT_TRUE(cp932.has_value());
+        std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+        run("xdotool mousemove 1000 700");
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    // Starts the engine with an input script (it shows the window as a
+    // demo: scripted actions and the real player's input both count).
+    void start(const std::string& input) {
+        std::ofstream(dir / "input.txt") << input;
+        std::vector<std::string> args = {VELKORA_BINARY,           "--input", (dir / "input.txt").string(),
+                                         "--trace",                (dir / "trace.txt").string(),
+                                         "--screenshot-dir",       dir.string(),
+                                         "--max-time",             "60000",
+                                         (dir / "game").string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(::posix_spawn(&pid, VELKORA_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+    }
+
+    // Waits (at most 15 s) for a trace line that contains `text`.
+    bool traced(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            std::istringstream lines(readFile(dir / "trace.txt"));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void clickClient(int x, int y) {
+        run("xdotool mousemove --sync " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click 1");
+    }
+
+    fs::path dir;
+    pid_t pid = -1;
+};
+
+TEST_F(EngineWindowTest, AClickAtAClientPointReachesTheEngineThere) {
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    clickClient(123, 45);
+    EXPECT_TRUE(traced("click 123 45"));
+    clickClient(639, 479);
+    EXPECT_TRUE(traced("click 639 479"));
+}
+
+TEST_F(EngineWindowTest, TheScreenShowsTheEnginesPicture) {
+    // The engine's own picture at the wait, then the display's.
+    start("wait 2500\nscreenshot atwait\nwait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    ASSERT_TRUE(traced("screenshot"));
+    auto bmp = readBitmap(dir / "atwait.bmp");
+    ASSERT_TRUE(bmp.has_value());
+    ASSERT_EQ(bmp->width, 640);
+    ASSERT_EQ(bmp->height, 480);
+    ScreenShot shot = takeScreenShot();
+    int differing = 0;
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 7)
+            if (!near(shot.at(ClientX + x, ClientY + y), bmp->at(x, y), 2)) ++differing;
+    EXPECT_EQ(differing, 0);
+    // Blue, not black: the background was drawn.
+    Rgb middle = shot.at(ClientX + 320, ClientY + 240);
+    EXPECT_GT(middle.b, middle.r);
+    EXPECT_GT(middle.b, 40);
+}
+
+TEST_F(EngineWindowTest, MenuCommandsFromTheBarReachTheEngine) {
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    // The keyboard into the bar, the second menu (画面), its second item (ウィンドウ).
+    for (const char* key : {"F10", "Right", "Return", "Down", "Return"}) {
+        run(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_TRUE(traced("menu 40003"));
+}
+
+TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    run("xdotool key alt+Return");
+    ASSERT_TRUE(traced("menu 40029"));
+    EXPECT_TRUE(traced("menu 40002"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ScreenShot shot = takeScreenShot();
+    Rgb corner = shot.at(2, 700);
+    EXPECT_GT(corner.b, 40);
+    EXPECT_TRUE(near(corner, shot.at(1020, 700), 2));
+    // The client point under the pointer is scaled back: (512, 384) is the middle.
+    run("xdotool mousemove --sync 512 384 click 1");
+    EXPECT_TRUE(traced("click 320 240"));
+}
+
+}  // namespace
+}  // namespace velk::windowtest

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Runs a command on a private virtual X display (1024x768, 24 bits) and
+# stops the display afterwards. Exit 77 (skipped) when Xvfb is missing. The
+# display is not reset between clients: each test makes and ends its own.
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "Xvfb is not installed: window tests skipped"
+    exit 77
+fi
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
+xvfb=$!
+tries=0
+while [ ! -s "$dir/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 $xvfb 2>/dev/null; then
+        echo "Xvfb did not start:"
+        cat "$dir/log"
+        kill $xvfb 2>/dev/null
+        exit 1
+    fi
+    sleep 0.05
+done
+DISPLAY=":$(head -n 1 "$dir/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+"$@"
+rc=$?
+kill $xvfb
+wait $xvfb 2>/dev/null
+exit $rc
