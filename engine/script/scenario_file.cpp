@@ -83,7 +83,9 @@ void loadLooseFiles(ScriptBuffer& b) {
 }  // namespace
 
 void allocateScriptBuffer() {
-    scriptBuffer.bytes.assign(static_cast<std::size_t>(kScriptBufferSize), 0);
+    scriptBuffer.bytes = {};
+    scriptBuffer.bytes.resize(static_cast<std::size_t>(kScriptBufferSize));
+    scriptBuffer.bytes[0] = 0;
     scriptBuffer.length = 0;
     scriptBuffer.position = 0;
 }

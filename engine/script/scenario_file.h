@@ -3,6 +3,8 @@
 // whole interpreter reads by byte position.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace velk::script {
@@ -11,8 +13,32 @@ inline constexpr std::int32_t kScriptBufferSize = 5 * 1024 * 1024;
 // fileEnds entry of a file number that has no file.
 inline constexpr std::int32_t kMissingFileEnd = 9999999;
 
+// Leaves new elements uninitialised: the scenario buffer is never read past
+// its terminating zero, and zeroing 5 MB on every boot would only cost the
+// start-up its page faults.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(p)) U;
+        } else {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    }
+};
+
 struct ScriptBuffer {
-    std::vector<std::uint8_t> bytes;  // kScriptBufferSize bytes while a boot cycle runs
+    // kScriptBufferSize bytes while a boot cycle runs; only the first
+    // length + 1 are ever written or read.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes;
     std::int32_t length = 0;          // bytes before the terminating zero
     std::int32_t position = 0;        // the read position of the lexer and the loop
     std::array<std::int32_t, 100> fileEnds{};  // position of the LF after each N.txt
