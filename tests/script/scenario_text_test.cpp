@@ -105,6 +105,8 @@ TEST(ScriptText, GroupRefusals) {
         {"game_after_game", "*define\ngame\n*start\nGame\n", "game", "0.txt line:4"},
         {"unknown_in_define", "*define\nnosuch\ngame\n*start\n", "nosuch", "0.txt line:2"},
         {"voice_name_in_define", "*define\nvhello\ngame\n*start\n", "vhello", "0.txt line:2"},
+        {"lsp_in_define", "*define\nlsp 1,\":c;#ff0000\",0,0\ngame\n*start\n", "lsp", "0.txt line:2"},
+        {"select_in_define", "*define\nselect \"a\",*a\ngame\n*start\n", "select", "0.txt line:2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
