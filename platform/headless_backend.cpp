@@ -51,6 +51,7 @@ public:
     bool leaveFullScreen() override { return true; }
     void setMenuBar(const MenuBar&) override {}
     void showMenuBar(bool) override {}
+    void setCursorImage(const CursorImage*) override {}
     bool isKeyHeld(Key key) override { return source_.keyHeld(key); }
     bool isForeground() override { return true; }
 

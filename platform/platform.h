@@ -80,6 +80,15 @@ struct PictureView {
     int stride = 0;
 };
 
+// A colour mouse cursor: rgba bytes, top row first, 4 bytes a pixel.
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 // A menu as the window shows it; captions are cp932.
 struct MenuItem {
     int id = 0;  // 0 for a pop-up or a separator
@@ -137,6 +146,9 @@ public:
     virtual void setMenuBar(const MenuBar& menu) = 0;
     virtual void showMenuBar(bool shown) = 0;
 
+    // The pointer's look over the window; nothing: the standard arrow.
+    virtual void setCursorImage(const CursorImage* image) = 0;
+
     virtual bool isKeyHeld(Key key) = 0;
     virtual bool isForeground() = 0;
 };
@@ -147,5 +159,11 @@ public:
 std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options);
 std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options);
 bool displayAvailable();
+
+// The SDL window as the engine gets it: from the window module next to the
+// program, loaded only now. Nothing when there is no display (`why` empty) or
+// the module cannot be loaded (`why` says why). A bad input script throws
+// InputScriptError as the headless backend does.
+std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::string& why);
 
 }  // namespace velk::platform

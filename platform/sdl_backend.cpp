@@ -37,6 +37,12 @@ struct RendererClose {
 struct TextureClose {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct CursorFree {
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
 
 void initHints() {
     // SIGINT and SIGTERM end the process as usual instead of becoming a
@@ -85,6 +91,7 @@ public:
 
     ~SdlBackend() override {
         if (menuReady_) sdlmenu::shutdown();
+        cursor_.reset();
         texture_.reset();
         renderer_.reset();
         window_.reset();
@@ -220,6 +227,26 @@ public:
             buildMenuFrame();
             renderFrame();
         }
+    }
+
+    void setCursorImage(const CursorImage* image) override {
+        if (!videoReady_) return;
+        if (!image) {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            cursor_.reset();
+            return;
+        }
+        if (image->width <= 0 || image->height <= 0 ||
+            image->rgba.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
+            return;
+        std::unique_ptr<SDL_Surface, SurfaceFree> pixels(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32, image->width * 4,
+            SDL_PIXELFORMAT_RGBA32));
+        if (!pixels) return;
+        std::unique_ptr<SDL_Cursor, CursorFree> made(SDL_CreateColorCursor(pixels.get(), image->hotX, image->hotY));
+        if (!made) return;
+        SDL_SetCursor(made.get());
+        cursor_ = std::move(made);
     }
 
     bool isKeyHeld(Key key) override {
@@ -451,6 +478,7 @@ private:
     std::unique_ptr<SDL_Window, WindowClose> window_;
     std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
     std::unique_ptr<SDL_Texture, TextureClose> texture_;
+    std::unique_ptr<SDL_Cursor, CursorFree> cursor_;
     int textureW_ = 0;
     int textureH_ = 0;
     bool menuReady_ = false;

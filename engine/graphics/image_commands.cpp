@@ -6,6 +6,7 @@
 #include "engine/script/readers.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/trace.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 
 namespace velk::graphics {
@@ -39,7 +40,11 @@ void cmdSpi(bool) {
     // deliver a picture.
     const std::size_t bar = entry.find('|');
     const bool served = bar != std::string::npos && entry.substr(bar + 1) == "png";
-    if (!served) shell::traceCp932("spi", "skipped " + entry);
+    if (!served) {
+        const std::string library = entry.substr(0, bar), extension = bar == std::string::npos ? "" : entry.substr(bar + 1);
+        shell::trace("plugin", "image plug-in " + platform::cp932ToUtf8(library) + " for " + platform::cp932ToUtf8(extension) +
+                                   " cannot be loaded on this platform; the registration is skipped");
+    }
     imageSettings.plugins[static_cast<std::size_t>(imageSettings.pluginCount++)] = ImagePlugin{entry, served};
 }
 

@@ -325,10 +325,6 @@ void resetImageSettings() {
     imageSettings.plugins = {};
     imageSettings.pluginCount = 0;
     imageSettings.resetInProgress = false;
-    // Extracted members go to the engine's own folder; the archive code
-    // reports through the error box.
-    archive::setTemporaryFolder(shell::temporaryFolder());
-    archive::setErrorHandler([](std::string_view title, std::string_view text) { shell::reportError(title, text); });
 }
 
 void loadImage(Surface& s, std::string_view tag) {

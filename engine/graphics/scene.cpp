@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/graphics/effect_hook.h"
+#include "engine/graphics/screen_commands.h"
 #include "engine/graphics/text_layer.h"
 #include "engine/shell/engine.h"
 
@@ -198,7 +199,7 @@ void refreshScreen(const std::optional<Rect>& rect) {
     text::composeTextWindow(area, text::TextLayerPass::BehindFrontSprites);
     if (!scene.allSpritesHidden) drawSprites(scene.humanz, 0, area);
     applyFilters(area);
-    // Bars and numbers join here, unless saya mode hides them.
+    if (!(scene.sayaMode && scene.windowErasedByPlayer)) drawBarsAndNumbers(area);
     text::composeTextWindow(area, text::TextLayerPass::OnTop);
 }
 

@@ -6,6 +6,8 @@
 
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/image_loader.h"
+#include "engine/graphics/picture_tool_commands.h"
+#include "engine/graphics/screen_commands.h"
 #include "engine/script/archive_commands.h"
 #include "engine/script/control_flow.h"
 #include "engine/script/interpreter.h"
@@ -54,6 +56,9 @@ void installCommandTables() {
     registerCommands(text::textCommands());
     registerCommands(graphics::imageCommands());
     registerCommands(graphics::sceneCommands());
+    registerCommands(graphics::effectCommands());
+    registerCommands(graphics::screenCommands());
+    registerCommands(graphics::pictureToolCommands());
 }
 
 const CommandEntry* findCommand(std::string_view name) {

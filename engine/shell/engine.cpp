@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/graphics/graphics.h"
+#include "engine/graphics/screen_commands.h"
 #include "engine/resources/menu_resource.h"
 #include "archive/archive.h"
 #include "engine/script/archive_commands.h"
@@ -47,6 +48,8 @@ void resetEverything() {
     script::resetVariables();
     graphics::resetImageSettings();
     graphics::resetScene();
+    graphics::resetEffectsBoot();
+    graphics::resetScreenExtras();
     text::resetTextBoot();
     resetWindowInput();
 }
@@ -89,6 +92,8 @@ void startScenario() {
         s->fill(0x000000);
     engine->backend->present(picture::windowSurface.view());
     graphics::resetSceneForRun();
+    graphics::resetEffectsRun();
+    graphics::resetScreenExtras();
     text::resetTextRun();
     script::clearLocalVariables();
     script::findLabel("start");

@@ -143,7 +143,11 @@ int velkoraMain(int argc, char** argv) {
     backendOptions.inputScript = options->input;
     std::unique_ptr<platform::Backend> backend;
     try {
-        if (!options->headless && platform::displayAvailable()) backend = platform::createSdlBackend(backendOptions);
+        if (!options->headless) {
+            std::string why;
+            backend = platform::loadWindowBackend(backendOptions, why);
+            if (!backend && !why.empty()) std::cerr << "velkora: no window (" << why << "); running headless\n";
+        }
         if (!backend) backend = platform::createHeadlessBackend(backendOptions);
     } catch (const platform::InputScriptError& e) {
         std::cerr << "velkora: " << e.what() << "\n";

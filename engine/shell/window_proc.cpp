@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/graphics/screen_commands.h"
 #include "engine/resources/menu_resource.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/run_state.h"
@@ -285,6 +286,7 @@ void readConfig() {
 
 void windowProcedure(const Message& m) {
     engine->messageId = m.kind;
+    if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(windowInput.mouseX, windowInput.mouseY);
     switch (m.kind) {
         case MessageKind::Timer: break;
         case MessageKind::Paint: paint(); break;

@@ -118,16 +118,6 @@ void removeCursor(CursorOnScreen& c) {
     waitState.cursorKind = 0;
 }
 
-bool escapeOrRightClick() {
-    if (!windowInput.rightClick && !keyHeld(platform::KeyEscape)) return false;
-    while (keyHeld(platform::KeyEscape)) {
-        shell::sleepMs(1);
-        shell::pumpMessages();
-    }
-    windowInput.rightClick = false;
-    return true;
-}
-
 // --- traps ---
 
 void fireTrap(std::string& label, TrapState& state) {
@@ -184,7 +174,6 @@ void clickTrap(int rightClickFlag, int skipFlag) {
     trapArgument(waitState.clickTrapLabel, waitState.clickTrapState, kTrapMessage, false);
     if (rightClickFlag >= 0) waitState.clickTrapRightClick = rightClickFlag != 0;
     if (skipFlag >= 0) waitState.clickTrapSkip = skipFlag != 0;
-    if (!waitState.clickTrapLabel.empty()) waitState.timerTrapActive = false;
 }
 
 void cmdTrap(bool) { clickTrap(0, 0); }
@@ -341,6 +330,16 @@ constexpr std::array kCommands{
 
 }  // namespace
 
+bool takeRightClickOrEscape() {
+    if (!windowInput.rightClick && !keyHeld(platform::KeyEscape)) return false;
+    while (keyHeld(platform::KeyEscape)) {
+        shell::sleepMs(1);
+        shell::pumpMessages();
+    }
+    windowInput.rightClick = false;
+    return true;
+}
+
 bool ctrlSkipHeld() {
     return keyHeld(platform::KeyCtrl) && (!shell::debugFlags.ctrlAlt || keyHeld(platform::KeyAlt));
 }
@@ -378,7 +377,7 @@ WaitEnd clickWait() {
             if (ctrlSkipHeld() || windowInput.skipMode) break;
             // The right-click menu joins here; until then a right click or
             // Escape is taken and the wait goes on.
-            escapeOrRightClick();
+            takeRightClickOrEscape();
         }
         graphics::animateCells();
         animateCursor(cursor);

@@ -79,6 +79,10 @@ void markRead(std::int32_t position);
 // The menu's skip command is refused on unread text under skip-read-only.
 bool skipAllowedAt(std::int32_t position);
 
+// A right click or Escape (held in the foreground window): waits until
+// Escape is let go and takes the click; false when neither happened.
+bool takeRightClickOrEscape();
+
 // Ctrl (with Alt under ctrlalt) held in the foreground window.
 bool ctrlSkipHeld();
 

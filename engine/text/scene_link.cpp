@@ -7,7 +7,7 @@ namespace velk::text {
 
 void showAtOnce(const graphics::Rect& r) { graphics::runEffect(1, 0, {}, r); }
 
-void playWindowEffect(const graphics::Rect& r) { showAtOnce(r); }
+void playWindowEffect(const graphics::Rect& r) { graphics::runWindowEffect(r); }
 
 bool loadPicture(picture::Surface& s, std::string_view tag) {
     graphics::loadImageJpegRetry(s, tag);

@@ -1,6 +1,6 @@
 #pragma once
 // The text module's calls into the effects and the image loader, in one
-// place: until the window effect exists, the window appears at once.
+// place.
 #include <string_view>
 
 #include "engine/graphics/scene.h"
@@ -10,8 +10,7 @@ namespace velk::text {
 
 // Effect 1 over the rectangle: screenSurface to the window at once.
 void showAtOnce(const graphics::Rect& r);
-// The window effect (windoweffect) over the rectangle; at once until
-// transitions exist.
+// The window effect (windoweffect) over the rectangle.
 void playWindowEffect(const graphics::Rect& r);
 // An image tag into the surface (with the JPEG retry); false when the
 // surface stayed empty.

@@ -151,18 +151,28 @@ void readChoices(bool withLabels) {
     }
 }
 
-// The choice of a scenario selection, or -1 when nothing more is to be done.
-int chooseFromList() {
-    int chosen = runChoice(std::span(choiceList.texts.data(), static_cast<std::size_t>(choiceList.count)),
-                           textWindow.column, textWindow.row);
-    if (waitState.jumped) return -1;
+// After the selection loop: true when a jump, a restart or a load took over
+// and the command has nothing more to do.
+bool selectionTakenOver() {
+    if (waitState.jumped) return true;
     if (windowInput.restartRequest) {
         windowInput.restartRequest = false;
         shell::startScenario();
-        return -1;
+        return true;
     }
-    if (std::exchange(waitState.loaded, false)) return -1;
-    return chosen;  // -1: nothing was shown, the scenario goes on after the command
+    return std::exchange(waitState.loaded, false);
+}
+
+int runChoiceList() {
+    return runChoice(std::span(choiceList.texts.data(), static_cast<std::size_t>(choiceList.count)),
+                     textWindow.column, textWindow.row);
+}
+
+// The choice of a scenario selection, or -1 when nothing more is to be done
+// (also when nothing was shown: the scenario goes on after the command).
+int chooseFromList() {
+    int chosen = runChoiceList();
+    return selectionTakenOver() ? -1 : chosen;
 }
 
 void pageAfterChoice() {
@@ -194,17 +204,9 @@ void cmdSelnum(bool) {
     script::expectComma();
     script::skipBlanksAndLines();
     readChoices(false);
-    int chosen = runChoice(std::span(choiceList.texts.data(), static_cast<std::size_t>(choiceList.count)),
-                           textWindow.column, textWindow.row);
+    int chosen = runChoiceList();
     pageAfterChoice();
-    if (waitState.jumped) return;
-    if (windowInput.restartRequest) {
-        windowInput.restartRequest = false;
-        shell::startScenario();
-        return;
-    }
-    if (std::exchange(waitState.loaded, false)) return;
-    if (chosen >= 0) var = chosen;
+    if (!selectionTakenOver() && chosen >= 0) var = chosen;
 }
 
 void cmdCsel(bool) {
@@ -454,12 +456,7 @@ int runChoice(std::span<const std::string> texts, int column, int row) {
             }
             // The text log and the right-click menu join here; until then
             // the right click cancels only a menu-mode list.
-            if (windowInput.rightClick || (backend->isForeground() && backend->isKeyHeld(platform::KeyEscape))) {
-                while (backend->isForeground() && backend->isKeyHeld(platform::KeyEscape)) {
-                    shell::sleepMs(1);
-                    shell::pumpMessages();
-                }
-                windowInput.rightClick = false;
+            if (takeRightClickOrEscape()) {
                 drawOne(l, texts, highlighted, off);
                 highlighted = -1;
                 if (menu) return -1;

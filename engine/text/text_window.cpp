@@ -404,7 +404,7 @@ void composeTextWindow(const Rect& area, TextLayerPass pass) {
                std::min(a.bottom, w->bottom)};
         if (textWindow.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
             auto c = static_cast<std::uint32_t>(textWindow.windowColor);
-            const unsigned mul[3] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
+            const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
             for (int y = r.top; y <= r.bottom; ++y) {
                 std::uint8_t* p = screenSurface.pixel(r.left, y);
                 for (int x = r.left; x <= r.right; ++x, p += 3)

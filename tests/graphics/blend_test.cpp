@@ -90,6 +90,47 @@ TEST_F(BlitFixture, OnePixelPerModeFollowsTheFormula) {
     }
 }
 
+TEST_F(BlitFixture, AlphaPicturesOverRandomInputsEqualTheFormula) {
+    // Widths around the 16-pixel blocks, masks with clear and opaque runs,
+    // random and not grey (only the blue byte counts), clipped placements.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const int cw = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 5);
+        const int cells = 1 + static_cast<int>(rng() % 2);
+        const int runKind = static_cast<int>(rng() % 3);
+        Surface src = makePicture(2 * cw * cells, h, [&](int x, int) {
+            const bool isMask = x % (2 * cw) >= cw;
+            if (!isMask) return Rgb{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+            const auto r = static_cast<std::uint8_t>(rng());
+            const std::uint8_t blue = runKind == 0 ? r : (x / 17 % 3 == 0 ? 0 : x / 17 % 3 == 1 ? 255 : r);
+            return Rgb{static_cast<std::uint8_t>(rng()), runKind == 2 ? blue : static_cast<std::uint8_t>(rng()), blue};
+        });
+        src.transMode = TransMode::alpha;
+        src.cells = cells;
+        src.cell = static_cast<int>(rng() % static_cast<unsigned>(cells));
+        src.alpha = rng() % 3 == 0 ? -1 : static_cast<int>(rng() % 256);
+        const Surface before = makePicture(80, 8, [&](int, int) {
+            return Rgb{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+        });
+        Surface dst = before;
+        const int x = static_cast<int>(rng() % 20) - 5, y = static_cast<int>(rng() % 6) - 2;
+        blitSurface(src, dst, std::nullopt, x, y);
+        for (int py = 0; py < dst.height; ++py)
+            for (int px = 0; px < dst.width; ++px) {
+                const int sx = px - x, sy = py - y;
+                Rgb want = at(before, px, py);
+                if (sx >= 0 && sx < cw && sy >= 0 && sy < h) {
+                    const int base = src.cell * 2 * cw;
+                    const Rgb s = at(src, base + sx, sy);
+                    const unsigned m = at(src, base + cw + sx, sy).b;
+                    const unsigned w = src.alpha < 0 ? 255 - m : T(255 - m, static_cast<unsigned>(src.alpha));
+                    want = Rgb{blend(s.r, want.r, w), blend(s.g, want.g, w), blend(s.b, want.b, w)};
+                }
+                ASSERT_EQ(at(dst, px, py), want) << "round " << round << " at " << px << "," << py;
+            }
+    }
+}
+
 TEST_F(BlitFixture, KeyOfLeftUpAndRightUpComesFromTheWholeBitmap) {
     // Three cells; the key is the top-left (or top-right) pixel of the whole
     // bitmap, not of the cell drawn.

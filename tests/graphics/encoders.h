@@ -1,6 +1,7 @@
 #pragma once
-// JPEG and PNG files of pictures made in memory, written with the libraries
-// directly (not with the engine's decoders).
+// Files for the picture tests: JPEG and PNG written with the libraries
+// directly (not with the engine's decoders), and archives laid out as the
+// packer writes them.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,10 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <string>
+#include <tuple>
+
+#include "archive/archive.h"
 #include "picture/surface.h"
 
 namespace velk::graphics::testing {
@@ -68,6 +73,27 @@ inline std::vector<std::uint8_t> encodePng(const picture::Surface& s) {
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)) bytes.clear();
     bytes.resize(size);
     return bytes;
+}
+
+// Name, kind, stored bytes, expanded length.
+using ArchiveMember = std::tuple<std::string, archive::MemberKind, std::vector<std::uint8_t>, std::uint32_t>;
+
+inline std::vector<std::uint8_t> archiveBytes(const std::vector<ArchiveMember>& members) {
+    std::vector<archive::ArchiveEntry> entries;
+    std::vector<std::uint8_t> data;
+    for (const auto& [name, kind, bytes, expanded] : members) {
+        archive::ArchiveEntry e;
+        e.name = archive::normaliseMemberName(name);
+        e.kind = kind;
+        e.offset = static_cast<std::uint32_t>(data.size());
+        e.storedLength = static_cast<std::uint32_t>(bytes.size());
+        e.expandedLength = expanded;
+        entries.push_back(e);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    std::vector<std::uint8_t> out = archive::encodeArchiveTable(entries);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
 }
 
 }  // namespace velk::graphics::testing

@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 #include "engine/graphics/graphics.h"
+#include "engine/script/archive_commands.h"
 #include "engine/shell/run_state.h"
 #include "picture/surface.h"
 #include "tests/picture/test_support.h"
@@ -63,10 +64,13 @@ protected:
         ScriptFixture::SetUp();
         shell::runState.tempFolder.create();
         archive::resetArchiveState();
+        script::connectArchives();
         imageSettings.jpegMode = false;
         imageSettings.noLoadError = false;
         resetImageSettings();
         resetScene();
+        resetEffectsBoot();
+        resetEffectsRun();
         picture::createScreenSurfaces(640, 480);
     }
     void TearDown() override {

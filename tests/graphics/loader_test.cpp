@@ -254,24 +254,8 @@ TEST_F(LoaderTest, MaskTagsBuildAnAlphaPictureThatIsNotCached) {
     expectError([&] { loadImage(s, ":mnomask.bmp;pic.bmp"); }, "ロードエラー", "ファイルnomask.bmpを開けません。");
 }
 
-// An archive with the members given, written as the packer lays it out.
-void writeArchive(const std::filesystem::path& file,
-                  const std::vector<std::tuple<std::string, archive::MemberKind, std::vector<std::uint8_t>, std::uint32_t>>& members) {
-    std::vector<archive::ArchiveEntry> entries;
-    std::vector<std::uint8_t> data;
-    for (const auto& [name, kind, bytes, expanded] : members) {
-        archive::ArchiveEntry e;
-        e.name = archive::normaliseMemberName(name);
-        e.kind = kind;
-        e.offset = static_cast<std::uint32_t>(data.size());
-        e.storedLength = static_cast<std::uint32_t>(bytes.size());
-        e.expandedLength = expanded;
-        entries.push_back(e);
-        data.insert(data.end(), bytes.begin(), bytes.end());
-    }
-    std::vector<std::uint8_t> out = archive::encodeArchiveTable(entries);
-    out.insert(out.end(), data.begin(), data.end());
-    velk::testing::writeFile(file, out);
+void writeArchive(const std::filesystem::path& file, const std::vector<ArchiveMember>& members) {
+    velk::testing::writeFile(file, archiveBytes(members));
 }
 
 TEST_F(LoaderTest, ArchiveMembersOfEveryKind) {

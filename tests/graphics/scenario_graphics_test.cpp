@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "archive/codecs.h"
 #include "picture/surface.h"
 #include "tests/graphics/encoders.h"
 #include "tests/harness/scenario_case.h"
@@ -140,8 +141,9 @@ TEST(GraphicsScenario, PngThroughAPluginRegistration) {
     c.files["p.PNG"] = std::string(png.begin(), png.end());
     ScenarioResult r = runScenario(c);
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
-    EXPECT_TRUE(r.traced("spi skipped x.spi|pic"));
-    EXPECT_TRUE(r.traceLines("spi skipped y").empty());
+    EXPECT_TRUE(r.traced(
+        "plugin image plug-in x.spi for pic cannot be loaded on this platform; the registration is skipped"));
+    EXPECT_EQ(r.traceLines("plugin").size(), 1u);
     velk::picture::Surface shot = screenshot(r, "png");
     EXPECT_EQ(shot.bits, pic.bits);
 
@@ -178,6 +180,25 @@ TEST(GraphicsScenario, PictureCommandsTakeTheTextWindowAway) {
         const Rgb expected = k.windowStays ? Rgb{153, 153, 153} : Rgb{255, 255, 255};
         EXPECT_EQ(pixelOf(screenshot(r, "shot"), 600, 400), expected) << k.command << " erase " << k.eraseMode;
     }
+}
+
+TEST(GraphicsScenario, PicturesFromTheArchives) {
+    velk::picture::Surface pic;
+    pic.create(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            std::uint8_t* p = pic.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x ^ y);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>(x);
+        }
+    const auto arc = velk::graphics::testing::archiveBytes(
+        {{"bg\\Room.bmp", velk::archive::kindSpb, velk::archive::encodeSpb(pic.view()), 0}});
+    ScenarioCase c = game("archive", "bg \"BG/room.BMP\",1\nwait 100\n@\n", "screenshot arc\n", "vka\n");
+    c.files["arc.vka"] = std::string(arc.begin(), arc.end());
+    ScenarioResult r = runScenario(c);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(screenshot(r, "arc").bits, pic.bits);
 }
 
 TEST(GraphicsScenario, ErrorBoxesOfTheCommands) {

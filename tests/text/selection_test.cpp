@@ -28,6 +28,8 @@ TEST(Selection, TheChoiceUnderThePointerIsTaken) {
         {"click 86 72\n", "Ｃ"},
         // Outside every choice a click does nothing; the highlight goes.
         {"move 20 50\nclick 300 300\nclick 20 20\n", "Ａ"},
+        // A right click does not cancel a selection of the scenario.
+        {"rclick 20 20\nclick 20 50\n", "Ｂ"},
     };
     for (const auto& c : cases) {
         ScenarioResult r = runScenario(textGame("select-pointer", kThree, c.input));

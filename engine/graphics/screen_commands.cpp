@@ -1,0 +1,376 @@
+// Shakes, the flash, bars, numbers, the filters' commands, direct window
+// copies and the mouse cursor.
+#include "engine/graphics/screen_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "archive/archive.h"
+#include "engine/graphics/effects.h"
+#include "engine/script/readers.h"
+#include "engine/script/scenario_file.h"
+#include "engine/script/variables.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/error_report.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+
+namespace velk::graphics {
+
+using picture::Surface;
+using script::CommandEntry;
+using script::CommandGroup;
+
+ScreenExtras screenExtras;
+Surface buttonBaseImage;
+
+namespace {
+
+constexpr std::size_t kMaxCursorFile = std::size_t{4} << 20;
+constexpr int kMaxDigit = 4096;
+
+// Platform colour value (red in the low byte) of 0xRRGGBB.
+std::uint32_t colorRef(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
+
+// "#rrggbb" read in place: the seven bytes are consumed.
+std::uint32_t readHashColor() {
+    script::skipBlanks();
+    auto& pos = script::scriptBuffer.position;
+    std::string digits;
+    for (int i = 1; i <= 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(pos + i)));
+    const std::uint32_t c = script::readColor(digits);
+    pos += 7;
+    script::skipBlanks();
+    return c;
+}
+
+// Reads n numbers separated by commas.
+template <std::size_t N>
+std::array<std::int32_t, N> readNumbers() {
+    std::array<std::int32_t, N> v{};
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) script::expectComma();
+        v[i] = script::readNumber();
+    }
+    return v;
+}
+
+bool outside(const Rect& area, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    return x + w < area.left || y + h < area.top || area.right < x || area.bottom < y;
+}
+
+int clampInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30)); }
+
+void markBox(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    addDirtyRect(clampInt(x), clampInt(y), clampInt(x + w), clampInt(y + h));
+}
+
+// --- Shakes and flash ----------------------------------------------------------------
+
+// The window shows windowSurface moved by dx, dy over black.
+void showShifted(int dx, int dy) {
+    const Surface& w = picture::windowSurface;
+    Surface& f = fx::windowFrame;
+    if (f.width != w.width || f.height != w.height) f.create(w.width, w.height);
+    std::fill(f.bits.begin(), f.bits.end(), std::uint8_t{0});
+    picture::copyRect(f, dx, dy, w.width, w.height, w, 0, 0);
+    fx::show(f);
+}
+
+void sleepUntil(std::int64_t due) {
+    const std::int64_t now = shell::ticks();
+    if (due > now) shell::sleepMs(static_cast<std::uint32_t>(due - now));
+}
+
+void cmdQuake(bool) {
+    const auto [a, t] = readNumbers<2>();
+    for (std::int32_t i = 0; i < t / 100; ++i) {
+        const std::int64_t start = shell::ticks();
+        const std::int64_t r1 = script::nextRandom(), r2 = script::nextRandom();
+        showShifted(clampInt(a * (r1 % 7 - 3)), clampInt(a * (r2 % 7 - 3)));
+        shell::pumpMessages();
+        sleepUntil(start + 100);
+    }
+    fx::show(picture::windowSurface);
+}
+
+// quakex and quakey: passes of decreasing amplitude, 16 drawings each.
+void shakeAxis(bool vertical) {
+    const auto [n, t] = readNumbers<2>();
+    if (n <= 0) return;
+    const std::int64_t step = std::max<std::int64_t>(t, 0) / (16 * static_cast<std::int64_t>(n));
+    const int unit = vertical ? 3 : 4;
+    for (std::int32_t r = n; r >= 1; --r) {
+        const std::int64_t A = 4LL * unit * r, inc = static_cast<std::int64_t>(unit) * r;
+        std::vector<std::int64_t> offsets;
+        for (std::int64_t x = 0; x < A; x += inc) offsets.push_back(x);
+        for (std::int64_t x = A; x > 0; x -= inc) offsets.push_back(x);
+        for (std::int64_t x = 0; x > -A; x -= inc) offsets.push_back(x);
+        for (std::int64_t x = -A; x < 0; x += inc) offsets.push_back(x);
+        for (std::int64_t x : offsets) {
+            const std::int64_t start = shell::ticks();
+            showShifted(vertical ? 0 : clampInt(x), vertical ? clampInt(x) : 0);
+            shell::pumpMessages();
+            sleepUntil(start + step);
+        }
+    }
+    fx::show(picture::windowSurface);
+}
+
+void cmdQuakex(bool) { shakeAxis(false); }
+void cmdQuakey(bool) { shakeAxis(true); }
+
+void cmdFlushout(bool) {
+    const std::int32_t t = script::readNumber();
+    Surface& work = picture::workSurface;
+    Surface& screen = picture::screenSurface;
+    const int W = screen.width, H = screen.height;
+    const std::int64_t step = std::max<std::int32_t>(t, 0) / 27;
+    const picture::TransMode mode = work.transMode;
+    const int alpha = work.alpha, cells = work.cells, cell = work.cell;
+    work.transMode = picture::TransMode::copy;
+    work.alpha = 64;
+    work.cells = 1;
+    work.cell = 0;
+    for (int i = 4; i <= 31; ++i) {
+        const std::int64_t start = shell::ticks();
+        picture::stretchRect(work, 0, 0, work.width, work.height, picture::windowSurface, W / 2 - (3 * W / 2) / i,
+                             H / 2 - (3 * H / 2) / i, 3 * W / i, 3 * H / i);
+        const int add = 8 * i;
+        for (std::uint8_t& b : work.bits) b = static_cast<std::uint8_t>(std::min(255, b + add));
+        blitSurface(work, screen, std::nullopt, 0, 0);
+        fx::show(screen);
+        shell::pumpMessages();
+        sleepUntil(start + step);
+    }
+    work.transMode = mode;
+    work.alpha = alpha;
+    work.cells = cells;
+    work.cell = cell;
+    for (Surface* s : {&picture::windowSurface, &picture::screenSurface, &picture::backgroundSurface}) {
+        s->fill(0xFFFFFF);
+        s->name.clear();
+    }
+    fx::show(picture::windowSurface);
+}
+
+// --- Filters -------------------------------------------------------------------------
+
+void cmdMonocro(bool) {
+    const char* message = "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。";
+    const std::uint8_t first = script::skipBlanks();
+    if (script::foldAscii(first) == 'o') {
+        script::Token t;
+        script::readToken(t);
+        if (t.view() != "off") shell::reportErrorf("構文エラー", message);
+        scene.monochrome = false;
+    } else {
+        if (first != '#') shell::reportErrorf("構文エラー", message);
+        scene.monochromeColor = readHashColor();
+        scene.monochrome = true;
+    }
+    markWholeScreen();
+}
+
+void cmdNega(bool) {
+    scene.negative = script::readNumber();
+    markWholeScreen();
+}
+
+// --- Bars and numbers ----------------------------------------------------------------
+
+void cmdBar(bool) {
+    const auto v = readNumbers<7>();
+    script::expectComma();
+    const std::uint32_t color = readHashColor();
+    // Slots beyond the table are ignored: they hold nothing to draw.
+    if (v[0] < 0 || v[0] >= kBarSlots) return;
+    Bar& b = screenExtras.bars[static_cast<std::size_t>(v[0])];
+    if (b.x != -1) markBox(b.x, b.y, b.width, b.height);
+    b = Bar{v[2], v[3], v[4], v[5], v[1], v[6], color};
+    markBox(b.x, b.y, b.width, b.height);
+}
+
+void cmdBarclear(bool) {
+    for (Bar& b : screenExtras.bars) b = Bar{};
+}
+
+void cmdPrnum(bool) {
+    const auto v = readNumbers<6>();
+    script::expectComma();
+    const std::uint32_t color = readHashColor();
+    if (v[0] < 0 || v[0] >= kNumberSlots) return;
+    NumberDisplay& n = screenExtras.numbers[static_cast<std::size_t>(v[0])];
+    if (n.x != -1) markBox(n.x, n.y, 3LL * n.digitWidth, n.digitHeight);
+    n = NumberDisplay{v[2], v[3], v[4], v[5], v[1], color};
+    markBox(n.x, n.y, 3LL * n.digitWidth, n.digitHeight);
+}
+
+void cmdPrnumclear(bool) {
+    for (NumberDisplay& n : screenExtras.numbers) n = NumberDisplay{};
+}
+
+void drawBar(const Bar& b, const Rect& area) {
+    if (b.x == -1 || b.maximum == 0 || b.width <= 0 || b.height <= 0) return;
+    if (outside(area, b.x, b.y, b.width, b.height)) return;
+    const std::int64_t drawn = std::clamp<std::int64_t>(static_cast<std::int64_t>(b.width) * b.value / b.maximum, 0, b.width);
+    if (drawn <= 0) return;
+    const int l = std::max<std::int64_t>(b.x, area.left), t = std::max<std::int64_t>(b.y, area.top);
+    const int r = clampInt(std::min<std::int64_t>(b.x + drawn, area.right + 1LL));
+    const int bottom = clampInt(std::min<std::int64_t>(static_cast<std::int64_t>(b.y) + b.height, area.bottom + 1LL));
+    picture::screenSurface.fillRect(l, t, r, bottom, colorRef(b.color));
+}
+
+// The digits at three times the size, white on black, in workSurface; then
+// each pixel of the number is the 1-2-1 weighted coverage of its 3x3 block.
+void drawNumber(const NumberDisplay& n, const Rect& area) {
+    // Digits larger than any screen are not drawn (their sizes would overflow).
+    if (n.x == -1 || n.digitWidth <= 0 || n.digitHeight <= 0 || n.digitWidth > kMaxDigit || n.digitHeight > kMaxDigit)
+        return;
+    if (outside(area, n.x, n.y, 4LL * n.digitWidth, n.digitHeight)) return;
+    Surface& canvas = picture::workSurface;
+    Surface& screen = picture::screenSurface;
+    const int cw = std::min<std::int64_t>(9LL * n.digitWidth, canvas.width);
+    const int ch = std::min<std::int64_t>(3LL * n.digitHeight, canvas.height);
+    if (cw <= 0 || ch <= 0) return;
+    canvas.fillRect(0, 0, cw, ch, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d", n.value);
+    const platform::FontFace face = platform::openFont(platform::sj("ＭＳ ゴシック"));
+    if (face.valid()) {
+        // Half-width digits: the full-width cell is twice the digit's width.
+        const platform::CellSize cell{6 * n.digitHeight, 3 * n.digitWidth};
+        int pen = 0;
+        for (const char* c = text; *c && pen < cw; ++c) {
+            const platform::GlyphCoverage g = platform::renderGlyph(face, std::string_view(c, 1), cell, false);
+            for (int y = 0; y < std::min(g.height, ch); ++y)
+                for (int x = 0; x < g.width && pen + x < cw; ++x) {
+                    std::uint8_t* p = canvas.pixel(pen + x, y);
+                    p[0] = p[1] = p[2] = std::max(p[0], g.at(x, y));
+                }
+            pen += g.advance;
+        }
+    }
+    static constexpr int kWeights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    const unsigned cr = n.color >> 16 & 0xFF, cg = n.color >> 8 & 0xFF, cb = n.color & 0xFF;
+    const int W = std::min(screen.width, shell::screenWidth), H = std::min(screen.height, shell::screenHeight);
+    for (int ty = 0; ty < n.digitHeight; ++ty) {
+        const std::int64_t sy = static_cast<std::int64_t>(n.y) + ty;
+        if (sy < std::max(area.top, 0) || sy > std::min(area.bottom, H - 1)) continue;
+        for (int tx = 0; tx < 3 * n.digitWidth; ++tx) {
+            const std::int64_t sx = static_cast<std::int64_t>(n.x) + tx;
+            if (sx < std::max(area.left, 0) || sx > std::min(area.right, W - 1)) continue;
+            int sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const int x = 3 * tx + i, y = 3 * ty + j;
+                    if (x < cw && y < ch) sum += kWeights[j][i] * canvas.pixel(x, y)[0];
+                }
+            const unsigned c = static_cast<unsigned>(sum / 16);
+            std::uint8_t* p = screen.pixel(static_cast<int>(sx), static_cast<int>(sy));
+            const auto ink = [c](unsigned byte, unsigned colour) {
+                return static_cast<std::uint8_t>(std::min(255u, unsigned{picture::blendT(byte, 255 - c)} + picture::blendT(colour, c)));
+            };
+            p[0] = ink(p[0], cb);
+            p[1] = ink(p[1], cg);
+            p[2] = ink(p[2], cr);
+        }
+    }
+}
+
+// --- Window copies -------------------------------------------------------------------
+
+void cmdBlt(bool) {
+    auto v = readNumbers<6>();
+    std::int32_t sw = v[2], sh = v[3];
+    if (script::skipBlanks() == ',') {
+        script::expectComma();
+        sw = script::readNumber();
+        script::expectComma();
+        sh = script::readNumber();
+    }
+    if (buttonBaseImage.empty()) return;
+    if (!fx::windowFrameDrawnOn) fx::frameFromWindowSurface();
+    picture::stretchRect(fx::windowFrame, v[0], v[1], v[2], v[3], buttonBaseImage, v[4], v[5], sw, sh);
+    fx::show(fx::windowFrame);
+    fx::windowFrameDrawnOn = true;
+}
+
+void cmdOfscpy(bool) {
+    if (fx::windowFrameDrawnOn && fx::windowFrame.bits.size() == picture::windowSurface.bits.size())
+        picture::windowSurface.bits = fx::windowFrame.bits;
+    fx::windowFrameDrawnOn = false;
+}
+
+// --- Mouse cursor --------------------------------------------------------------------
+
+void cmdMousecursor(bool) {
+    if (script::skipBlanks() == 'o') {
+        script::Token t;
+        script::readToken(t);
+        if (t.view() != "off") shell::reportErrorf("エラー", "mousecursorのパラメータは、offかファイル名です。");
+        screenExtras.cursor.reset();
+        screenExtras.cursorApplied = false;
+        shell::engine->backend->setCursorImage(nullptr);
+        return;
+    }
+    std::string name = script::readString();
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (platform::gameFileExists(name)) {
+        bytes = platform::readGameFile(name, kMaxCursorFile);
+    } else {
+        if (!archive::loadResource(name)) shell::reportErrorf("エラー", "カーソルファイルが見つかりません。");
+        bytes = platform::readGameFile(name, kMaxCursorFile);
+        platform::removeGameFile(name);
+    }
+    // A file that is no cursor leaves the cursor as it was.
+    if (!bytes) return;
+    std::optional<platform::CursorImage> image = decodeCursorFile(*bytes);
+    if (!image) return;
+    screenExtras.cursor = std::move(image);
+    shell::engine->backend->setCursorImage(&*screenExtras.cursor);
+    screenExtras.cursorApplied = true;
+}
+
+constexpr CommandEntry kScreenCommands[] = {
+    CommandEntry{"quake", CommandGroup::RunOnly, cmdQuake},
+    CommandEntry{"quakex", CommandGroup::RunOnly, cmdQuakex},
+    CommandEntry{"quakey", CommandGroup::RunOnly, cmdQuakey},
+    CommandEntry{"flushout", CommandGroup::RunOnly, cmdFlushout},
+    CommandEntry{"yugami", CommandGroup::RunOnly, cmdFlushout},
+    CommandEntry{"monocro", CommandGroup::RunOnly, cmdMonocro},
+    CommandEntry{"nega", CommandGroup::RunOnly, cmdNega},
+    CommandEntry{"bar", CommandGroup::RunOnly, cmdBar},
+    CommandEntry{"barclear", CommandGroup::RunOnly, cmdBarclear},
+    CommandEntry{"prnum", CommandGroup::RunOnly, cmdPrnum},
+    CommandEntry{"prnumclear", CommandGroup::RunOnly, cmdPrnumclear},
+    CommandEntry{"blt", CommandGroup::RunOnly, cmdBlt},
+    CommandEntry{"ofscpy", CommandGroup::RunOnly, cmdOfscpy},
+    CommandEntry{"mousecursor", CommandGroup::Both, cmdMousecursor},
+};
+
+}  // namespace
+
+void resetScreenExtras() {
+    cmdBarclear(false);
+    cmdPrnumclear(false);
+}
+
+void drawBarsAndNumbers(const Rect& area) {
+    if (picture::screenSurface.empty()) return;
+    for (const Bar& b : screenExtras.bars) drawBar(b, area);
+    for (const NumberDisplay& n : screenExtras.numbers) drawNumber(n, area);
+}
+
+void applyCustomCursor(int mouseX, int mouseY) {
+    if (!screenExtras.cursor || screenExtras.cursorApplied) return;
+    if (mouseX <= 0 || mouseY <= 0 || mouseX >= shell::screenWidth || mouseY >= shell::screenHeight) return;
+    shell::engine->backend->setCursorImage(&*screenExtras.cursor);
+    screenExtras.cursorApplied = true;
+}
+
+std::span<const CommandEntry> screenCommands() { return kScreenCommands; }
+
+}  // namespace velk::graphics
