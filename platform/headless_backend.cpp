@@ -32,7 +32,7 @@ public:
         return m;
     }
     void postMessage(Message m) override { source_.post(std::move(m)); }
-    void waitingForPlayer(PlayerWait) override { source_.waitingForPlayer(); }
+    void waitingForPlayer(PlayerWait kind) override { source_.waitingForPlayer(kind != PlayerWait::Interruptible); }
     void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, clock_); }
     void stopTimer(int id) override { source_.stopTimer(id); }
     void present(const PictureView&) override {}

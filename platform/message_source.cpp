@@ -35,6 +35,7 @@ const char* playerWaitName(PlayerWait w) {
         case PlayerWait::Select: return "select";
         case PlayerWait::Input: return "input";
         case PlayerWait::Confirm: return "confirm";
+        case PlayerWait::Interruptible: return "interruptible";
     }
     return "?";
 }
@@ -196,7 +197,7 @@ void MessageSource::feed(std::uint32_t now) {
         waitUntil_.reset();
     }
     if (next_ >= actions_.size()) {
-        if (playerWaiting_ && !endPosted_) {
+        if (playerWaiting_ && playerWaitMayEndRun_ && !endPosted_) {
             endPosted_ = true;
             Message m;
             m.kind = MessageKind::EndOfInput;

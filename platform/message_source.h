@@ -44,7 +44,11 @@ public:
     void post(Message m) { queue_.push_back(std::move(m)); }
     void startTimer(int id, std::uint32_t periodMs, std::uint32_t now);
     void stopTimer(int id) { timers_.erase(id); }
-    void waitingForPlayer() { playerWaiting_ = true; }
+    // `mayEndRun`: when the script is used up, this wait ends the run.
+    void waitingForPlayer(bool mayEndRun = true) {
+        playerWaiting_ = true;
+        playerWaitMayEndRun_ = mayEndRun;
+    }
     // An action that can only answer a dialog, met while the engine waits for
     // something else, is reported here and dropped, so a script cannot hang.
     std::string takeWarning() { return std::exchange(warning_, {}); }
@@ -76,6 +80,7 @@ private:
     std::size_t next_ = 0;
     bool scripted_;
     bool playerWaiting_ = false;
+    bool playerWaitMayEndRun_ = true;
     bool endPosted_ = false;
     std::optional<std::uint32_t> waitUntil_;
     std::set<int> held_;

@@ -69,7 +69,18 @@ enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Yes, No };
 
 // What the engine is waiting for when it waits for the player.
-enum class PlayerWait { Click, Page, Button, Select, Input, Confirm };
+enum class PlayerWait {
+    Click,
+    Page,
+    Button,
+    Select,
+    Input,
+    Confirm,
+    // The player may cut what the engine does (a delay, a trap armed between
+    // statements), but the engine does not wait for it: running out of
+    // scripted actions here does not end the run.
+    Interruptible,
+};
 const char* playerWaitName(PlayerWait w);
 
 // A 24-bit picture, blue-green-red, rows bottom-up and padded to four bytes.

@@ -391,6 +391,7 @@ void timedWait(std::int32_t ms, bool interruptible) {
     const std::uint32_t start = shell::ticks();
     while (static_cast<std::int64_t>(shell::ticks() - start) < ms) {
         shell::sleepMs(0);
+        if (interruptible) shell::waitingForPlayer(platform::PlayerWait::Interruptible);
         bool dispatched = shell::pumpMessages();
         if (interruptible) {
             if (dispatched && shell::engine->messageId == MessageKind::LButtonUp) break;
@@ -410,7 +411,7 @@ void trapCheck() {
     }
     if (s.clickTrapLabel.empty()) return;
     // The click that fires the trap is taken here, between statements.
-    shell::waitingForPlayer(platform::PlayerWait::Click);
+    shell::waitingForPlayer(platform::PlayerWait::Interruptible);
     shell::pumpMessages();
     if ((s.clickTrapSkip && windowInput.skipMode) || windowInput.leftClick ||
         (s.clickTrapRightClick && windowInput.rightClick))

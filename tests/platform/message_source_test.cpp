@@ -134,6 +134,17 @@ TEST(MessageSource, EndOfInputOnceWhenTheScriptIsUsedUpAndThePlayerIsAwaited) {
     EXPECT_TRUE(drain(s, 0).empty());
 }
 
+TEST(MessageSource, AnInterruptibleWaitTakesPlayerActionsButNeverEndsTheRun) {
+    MessageSource s(parse("click 3 4\n"), true);
+    s.waitingForPlayer(false);
+    EXPECT_EQ(kinds(drain(s, 0)),
+              (std::vector<MessageKind>{MessageKind::MouseMove, MessageKind::LButtonDown, MessageKind::LButtonUp}));
+    s.waitingForPlayer(false);
+    EXPECT_TRUE(drain(s, 0).empty()) << "used up during a delay: the run goes on";
+    s.waitingForPlayer();
+    EXPECT_EQ(kinds(drain(s, 0)), std::vector<MessageKind>{MessageKind::EndOfInput});
+}
+
 TEST(MessageSource, WithoutAScriptOnlyPostedMessagesAndTimers) {
     MessageSource s({}, false);
     s.waitingForPlayer();

@@ -55,9 +55,13 @@ TEST(Timing, InlineAndCommandWaits) {
         std::string to;
         long expected;
     } cases[] = {
-        // Scripted clicks reach only waits for the player; Ctrl is the
-        // other way to cut an interruptible wait.
+        // A click or Ctrl cuts `!d` and `delay`, never `!w` or `wait`; an
+        // input used up during a delay does not end the run there.
         {"textspeed 0\nあ!w200い@", "wait 100\nhold ctrl\nrelease ctrl\n", "text あ!w200い@", "wait click", 200},
+        {"textspeed 0\nあ!w200い@", "wait 100\nclick\n", "text あ!w200い@", "wait click", 200},
+        {"textspeed 0\nあ!d300い@", "wait 100\nclick\n", "text あ!d300い@", "wait click", 100},
+        {"wait 250\nあ@", "wait 100\nclick\n", "wait timed 250", "text あ@", 250},
+        {"delay 250\nあ@", "wait 100\nclick\n", "wait timed 250", "text あ@", 100},
         {"textspeed 0\nあ!d300い@", "", "text あ!d300い@", "wait click", 300},
         {"textspeed 0\nあ!d300い@", "wait 100\nhold ctrl\nrelease ctrl\n", "text あ!d300い@", "wait click", 100},
         {"wait 250\nあ@", "wait 100\nhold ctrl\nrelease ctrl\n", "wait timed 250", "text あ@", 250},
