@@ -221,7 +221,7 @@ void traceEnd(int frames) {
 // --- Commands ----------------------------------------------------------------------
 
 // kind [, duration [, mask]] as effect and windoweffect read it.
-EffectEntry readEffectSpec() {
+EffectEntry readEffectEntry() {
     EffectEntry e;
     e.kind = script::readNumber();
     if (e.kind == 1) return e;
@@ -238,10 +238,10 @@ void cmdEffect(bool) {
     const std::int32_t n = script::readNumber();
     if (n < 2 || n >= kEffectNumbers) shell::reportErrorf("パラメータエラー", "effect命令の第一パラメータは2～255です。");
     script::expectComma();
-    effectSettings.table[static_cast<std::size_t>(n)] = readEffectSpec();
+    effectSettings.table[static_cast<std::size_t>(n)] = readEffectEntry();
 }
 
-void cmdWindoweffect(bool) { effectSettings.window = readEffectSpec(); }
+void cmdWindoweffect(bool) { effectSettings.window = readEffectEntry(); }
 void cmdEffectblank(bool) { effectSettings.blankMs = script::readNumber(); }
 void cmdEffectcut(bool) { effectSettings.cutWhileSkipping = true; }
 void cmdSeteffectspeed(bool) { effectSettings.speed = script::readNumber(); }

@@ -38,7 +38,7 @@ struct ParsedTag {
     bool hasMask = false;
     std::string maskName;
     bool isText = false;
-    TextSpriteSpec text;
+    TextSpriteRequest text;
 };
 
 [[noreturn]] void tagError() { shell::reportErrorf("タグエラー", "タグの指定がおかしいです。"); }
@@ -71,7 +71,7 @@ struct TagScanner {
     }
 };
 
-void parseCellSpec(TagScanner& sc, Surface& s) {
+void parseCellList(TagScanner& sc, Surface& s) {
     s.cells = std::clamp(sc.number(), 1, kMaxCells);
     sc.passNext(',');
     if (sc.peek() == '<') {
@@ -97,7 +97,7 @@ void parseCellSpec(TagScanner& sc, Surface& s) {
 }
 
 void parseTextSprite(TagScanner& sc, ParsedTag& out) {
-    TextSpriteSpec& t = out.text;
+    TextSpriteRequest& t = out.text;
     if (sc.peek() == '/') {
         ++sc.at;
         t.sized = true;
@@ -168,7 +168,7 @@ ParsedTag parseTag(std::string_view tag, Surface& s) {
             return out;
         default: break;
     }
-    // Up to the ";" that starts the file name; "/" brings a cell specification.
+    // Up to the ";" that starts the file name; "/" brings a cell list.
     for (;;) {
         if (sc.atEnd()) tagError();
         const char c = sc.tag[sc.at];
@@ -176,7 +176,7 @@ ParsedTag parseTag(std::string_view tag, Surface& s) {
         s.lastCellTime = shell::ticks();
         if (c == '/') {
             ++sc.at;
-            parseCellSpec(sc, s);
+            parseCellList(sc, s);
         } else {
             ++sc.at;
         }

@@ -51,7 +51,7 @@ extern TextSpriteFont textWindowFont;
 extern std::optional<TextSpriteFont> spriteFont;
 
 // What a text sprite tag asks for.
-struct TextSpriteSpec {
+struct TextSpriteRequest {
     bool sized = false;
     int glyphWidth = 0;
     int glyphHeight = 0;
@@ -72,7 +72,7 @@ std::string jpegRetryName(std::string_view tag);
 
 // Draws a text sprite into `surface`: one cell per colour, each the text in
 // that colour beside its mask.
-void renderTextSprite(picture::Surface& surface, const TextSpriteSpec& spec);
+void renderTextSprite(picture::Surface& surface, const TextSpriteRequest& request);
 
 // transmode, jpegmode, spi, convgif.
 std::span<const script::CommandEntry> imageCommands();

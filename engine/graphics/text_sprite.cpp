@@ -90,17 +90,17 @@ void drawCoverage(Surface& s, int areaLeft, int areaWidth, int x0, const CellCov
 
 }  // namespace
 
-void renderTextSprite(Surface& s, const TextSpriteSpec& spec) {
-    TextSpriteFont font = (!spec.sized && spriteFont) ? *spriteFont : textWindowFont;
-    if (spec.sized) {
-        font.glyphWidth = spec.glyphWidth;
-        font.glyphHeight = spec.glyphHeight;
-        font.pitch = spec.spacing + spec.glyphWidth;
+void renderTextSprite(Surface& s, const TextSpriteRequest& request) {
+    TextSpriteFont font = (!request.sized && spriteFont) ? *spriteFont : textWindowFont;
+    if (request.sized) {
+        font.glyphWidth = request.glyphWidth;
+        font.glyphHeight = request.glyphHeight;
+        font.pitch = request.spacing + request.glyphWidth;
     }
-    const auto n = static_cast<std::int64_t>(spec.text.size());
-    const auto m = static_cast<std::int64_t>(spec.colours.size());
+    const auto n = static_cast<std::int64_t>(request.text.size());
+    const auto m = static_cast<std::int64_t>(request.colours.size());
     std::int64_t halfWidth = n * font.pitch / 2;
-    if (spec.sized && font.pitch < font.glyphWidth) halfWidth += font.glyphWidth - font.pitch;
+    if (request.sized && font.pitch < font.glyphWidth) halfWidth += font.glyphWidth - font.pitch;
     const std::int64_t height = font.glyphHeight;
     // Sizes that leave no room (no height, spacing eating the glyphs) or
     // glyphs beyond any font size give an empty picture.
@@ -115,14 +115,14 @@ void renderTextSprite(Surface& s, const TextSpriteSpec& spec) {
     // The mask: white, with the text in black.
     std::vector<std::pair<int, CellCoverage>> units;
     int drawn = 0;
-    for (std::size_t i = 0; i < spec.text.size();) {
-        const char c = spec.text[i];
+    for (std::size_t i = 0; i < request.text.size();) {
+        const char c = request.text[i];
         if (c == ' ' || c == '\t') {
             ++i;
             continue;
         }
-        const std::size_t len = std::min<std::size_t>(2, spec.text.size() - i);
-        units.emplace_back(drawn * font.pitch, renderUnit(face, std::string_view(spec.text).substr(i, len), font));
+        const std::size_t len = std::min<std::size_t>(2, request.text.size() - i);
+        units.emplace_back(drawn * font.pitch, renderUnit(face, std::string_view(request.text).substr(i, len), font));
         ++drawn;
         i += len;
     }
@@ -130,7 +130,7 @@ void renderTextSprite(Surface& s, const TextSpriteSpec& spec) {
     for (std::int64_t k = 0; k < m; ++k) {
         const int colourLeft = static_cast<int>(2 * W * k), maskLeft = colourLeft + W;
         s.fillRect(maskLeft, 0, maskLeft + W, H, 0xFFFFFF);
-        const std::uint32_t rgb = spec.colours[static_cast<std::size_t>(k)];
+        const std::uint32_t rgb = request.colours[static_cast<std::size_t>(k)];
         const std::uint8_t colour[3] = {static_cast<std::uint8_t>(rgb & 0xFF), static_cast<std::uint8_t>(rgb >> 8 & 0xFF),
                                         static_cast<std::uint8_t>(rgb >> 16 & 0xFF)};
         for (const auto& [x, coverage] : units) {
