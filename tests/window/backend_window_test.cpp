@@ -342,8 +342,10 @@ TEST_F(WindowTest, An800x600ClientAreaKeepsItsPlace) {
 }
 
 TEST_F(WindowTest, TimersTickInRealTime) {
-    backend->startTimer(1, 50);
+    // The clock is read before the timer starts: read after, it may already
+    // have moved on and make the first tick look early.
     auto start = backend->ticks();
+    backend->startTimer(1, 50);
     auto tick = waitForKind(MessageKind::Timer);
     ASSERT_TRUE(tick.has_value());
     EXPECT_EQ(tick->value, 1);
