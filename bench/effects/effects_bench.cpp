@@ -6,27 +6,19 @@
 
 #include "engine/graphics/effects.h"
 #include "picture/surface.h"
+#include "tests/graphics/encoders.h"
 
 namespace {
 
 using velk::graphics::Rect;
 using velk::picture::Surface;
 
-Surface noisy(int w, int h, unsigned seed) {
-    Surface s;
-    s.create(w, h);
-    unsigned v = seed;
-    for (auto& b : s.bits) {
-        v = v * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(v >> 16);
-    }
-    return s;
-}
+using velk::graphics::testing::noisySurface;
 
 constexpr Rect kScreen{0, 0, 639, 479};
 
 void BM_CrossFadeFrame(benchmark::State& state) {
-    const Surface oldPic = noisy(640, 480, 1), newPic = noisy(640, 480, 2);
+    const Surface oldPic = noisySurface(640, 480, 1), newPic = noisySurface(640, 480, 2);
     Surface work = oldPic;
     int level = 1;
     bool odd = true;
@@ -41,7 +33,7 @@ BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMicrosecond);
 
 // A frame in the middle of the effect: every pixel still fading.
 void BM_SoftMaskFrame(benchmark::State& state) {
-    const Surface oldPic = noisy(640, 480, 3), newPic = noisy(640, 480, 4), mask = noisy(640, 480, 5);
+    const Surface oldPic = noisySurface(640, 480, 3), newPic = noisySurface(640, 480, 4), mask = noisySurface(640, 480, 5);
     Surface window = oldPic;
     std::vector<std::uint8_t> done(640 * 480, 0);
     int level = 255;

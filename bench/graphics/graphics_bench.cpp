@@ -20,23 +20,14 @@ namespace {
 using velk::picture::Surface;
 using velk::picture::TransMode;
 
-Surface noisy(int w, int h, unsigned seed) {
-    Surface s;
-    s.create(w, h);
-    unsigned v = seed;
-    for (auto& b : s.bits) {
-        v = v * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(v >> 16);
-    }
-    return s;
-}
+using velk::graphics::testing::noisySurface;
 
 // An alpha picture of w x h: the picture on the left, its mask on the
 // right. `soft`: a figure as drawn pictures have it, an opaque ellipse with
 // an edge of about two pixels in a clear frame; otherwise a mask that is
 // partly translucent over three quarters of the picture.
 Surface alphaPicture(int w, int h, unsigned seed, bool soft) {
-    Surface s = noisy(2 * w, h, seed);
+    Surface s = noisySurface(2 * w, h, seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int m;
@@ -59,7 +50,7 @@ void fullScene(bool figures) {
     using namespace velk::graphics;
     velk::picture::createScreenSurfaces(640, 480);
     resetScene();
-    velk::picture::backgroundSurface = noisy(640, 480, 1);
+    velk::picture::backgroundSurface = noisySurface(640, 480, 1);
     for (int i = 0; i < 3; ++i) {
         StandingPicture& p = scene.standing[static_cast<std::size_t>(i)];
         p.name = "standing";

@@ -39,15 +39,7 @@ picture::Surface menuBackdrop;
 
 GlyphStyle choiceStyle(std::uint32_t color) {
     if (!choiceSettings.menuActive) return windowStyle(color);
-    const MenuWindow& m = choiceSettings.menuWindow;
-    GlyphStyle s;
-    s.face = textWindow.faceInUse;
-    s.glyphWidth = m.glyphWidth;
-    s.glyphHeight = m.glyphHeight;
-    s.bold = m.bold != 0;
-    s.shadow = m.shadow != 0;
-    s.color = color;
-    return s;
+    return glyphStyleOf(choiceSettings.menuWindow, textWindow.faceInUse, color);
 }
 
 Rect wholeScreen() { return Rect{0, 0, screenSurface.width - 1, screenSurface.height - 1}; }

@@ -335,16 +335,7 @@ constexpr std::array kCommands{
 int cellX() { return textWindow.originX + textWindow.column * textWindow.pitchX; }
 int cellY() { return textWindow.originY + textWindow.row * textWindow.pitchY; }
 
-GlyphStyle windowStyle(std::uint32_t color) {
-    GlyphStyle s;
-    s.face = textWindow.faceInUse;
-    s.glyphWidth = textWindow.glyphWidth;
-    s.glyphHeight = textWindow.glyphHeight;
-    s.bold = textWindow.bold != 0;
-    s.shadow = textWindow.shadow != 0;
-    s.color = color;
-    return s;
-}
+GlyphStyle windowStyle(std::uint32_t color) { return glyphStyleOf(textWindow, textWindow.faceInUse, color); }
 
 void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, bool toLayer,
                const std::optional<Rect>& clip) {

@@ -109,6 +109,19 @@ void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, boo
                const std::optional<Rect>& clip = std::nullopt);
 // Copies a rectangle of screenSurface to the window picture and shows it.
 void showScreenArea(int x, int y, int w, int h);
+// The style of a window record (the text window or the menu window): its
+// glyph size, bold and shadow, in the current face and the given colour.
+template <typename Window>
+GlyphStyle glyphStyleOf(const Window& w, std::string_view face, std::uint32_t color) {
+    GlyphStyle s;
+    s.face = face;
+    s.glyphWidth = w.glyphWidth;
+    s.glyphHeight = w.glyphHeight;
+    s.bold = w.bold != 0;
+    s.shadow = w.shadow != 0;
+    s.color = color;
+    return s;
+}
 // The text window's style with the current colour.
 GlyphStyle windowStyle(std::uint32_t color);
 

@@ -17,6 +17,18 @@
 
 namespace velk::graphics::testing {
 
+// A w x h picture of repeatable noise.
+inline picture::Surface noisySurface(int w, int h, unsigned seed) {
+    picture::Surface s;
+    s.create(w, h);
+    unsigned v = seed;
+    for (auto& b : s.bits) {
+        v = v * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(v >> 16);
+    }
+    return s;
+}
+
 // A JPEG of the picture (at the highest quality unless asked); greyscale when asked.
 inline std::vector<std::uint8_t> encodeJpeg(const picture::Surface& s, bool grey, int quality = 100) {
     jpeg_compress_struct info{};
