@@ -2,9 +2,6 @@
 // the fade's frames while it runs and the new picture when it ends, and a
 // colour cursor file is taken by the window.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,8 +10,6 @@
 
 #include "tests/effects/cursor_files.h"
 #include "tests/window/window_support.h"
-
-extern char** environ;
 
 namespace velk::windowtest {
 namespace {
@@ -50,33 +45,17 @@ protected:
         std::ofstream(dir / "input.txt") << "wait 60000\n";
         std::vector<std::string> args = {VELKORA_BINARY, "--input", (dir / "input.txt").string(), "--trace",
                                          (dir / "trace.txt").string(), (dir / "game").string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&pid, VELKORA_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_TRUE(engine.start(std::move(args)));
     }
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
+        engine.stop();
         if (!dir.empty()) fs::remove_all(dir);
     }
     // Waits (at most 20 s) for a trace line that starts its event with `text`.
-    bool traced(const std::string& text) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            std::ifstream in(dir / "trace.txt");
-            for (std::string line; std::getline(in, line);)
-                if (line.find(" " + text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool traced(const std::string& text) { return waitForLine(dir / "trace.txt", " " + text, 20); }
 
     fs::path dir;
-    pid_t pid = -1;
+    EngineProcess engine;
 };
 
 TEST_F(EffectsWindowTest, TheWindowShowsTheFadeAndThenTheNewPicture) {

@@ -2,9 +2,6 @@
 // clicks, keys and menu reach its window procedure, and the window shows its
 // picture.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,8 +12,6 @@
 
 #include "platform/encoding.h"
 #include "tests/window/window_support.h"
-
-extern char** environ;
 
 namespace velk::windowtest {
 namespace {
@@ -94,11 +89,7 @@ protected:
     }
 
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
+        engine.stop();
         if (!dir.empty()) fs::remove_all(dir);
     }
 
@@ -111,30 +102,18 @@ protected:
                                          "--screenshot-dir",       dir.string(),
                                          "--max-time",             "60000",
                                          (dir / "game").string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&pid, VELKORA_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_TRUE(engine.start(std::move(args)));
     }
 
     // Waits (at most 15 s) for a trace line that contains `text`.
-    bool traced(const std::string& text) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < end) {
-            std::istringstream lines(readFile(dir / "trace.txt"));
-            for (std::string line; std::getline(lines, line);)
-                if (line.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    bool traced(const std::string& text) { return waitForLine(dir / "trace.txt", text, 15); }
 
     void clickClient(int x, int y) {
         run("xdotool mousemove --sync " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click 1");
     }
 
     fs::path dir;
-    pid_t pid = -1;
+    EngineProcess engine;
 };
 
 TEST_F(EngineWindowTest, AClickAtAClientPointReachesTheEngineThere) {
