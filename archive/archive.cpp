@@ -13,14 +13,6 @@
 namespace velk::archive {
 namespace {
 
-struct ArchiveState {
-    bool enabled = false;
-    std::string folder;  // cp932, without a trailing separator
-    std::string temporaryFolder;  // cp932
-    ErrorHandler errorHandler = nullptr;
-};
-ArchiveState state;
-
 void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.insert(out.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
                            static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
@@ -135,16 +127,16 @@ std::vector<std::uint8_t> encodeArchiveTable(const std::vector<ArchiveEntry>& en
     return out;
 }
 
-std::string archivePathFor(int index) {
+std::string archivePathFor(const ArchiveSet& set, int index) {
     std::string name = index == 0 ? "arc.vka" : "arc" + std::to_string(index) + ".vka";
-    if (state.folder.empty()) return name;
-    return state.folder + "\\" + name;
+    if (set.folder.empty()) return name;
+    return set.folder + "\\" + name;
 }
 
-std::int64_t findArchiveEntry(std::string_view cp932Name, ArchiveEntry& found, std::string& archivePath) {
+std::int64_t findArchiveEntry(const ArchiveSet& set, std::string_view cp932Name, ArchiveEntry& found, std::string& archivePath) {
     const std::string wanted = normaliseMemberName(cp932Name);
     for (int index = 0; index < kArchiveCount; ++index) {
-        const std::string path = archivePathFor(index);
+        const std::string path = archivePathFor(set, index);
         std::error_code ec;
         const std::filesystem::path host = platform::resolveGamePath(path);
         // The set ends at the first archive missing.
@@ -169,23 +161,23 @@ std::int64_t findArchiveEntry(std::string_view cp932Name, ArchiveEntry& found, s
     return -1;
 }
 
-bool loadResource(std::string& name) {
+bool loadResource(const ArchiveSet& set, std::string& name) {
     std::string member = name;
     std::replace(member.begin(), member.end(), '/', '\\');
 
     ArchiveEntry entry;
     std::string archivePath;
     std::int64_t offset = -1;
-    if (state.enabled) offset = findArchiveEntry(member, entry, archivePath);
-    if (offset < 0) return loadFromArchivePlugins(member, state.temporaryFolder, name);
+    if (set.enabled) offset = findArchiveEntry(set, member, entry, archivePath);
+    if (offset < 0) return loadFromArchivePlugins(set, member, set.temporaryFolder, name);
 
     // An SPB member exists only as a picture: there is no file to extract.
-    if (entry.kind == kindSpb || state.temporaryFolder.empty()) fail(platform::sj("エラー"), cannotOpenMessage(member));
-    const std::string tempPath = state.temporaryFolder + "/" + std::string(memberBaseName(member));
+    if (entry.kind == kindSpb || set.temporaryFolder.empty()) fail(set, platform::sj("エラー"), cannotOpenMessage(member));
+    const std::string tempPath = set.temporaryFolder + "/" + std::string(memberBaseName(member));
     std::ifstream in(platform::resolveGamePath(archivePath), std::ios::binary);
     std::ofstream out(platform::resolveGamePath(tempPath), std::ios::binary | std::ios::trunc);
     platform::invalidateFolderListings();
-    if (!in || !out) fail(platform::sj("エラー"), cannotOpenMessage(member));
+    if (!in || !out) fail(set, platform::sj("エラー"), cannotOpenMessage(member));
     in.seekg(offset);
 
     bool written = true;
@@ -195,46 +187,30 @@ bool loadResource(std::string& name) {
         written = copyBytes(in, entry.expandedLength, out);
     }
     // Any other kind leaves the file empty.
-    if (!written) fail(platform::sj("エラー"), cannotOpenMessage(member));
+    if (!written) fail(set, platform::sj("エラー"), cannotOpenMessage(member));
     name = tempPath;
     return true;
 }
 
-void enableArchives() { state.enabled = true; }
-bool archivesEnabled() { return state.enabled; }
-
-void setArchiveFolder(std::string_view cp932Folder) {
+void setArchiveFolder(ArchiveSet& set, std::string_view cp932Folder) {
     std::string folder(cp932Folder);
     // A `\` that is the trail byte of a two-byte character is part of the
     // name, not a separator.
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/') &&
         memberBaseName(folder).empty())
         folder.pop_back();
-    state.folder = std::move(folder);
+    set.folder = std::move(folder);
 }
 
-const std::string& archiveFolder() { return state.folder; }
-
-void setTemporaryFolder(const std::filesystem::path& folder) {
+void setTemporaryFolder(ArchiveSet& set, const std::filesystem::path& folder) {
     const std::string host = folder.string();
     std::string cp932 = platform::utf8ToCp932(host).value_or(host);
     while (cp932.size() > 1 && cp932.back() == '/') cp932.pop_back();
-    state.temporaryFolder = std::move(cp932);
+    set.temporaryFolder = std::move(cp932);
 }
 
-void resetArchiveFolder() { state.folder.clear(); }
-
-void resetArchiveState() {
-    const ErrorHandler handler = state.errorHandler;
-    state = ArchiveState{};
-    state.errorHandler = handler;
-    resetArchivePlugins();
-}
-
-void setErrorHandler(ErrorHandler handler) { state.errorHandler = handler; }
-
-void fail(std::string_view titleCp932, std::string_view textCp932) {
-    if (state.errorHandler) state.errorHandler(titleCp932, textCp932);
+void fail(const ArchiveSet& set, std::string_view titleCp932, std::string_view textCp932) {
+    if (set.errorHandler) set.errorHandler(titleCp932, textCp932);
     throw ArchiveError(std::string(titleCp932), std::string(textCp932));
 }
 

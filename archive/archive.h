@@ -7,8 +7,10 @@
 // (4), then per entry the cp932 name and a zero byte, the kind (1), the offset
 // from the data start (4), the stored length (4) and the expanded length (4);
 // the member data follow from the data start without gaps.
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +25,23 @@ enum MemberKind : std::uint8_t { kindStored = 0, kindSpb = 1, kindLzss = 2 };
 inline constexpr std::size_t kMaxMemberName = 255;
 inline constexpr std::size_t kMaxMembers = 65535;
 inline constexpr int kArchiveCount = 10;
+inline constexpr int kMaxArchivePlugins = 50;
+
+// Receives the title and text (cp932) of a failure and does not return: the
+// engine installs its error box. Without one, failures throw ArchiveError.
+using ErrorHandler = std::function<void(std::string_view titleCp932, std::string_view textCp932)>;
+
+// The archive settings of a running game: the scenario's vka, vkadir and arc,
+// and where extracted members go.
+struct ArchiveSet {
+    bool enabled = false;         // vka: loadResource looks in the archives
+    std::string folder;           // vkadir; cp932, without a trailing separator
+    std::string temporaryFolder;  // cp932; the engine's private folder for extracted members
+    ErrorHandler errorHandler;
+    // arc: "archive|library", lowered byte by byte when stored.
+    std::array<std::string, kMaxArchivePlugins> pluginRegistrations;
+    int pluginCount = 0;
+};
 
 struct ArchiveEntry {
     std::string name;  // cp932, normalised
@@ -58,10 +77,10 @@ std::vector<std::uint8_t> encodeArchiveTable(const std::vector<ArchiveEntry>& en
 // set holds it. The set is arc.vka, arc1.vka ... arc9.vka, searched in that
 // order up to the first one missing. On success `found` holds the entry (its
 // offset absolute) and `archivePath` the cp932 path of the archive.
-std::int64_t findArchiveEntry(std::string_view cp932Name, ArchiveEntry& found, std::string& archivePath);
+std::int64_t findArchiveEntry(const ArchiveSet& set, std::string_view cp932Name, ArchiveEntry& found, std::string& archivePath);
 
 // The cp932 path of archive `index` (0: arc.vka) in the archive folder.
-std::string archivePathFor(int index);
+std::string archivePathFor(const ArchiveSet& set, int index);
 
 // Extracts a member into the temporary folder. On entry `name` holds a member
 // name (cp932); when the archives (if switched on) or a plug-in registration
@@ -69,31 +88,16 @@ std::string archivePathFor(int index);
 // result is true; otherwise `name` is unchanged and the result is false.
 // The caller owns the temporary file. Failures to open or extract go to the
 // error handler.
-bool loadResource(std::string& name);
+bool loadResource(const ArchiveSet& set, std::string& name);
 
 // --- Settings ------------------------------------------------------------------
 
-// vka: from now on loadResource looks in the archives.
-void enableArchives();
-bool archivesEnabled();
 // vkadir: the folder of the archives; one trailing separator is dropped.
-void setArchiveFolder(std::string_view cp932Folder);
-const std::string& archiveFolder();
+void setArchiveFolder(ArchiveSet& set, std::string_view cp932Folder);
 // The engine's private folder for extracted members.
-void setTemporaryFolder(const std::filesystem::path& folder);
-
-// At every boot: the archive folder is emptied (the switch stays on).
-void resetArchiveFolder();
-// Everything back to the state at process start: switch off, no folder, no
-// plug-in registrations.
-void resetArchiveState();
+void setTemporaryFolder(ArchiveSet& set, const std::filesystem::path& folder);
 
 // --- Errors --------------------------------------------------------------------
-
-// Receives the title and text (cp932) of a failure and does not return: the
-// engine installs its error box. Without one, failures throw ArchiveError.
-using ErrorHandler = void (*)(std::string_view titleCp932, std::string_view textCp932);
-void setErrorHandler(ErrorHandler handler);
 
 struct ArchiveError : std::runtime_error {
     ArchiveError(std::string titleCp932, std::string textCp932)
@@ -102,6 +106,6 @@ struct ArchiveError : std::runtime_error {
     std::string text;
 };
 
-[[noreturn]] void fail(std::string_view titleCp932, std::string_view textCp932);
+[[noreturn]] void fail(const ArchiveSet& set, std::string_view titleCp932, std::string_view textCp932);
 
 }  // namespace velk::archive

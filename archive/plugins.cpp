@@ -13,8 +13,6 @@
 namespace velk::archive {
 namespace {
 
-ArchivePluginTable plugins;
-
 struct Registration {
     std::string_view archive;
     std::string_view library;
@@ -60,21 +58,17 @@ std::optional<PlainMember> findPlainMember(std::istream& in, const std::string& 
 
 }  // namespace
 
-std::optional<std::string> registerArchivePlugin(std::string_view cp932Text) {
-    if (plugins.count >= kMaxArchivePlugins) fail(platform::sj("エラー"), platform::sj("SPI設定が多すぎます。"));
+std::optional<std::string> registerArchivePlugin(ArchiveSet& set, std::string_view cp932Text) {
+    if (set.pluginCount >= kMaxArchivePlugins) fail(set, platform::sj("エラー"), platform::sj("SPI設定が多すぎます。"));
     std::string text(cp932Text);
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    plugins.registrations[static_cast<std::size_t>(plugins.count++)] = text;
+    set.pluginRegistrations[static_cast<std::size_t>(set.pluginCount++)] = text;
     const Registration r = split(text);
     if (isPlainArchiveLibrary(r.library)) return std::nullopt;
     return "archive plug-in " + platform::cp932ToUtf8(r.library) + " for " + platform::cp932ToUtf8(r.archive) +
            " cannot be loaded on this platform; the registration is skipped";
 }
-
-const ArchivePluginTable& archivePlugins() { return plugins; }
-
-void resetArchivePlugins() { plugins = ArchivePluginTable{}; }
 
 bool readPlainArchive(std::string_view cp932Archive, std::string_view cp932Member, std::string_view cp932Folder) {
     const std::string wanted = normaliseMemberName(cp932Member);
@@ -103,10 +97,10 @@ bool readPlainArchive(std::string_view cp932Archive, std::string_view cp932Membe
     return platform::writeGameFile(target, data.data(), data.size());
 }
 
-bool loadFromArchivePlugins(std::string_view cp932Member, std::string_view cp932Folder, std::string& resultPath) {
+bool loadFromArchivePlugins(const ArchiveSet& set, std::string_view cp932Member, std::string_view cp932Folder, std::string& resultPath) {
     if (cp932Folder.empty()) return false;
-    for (int i = 0; i < plugins.count; ++i) {
-        const Registration r = split(plugins.registrations[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < set.pluginCount; ++i) {
+        const Registration r = split(set.pluginRegistrations[static_cast<std::size_t>(i)]);
         if (!isPlainArchiveLibrary(r.library)) continue;
         if (!readPlainArchive(r.archive, cp932Member, cp932Folder)) continue;
         resultPath = std::string(cp932Folder) + "/" + std::string(memberBaseName(normaliseMemberName(cp932Member)));

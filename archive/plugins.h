@@ -8,29 +8,20 @@
 // Plain archive layout, big-endian: entry count (2), data start (4), then per
 // entry the normalised cp932 name and a zero byte, the offset from the data
 // start (4) and the length (4); members are stored unchanged.
-#include <array>
+#include "archive/archive.h"
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace velk::archive {
 
-inline constexpr int kMaxArchivePlugins = 50;
 // The library name that stands for the plain archive format.
 inline constexpr std::string_view kPlainArchiveLibrary = "velkunarc.dll";
-
-struct ArchivePluginTable {
-    // "archive|library", lowered byte by byte when stored.
-    std::array<std::string, kMaxArchivePlugins> registrations;
-    int count = 0;
-};
 
 // arc: adds a registration ("SPI設定が多すぎます。" when 50 are there). The
 // result is a note (UTF-8) for the trace when the library cannot be used on
 // this platform and the registration will be skipped.
-std::optional<std::string> registerArchivePlugin(std::string_view cp932Text);
-const ArchivePluginTable& archivePlugins();
-void resetArchivePlugins();
+std::optional<std::string> registerArchivePlugin(ArchiveSet& set, std::string_view cp932Text);
 
 // Writes the member (cp932 name, any case, `/` or `\`) of the plain archive
 // `cp932Archive` into `cp932Folder` under the base name of its normalised
@@ -40,6 +31,6 @@ bool readPlainArchive(std::string_view cp932Archive, std::string_view cp932Membe
 
 // The plug-in step of loadResource: the registrations in order; on success
 // `resultPath` receives the extracted file's cp932 path.
-bool loadFromArchivePlugins(std::string_view cp932Member, std::string_view cp932Folder, std::string& resultPath);
+bool loadFromArchivePlugins(const ArchiveSet& set, std::string_view cp932Member, std::string_view cp932Folder, std::string& resultPath);
 
 }  // namespace velk::archive

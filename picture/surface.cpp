@@ -7,11 +7,6 @@
 
 namespace velk::picture {
 
-Surface screenSurface;
-Surface windowSurface;
-Surface backgroundSurface;
-Surface workSurface;
-
 namespace {
 
 constexpr std::array<std::uint8_t, 65536> makeBlendTable() {
@@ -401,14 +396,6 @@ void stretchRect(Surface& dst, int dx, int dy, int dw, int dh, const Surface& sr
             std::memcpy(dst.pixel(x, y), sourcePixel(src, static_cast<int>(xs), static_cast<int>(ys), scratch), 3);
         }
     }
-}
-
-void createScreenSurfaces(int width, int height) {
-    for (Surface* s : {&screenSurface, &windowSurface, &backgroundSurface, &workSurface}) s->create(width, height);
-}
-
-void releaseScreenSurfaces() {
-    for (Surface* s : {&screenSurface, &windowSurface, &backgroundSurface, &workSurface}) s->release();
 }
 
 }  // namespace velk::picture

@@ -166,13 +166,4 @@ void stretchRect(Surface& dst, int dx, int dy, int dw, int dh, const Surface& sr
 extern const std::array<std::uint8_t, 65536> blendTable;
 inline std::uint8_t blendT(unsigned a, unsigned b) { return blendTable[(a & 0xFF) << 8 | (b & 0xFF)]; }
 
-// The screen-sized surfaces shared by the picture commands, effects and text.
-extern Surface screenSurface;      // the composed screen
-extern Surface windowSurface;      // what the window shows
-extern Surface backgroundSurface;  // the background picture
-extern Surface workSurface;        // scratch for effects and tools
-
-void createScreenSurfaces(int width, int height);
-void releaseScreenSurfaces();
-
 }  // namespace velk::picture

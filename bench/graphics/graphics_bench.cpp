@@ -11,8 +11,10 @@
 #include "archive/codecs.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/image_decoders.h"
+#include "engine/graphics/screen.h"
 #include "engine/shell/engine.h"
 #include "picture/surface.h"
+#include "platform/platform.h"
 #include "tests/graphics/encoders.h"
 
 namespace {
@@ -46,20 +48,29 @@ Surface alphaPicture(int w, int h, unsigned seed, bool soft) {
     return s;
 }
 
-void fullScene(bool figures) {
+// A headless engine with the screen surfaces and the scene of a boot.
+struct BenchEngine {
+    std::unique_ptr<velk::platform::Backend> backend = velk::platform::createHeadlessBackend({});
+    std::unique_ptr<velk::Engine> engine = velk::makeEngine(backend.get());
+    BenchEngine() {
+        engine->shell.options.headless = true;
+        velk::graphics::createScreenSurfaces(*engine, 640, 480);
+        velk::graphics::resetGraphicsBoot(*engine);
+    }
+};
+
+void fullScene(velk::Engine& e, bool figures) {
     using namespace velk::graphics;
-    velk::picture::createScreenSurfaces(640, 480);
-    resetScene();
-    velk::picture::backgroundSurface = noisySurface(640, 480, 1);
+    e.screen.backgroundSurface = noisySurface(640, 480, 1);
     for (int i = 0; i < 3; ++i) {
-        StandingPicture& p = scene.standing[static_cast<std::size_t>(i)];
+        StandingPicture& p = e.scene.run.standing[static_cast<std::size_t>(i)];
         p.name = "standing";
         p.surface = alphaPicture(240, 400, 10 + static_cast<unsigned>(i), figures);
-        p.x = scene.centreX[static_cast<std::size_t>(i)] - 120;
+        p.x = e.scene.settings.centreX[static_cast<std::size_t>(i)] - 120;
         p.y = 80;
     }
     for (int i = 0; i < 20; ++i) {
-        Sprite& sp = scene.sprites[static_cast<std::size_t>(i * 12)];
+        Sprite& sp = e.scene.run.sprites[static_cast<std::size_t>(i * 12)];
         sp.name = "sprite";
         sp.visible = true;
         sp.surface = alphaPicture(96, 96, 100 + static_cast<unsigned>(i), figures);
@@ -71,10 +82,12 @@ void fullScene(bool figures) {
 // Background, three alpha standing pictures and twenty alpha sprites; range
 // 1: figures with anti-aliased edges, 0: masks translucent almost everywhere.
 void BM_RefreshFullScene(benchmark::State& state) {
-    fullScene(state.range(0) == 1);
+    BenchEngine bench;
+    velk::Engine& e = *bench.engine;
+    fullScene(e, state.range(0) == 1);
     for (auto _ : state) {
-        velk::graphics::refreshScreen();
-        benchmark::DoNotOptimize(velk::picture::screenSurface.bits.data());
+        velk::graphics::refreshScreen(e);
+        benchmark::DoNotOptimize(e.screen.screenSurface.bits.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 640 * 480 * 3);
 }

@@ -2,9 +2,9 @@
 // the cost of a jump.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/script/dispatcher.h"
@@ -12,13 +12,17 @@
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
+#include "engine/script/script_state.h"
 #include "engine/script/variables.h"
+#include "engine/shell/engine.h"
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace velk::script;
+using velk::Engine;
 
 constexpr int kLabels = 5000;
 
@@ -50,75 +54,74 @@ const fs::path& scenarioFolder() {
     return folder;
 }
 
+// A headless engine with nothing loaded; only the script module is used.
+struct BenchEngine {
+    std::unique_ptr<velk::platform::Backend> backend = velk::platform::createHeadlessBackend({});
+    std::unique_ptr<Engine> engine = velk::makeEngine(backend.get());
+    BenchEngine() { engine->shell.options.headless = true; }
+};
+
 void BM_Boot(benchmark::State& state) {
+    BenchEngine bench;
+    Engine& e = *bench.engine;
     fs::path old = fs::current_path();
     velk::platform::setWorkingFolder(scenarioFolder());
     for (auto _ : state) {
-        allocateScriptBuffer();
-        loadScenario(scriptBuffer);
-        resetLabels();
-        buildLabelTable();
-        benchmark::DoNotOptimize(labelTable.count);
+        allocateScriptBuffer(e);
+        loadScenario(e);
+        resetInPlace(e.script.labels);
+        buildLabelTable(e);
+        benchmark::DoNotOptimize(e.script.labels.count);
     }
-    state.counters["bytes"] = scriptBuffer.length;
-    state.counters["labels"] = labelTable.count;
+    state.counters["bytes"] = e.script.buffer.length;
+    state.counters["labels"] = e.script.labels.count;
     velk::platform::setWorkingFolder(old);
 }
 BENCHMARK(BM_Boot)->Unit(benchmark::kMillisecond);
 
-void setScript(const std::string& text) {
-    allocateScriptBuffer();
-    std::copy(text.begin(), text.end(), scriptBuffer.bytes.begin());
-    scriptBuffer.length = static_cast<std::int32_t>(text.size());
-    scriptBuffer.fileEnds.fill(kMissingFileEnd);
-    resetLabels();
-    resetVariables();
-    buildLabelTable();
-}
-
-// Ends the measured run: the loop returns at its next statement.
-void benchEnd(bool) { bootCycleRequested = true; }
-
-void installBenchCommand() {
-    static const std::array kCommands{CommandEntry{"benchend", CommandGroup::Both, benchEnd}};
-    static bool done = [] {
-        installCommandTables();
-        registerCommands(kCommands);
-        return true;
-    }();
-    benchmark::DoNotOptimize(done);
+void setScript(Engine& e, const std::string& text) {
+    allocateScriptBuffer(e);
+    ScriptBuffer& b = e.script.buffer;
+    std::copy(text.begin(), text.end(), b.bytes.begin());
+    b.length = static_cast<std::int32_t>(text.size());
+    b.bytes[text.size()] = 0;
+    b.fileEnds.fill(kMissingFileEnd);
+    resetScriptBoot(e);
+    buildLabelTable(e);
 }
 
 void BM_MillionAdds(benchmark::State& state) {
-    installBenchCommand();
-    std::string text = "*define\ngame\n*start\nfor %1=1 to 1000\n";
+    BenchEngine bench;
+    Engine& e = *bench.engine;
+    // The loop runs in the define block, which returns at `game`: the same
+    // statement loop as after it, with a way out that needs no run.
+    std::string text = "*define\nfor %1=1 to 1000\n";
     for (int i = 0; i < 1000; ++i) text += "add %0,1\n";
-    text += "next\nbenchend\n";
-    setScript(text);
+    text += "next\ngame\n";
+    setScript(e, text);
     for (auto _ : state) {
-        numVars.values[0] = 0;
-        bootCycleRequested = false;
-        findLabel("start");
-        runInterpreter(false);
-        if (numVars.values[0] != 1000000) state.SkipWithError("wrong count");
+        e.script.numVars.values[0] = 0;
+        runInterpreter(e, true);
+        if (e.script.numVars.values[0] != 1000000) state.SkipWithError("wrong count");
     }
     state.SetItemsProcessed(state.iterations() * 1001001);  // adds, nexts, for
 }
 BENCHMARK(BM_MillionAdds)->Unit(benchmark::kMillisecond);
 
 void BM_GotoLastLabel(benchmark::State& state) {
-    installCommandTables();
+    BenchEngine bench;
+    Engine& e = *bench.engine;
     std::string text = "goto *label4999\n";
     for (int i = 0; i < kLabels; ++i) text += "*label" + std::to_string(i) + "\nmov %0,1\n";
-    setScript(text);
+    setScript(e, text);
     Token name;
     for (auto _ : state) {
-        scriptBuffer.position = 0;
-        readToken(name);
-        dispatchCommand(name.view(), false);
-        benchmark::DoNotOptimize(scriptBuffer.position);
+        e.script.buffer.position = 0;
+        readToken(e, name);
+        dispatchCommand(e, name.view(), false);
+        benchmark::DoNotOptimize(e.script.buffer.position);
     }
-    if (scriptBuffer.position != labelPosition("label4999")) state.SkipWithError("wrong place");
+    if (e.script.buffer.position != labelPosition(e, "label4999")) state.SkipWithError("wrong place");
 }
 BENCHMARK(BM_GotoLastLabel);
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/graphics/screen.h"
+
 #include "engine/graphics/scene.h"
 #include "engine/shell/engine.h"
 
@@ -22,14 +24,6 @@ using picture::Surface;
 using picture::TransMode;
 
 namespace {
-
-// Scratch rows of the blit: the source colours (8-bit pictures go through
-// their colour table) and one weight per byte.
-struct BlitScratch {
-    std::vector<std::uint8_t> colours;
-    std::vector<std::uint8_t> weights;
-};
-BlitScratch scratch;
 
 #if defined(__SSE2__)
 // floor(x / 255) for x up to 255 * 255, the same value as the table.
@@ -178,7 +172,7 @@ void blendBytes(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* 
     blendBytesScalar(dst + i, src + i, weights + i, n - i);
 }
 
-void blitSurface(const Surface& src, Surface& dst, const std::optional<Rect>& clip, int x, int y) {
+void blitSurface(Engine& e, const Surface& src, Surface& dst, const std::optional<Rect>& clip, int x, int y) {
     if (!drawable(src) || dst.empty() || dst.bitCount != 24) return;
     const bool alphaMode = src.transMode == TransMode::alpha;
     if (alphaMode && src.bitCount != 24) return;
@@ -192,8 +186,8 @@ void blitSurface(const Surface& src, Surface& dst, const std::optional<Rect>& cl
         right = clip->right;
         bottom = clip->bottom;
     }
-    right = std::min({right, shell::screenWidth - 1, dst.width - 1});
-    bottom = std::min({bottom, shell::screenHeight - 1, dst.height - 1});
+    right = std::min({right, e.shell.screenWidth - 1, dst.width - 1});
+    bottom = std::min({bottom, e.shell.screenHeight - 1, dst.height - 1});
 
     const int cells = std::max(src.cells, 1);
     const int pitch = src.width / cells;
@@ -254,6 +248,7 @@ void blitSurface(const Surface& src, Surface& dst, const std::optional<Rect>& cl
         default: break;
     }
 
+    BlitScratch& scratch = e.screen.blitScratch;
     scratch.colours.resize(bytes);
     scratch.weights.resize(bytes);
     const bool plainCopy = !alphaMode && !keyed && !translucent;

@@ -15,7 +15,6 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
 #include "engine/text/args.h"
 #include "engine/text/click_wait.h"
 #include "platform/encoding.h"
@@ -26,15 +25,7 @@ using picture::Surface;
 using script::CommandEntry;
 using script::CommandGroup;
 
-EffectSettings effectSettings;
-
 namespace {
-
-// Set while an effect runs: a message handler that asks for another one
-// gets a plain copy instead.
-bool effectRunning = false;
-// The current effect came from a scenario argument (traced even as a cut).
-bool scenarioEffect = false;
 
 struct Area {
     Rect r;
@@ -51,24 +42,26 @@ struct Pacer {
     int steps = 0;
 
     // After drawing step `steps`: one message, then the rest of the step.
-    void endStep() {
-        shell::pumpMessages();
+    void endStep(Engine& e) {
+        shell::pumpMessages(e);
         ++steps;
         const std::int64_t due = static_cast<std::int64_t>(start) + static_cast<std::int64_t>(steps) * num / den;
-        const std::int64_t now = shell::ticks();
-        if (due > now) shell::sleepMs(static_cast<std::uint32_t>(due - now));
+        const std::int64_t now = shell::ticks(e);
+        if (due > now) shell::sleepMs(e, static_cast<std::uint32_t>(due - now));
     }
 };
 
-Pacer pacer(std::int64_t num, std::int64_t den) { return Pacer{shell::ticks(), std::max<std::int64_t>(num, 0), std::max<std::int64_t>(den, 1), 0}; }
+Pacer pacer(Engine& e, std::int64_t num, std::int64_t den) {
+    return Pacer{shell::ticks(e), std::max<std::int64_t>(num, 0), std::max<std::int64_t>(den, 1), 0};
+}
 
 // The fades: the level follows the time since the start, from 1 at the start
 // to `top` when the duration is over; each frame draws the level reached, so a
 // slow machine takes fewer, larger steps and the total stays the duration.
 // `drawTop`: the frame at `top` is drawn too. Returns the number of frames.
 template <typename Frame>
-int runFade(int durationMs, int top, bool drawTop, Frame frame) {
-    const std::uint32_t start = shell::ticks();
+int runFade(Engine& e, int durationMs, int top, bool drawTop, Frame frame) {
+    const std::uint32_t start = shell::ticks(e);
     const auto levelAt = [&](std::uint32_t now) {
         if (durationMs <= 0) return top;
         const std::int64_t passed = static_cast<std::int64_t>(now - start);
@@ -80,15 +73,15 @@ int runFade(int durationMs, int top, bool drawTop, Frame frame) {
         frame(level);
         ++frames;
         if (level >= top) break;
-        shell::pumpMessages();
-        int next = levelAt(shell::ticks());
+        shell::pumpMessages(e);
+        int next = levelAt(shell::ticks(e));
         if (next <= level) {
-            // The time at which the next level is due.
+            // The time at which the next level is due: levelAt rounded up.
             const std::int64_t due = static_cast<std::int64_t>(start) +
                                      (static_cast<std::int64_t>(level) * durationMs + (top - 2)) / (top - 1);
-            const std::int64_t now = shell::ticks();
-            if (due > now) shell::sleepMs(static_cast<std::uint32_t>(due - now));
-            next = std::max(level + 1, levelAt(shell::ticks()));
+            const std::int64_t now = shell::ticks(e);
+            if (due > now) shell::sleepMs(e, static_cast<std::uint32_t>(due - now));
+            next = std::max(level + 1, levelAt(shell::ticks(e)));
         }
         level = std::min(next, top);
     }
@@ -96,37 +89,51 @@ int runFade(int durationMs, int top, bool drawTop, Frame frame) {
 }
 
 // The mask picture of kinds 15 and 18, tiled over workSurface.
-void loadMask(std::string_view tag) {
+void loadMask(Engine& e, std::string_view tag) {
     Surface mask;
-    loadImageJpegRetry(mask, tag);
-    fx::tileMask(picture::workSurface, mask);
+    loadImageJpegRetry(e, mask, tag);
+    fx::tileMask(e.screen.workSurface, mask);
 }
 
-void copyAreaToWindowSurface(const Rect& r) {
-    picture::copyRect(picture::windowSurface, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
-                      picture::screenSurface, r.left, r.top);
+void copyAreaToWindowSurface(Engine& e, const Rect& r) {
+    picture::copyRect(e.screen.windowSurface, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                      e.screen.screenSurface, r.left, r.top);
 }
 
-// Kinds 2-9: lines of the new picture onto the window, in a fixed order of steps.
-int runLines(int kind, int d, const Area& a) {
-    fx::frameFromWindowSurface();
-    const Rect& r = a.r;
-    if (kind <= 5) {
-        Pacer p = pacer(d, 16);
-        for (int i = 0; i < 16; ++i) {
-            const int k = (kind == 3 || kind == 5) ? 15 - i : i;
-            fx::copyLines(fx::windowFrame, picture::screenSurface, r, k, 16, kind >= 4);
-            fx::show(fx::windowFrame);
-            p.endStep();
-        }
-        return p.steps;
+// Blinds: each step copies every 16th line of the new picture onto the
+// window, the next line of each band at the next step.
+int runBlinds(Engine& e, EffectKind kind, int d, const Area& a) {
+    const bool rows = kind == EffectKind::blindsDown || kind == EffectKind::blindsUp;
+    const bool backwards = kind == EffectKind::blindsLeft || kind == EffectKind::blindsUp;
+    fx::frameFromWindowSurface(e);
+    // 16 lines per band, one per step: each step is 1/16 of the duration.
+    Pacer p = pacer(e, d, 16);
+    for (int i = 0; i < 16; ++i) {
+        fx::copyLines(e.screen.windowFrame, e.screen.screenSurface, a.r, backwards ? 15 - i : i, 16, rows);
+        fx::show(e, e.screen.windowFrame);
+        p.endStep(e);
     }
-    // Curtains: 24-line waves, each line of the screen copied exactly once.
-    const bool rows = kind >= 8;
+    return p.steps;
+}
+
+// Curtains: 24-line waves, each line of the screen copied exactly once. Wave
+// i copies the lines s, s - 23, ..., s - 23 * 23 with s = 24 i (V - 24 i in
+// reverse).
+int runCurtain(Engine& e, EffectKind kind, int d, const Area& a) {
+    const bool rows = kind == EffectKind::curtainDown || kind == EffectKind::curtainUp;
+    const bool reverse = kind == EffectKind::curtainLeft || kind == EffectKind::curtainUp;
+    fx::frameFromWindowSurface(e);
+    const Rect& r = a.r;
     const int size = rows ? a.H : a.W;
+    // The last wave start V: line L is copied by the wave starting at
+    // L + 23 n for one n < 24, so the starts run up to the size + 23 * 23:
+    // 640 + 529 = 1169 across 640 columns, 480 + 529 = 1009 down 480 rows;
+    // other sizes scale these.
     const int V = rows ? a.H * 1010 / 480 - 1 : a.W * 1170 / 640 - 1;
-    const bool reverse = kind == 7 || kind == 9;
-    Pacer p = pacer(static_cast<std::int64_t>(d) * size, rows ? 20160 : 30720);
+    // A step takes duration * size / den: 1/48 of the duration across 640
+    // columns (30720 = 640 * 48, 48 = 1169 / 24 waves after the first) and
+    // 1/42 down 480 rows (20160 = 480 * 42, 42 = 1009 / 24).
+    Pacer p = pacer(e, static_cast<std::int64_t>(d) * size, rows ? 20160 : 30720);
     const int lo = rows ? r.top : r.left, hi = rows ? r.bottom : r.right;
     for (int i = 0; i * 24 <= V; ++i) {
         const int s = reverse ? V - 24 * i : 24 * i;
@@ -136,122 +143,171 @@ int runLines(int kind, int d, const Area& a) {
             Rect one = r;
             (rows ? one.top : one.left) = line;
             (rows ? one.bottom : one.right) = line;
-            fx::copyLines(fx::windowFrame, picture::screenSurface, one, 0, 1, rows);
+            fx::copyLines(e.screen.windowFrame, e.screen.screenSurface, one, 0, 1, rows);
         }
-        fx::show(fx::windowFrame);
-        p.endStep();
+        fx::show(e, e.screen.windowFrame);
+        p.endStep(e);
     }
     return p.steps;
 }
 
-// Kinds 11-14: the window's picture moves and the new one comes in at the edge.
-int runScroll(int kind, int d, const Area& a) {
-    fx::frameFromWindowSurface();
-    Surface& f = fx::windowFrame;
-    const Surface& s = picture::screenSurface;
-    const bool vertical = kind >= 13;
+// Scrolls: the window's picture moves by a band per step and the new one
+// comes in at the edge.
+int runScroll(Engine& e, EffectKind kind, int d, const Area& a) {
+    fx::frameFromWindowSurface(e);
+    Surface& f = e.screen.windowFrame;
+    const Surface& s = e.screen.screenSurface;
+    const bool vertical = kind == EffectKind::scrollDown || kind == EffectKind::scrollUp;
     const int band = vertical ? 6 : 8;
     const int size = vertical ? a.H : a.W;
-    Pacer p = pacer(static_cast<std::int64_t>(d) * size, vertical ? 38400 : 51200);
+    // A step takes duration * size / den: at 640x480 the 80 bands (640 / 8,
+    // 480 / 6) take 1/80 of the duration each (51200 = 640 * 80,
+    // 38400 = 480 * 80).
+    Pacer p = pacer(e, static_cast<std::int64_t>(d) * size, vertical ? 38400 : 51200);
     const int count = size / band;
     for (int i = 0; i < count; ++i) {
         switch (kind) {
-            case 11:
+            case EffectKind::scrollRight:
                 fx::scrollPicture(f, band, 0);
                 picture::copyRect(f, 0, 0, band, a.H, s, a.W - band * (i + 1), 0);
                 break;
-            case 12:
+            case EffectKind::scrollLeft:
                 fx::scrollPicture(f, -band, 0);
                 picture::copyRect(f, a.W - band, 0, band, a.H, s, band * i, 0);
                 break;
-            case 13:
+            case EffectKind::scrollDown:
                 fx::scrollPicture(f, 0, band);
                 picture::copyRect(f, 0, 0, a.W, band, s, 0, a.H - band * (i + 1));
                 break;
-            default:
+            default:  // scrollUp
                 fx::scrollPicture(f, 0, -band);
                 picture::copyRect(f, 0, a.H - band, a.W, band, s, 0, band * i);
                 break;
         }
-        fx::show(f);
-        p.endStep();
+        fx::show(e, f);
+        p.endStep(e);
     }
     return p.steps;
 }
 
-int runMosaic(bool out, int d) {
-    Surface& window = picture::windowSurface;
-    if (out) picture::workSurface.bits = window.bits;
-    const Surface& from = out ? picture::workSurface : picture::screenSurface;
-    Pacer p = pacer(d, 10);
+// Six frames of blocks 5, 10, ... 160 (out, from the window's picture) or
+// 160 ... 5 (in, from the new picture).
+int runMosaic(Engine& e, bool out, int d) {
+    Surface& window = e.screen.windowSurface;
+    if (out) e.screen.workSurface.bits = window.bits;
+    const Surface& from = out ? e.screen.workSurface : e.screen.screenSurface;
+    // Each frame is 1/10 of the duration: the six end at 6/10 of it.
+    Pacer p = pacer(e, d, 10);
     for (int i = 0; i < 6; ++i) {
         fx::mosaic(window, from, out ? 5 << i : 160 >> i);
-        fx::show(window);
-        p.endStep();
+        fx::show(e, window);
+        p.endStep(e);
     }
     return p.steps;
 }
 
-int runHold(int d) {
-    Pacer p = pacer(d, 10);
+int runHold(Engine& e, int d) {
+    // Ten showings, each 1/10 of the duration.
+    Pacer p = pacer(e, d, 10);
     for (int i = 0; i < 10; ++i) {
-        fx::show(picture::windowSurface);
+        fx::show(e, e.screen.windowSurface);
         // The window stays responsive for the whole step, not one message.
         const std::int64_t due = static_cast<std::int64_t>(p.start) + static_cast<std::int64_t>(i + 1) * p.num / p.den;
-        while (static_cast<std::int64_t>(shell::ticks()) < due && shell::pumpMessages()) {
+        while (static_cast<std::int64_t>(shell::ticks(e)) < due && shell::pumpMessages(e)) {
         }
-        p.endStep();
+        p.endStep(e);
     }
     return p.steps;
 }
 
-bool validKind(int kind) { return (kind >= 0 && kind <= 18) || kind == 90; }
+// The kinds are 0 to 18 and 90.
+bool validKind(int kind) {
+    return (kind >= static_cast<int>(EffectKind::none) && kind <= static_cast<int>(EffectKind::softMaskFade)) ||
+           kind == static_cast<int>(EffectKind::hold);
+}
 
 // Kinds that always work on the whole screen.
-bool wholeScreenKind(int kind) { return (kind >= 11 && kind <= 14) || kind == 16 || kind == 17 || kind == 90; }
-
-void traceEffect(int kind, int ms) {
-    if (shell::tracing()) shell::trace("effect", std::to_string(kind) + " " + std::to_string(ms));
+bool wholeScreenKind(EffectKind kind) {
+    switch (kind) {
+        case EffectKind::scrollRight:
+        case EffectKind::scrollLeft:
+        case EffectKind::scrollDown:
+        case EffectKind::scrollUp:
+        case EffectKind::mosaicOut:
+        case EffectKind::mosaicIn:
+        case EffectKind::hold: return true;
+        default: return false;
+    }
 }
 
-void traceEnd(int frames) {
-    if (shell::tracing()) shell::trace("effect", "end " + std::to_string(frames));
+// Kinds whose entries name a mask picture.
+bool takesMask(int kind) {
+    return kind == static_cast<int>(EffectKind::maskFade) || kind == static_cast<int>(EffectKind::softMaskFade);
 }
+
+// A scenario's kind number as the kind; -1 and numbers that are no kind end
+// the engine.
+EffectKind effectKindOf(Engine& e, int number) {
+    if (number == -1) shell::reportErrorf(e, "エラー", "未定義のエフェクトを使いました");
+    if (!validKind(number))
+        shell::reportErrorf(e, "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
+    return static_cast<EffectKind>(number);
+}
+
+void traceEffect(Engine& e, EffectKind kind, int ms) {
+    if (shell::tracing(e)) shell::trace(e, "effect", std::to_string(static_cast<int>(kind)) + " " + std::to_string(ms));
+}
+
+void traceEnd(Engine& e, int frames) {
+    if (shell::tracing(e)) shell::trace(e, "effect", "end " + std::to_string(frames));
+}
+
+// e.effects.running for as long as the effect runs, however it ends.
+class RunningEffect {
+public:
+    explicit RunningEffect(Engine& e) : e_(e) { e_.effects.running = true; }
+    ~RunningEffect() { e_.effects.running = false; }
+    RunningEffect(const RunningEffect&) = delete;
+    RunningEffect& operator=(const RunningEffect&) = delete;
+
+private:
+    Engine& e_;
+};
 
 // --- Commands ----------------------------------------------------------------------
 
 // kind [, duration [, mask]] as effect and windoweffect read it.
-EffectEntry readEffectEntry() {
-    EffectEntry e;
-    e.kind = script::readNumber();
-    if (e.kind == 1) return e;
-    script::expectComma();
-    e.durationMs = script::readNumber();
-    if (e.kind == 15 || e.kind == 18) {
-        script::expectComma();
-        e.mask = script::readString();
+EffectEntry readEffectEntry(Engine& e) {
+    EffectEntry entry;
+    entry.kind = script::readNumber(e);
+    if (entry.kind == static_cast<int>(EffectKind::cut)) return entry;
+    script::expectComma(e);
+    entry.durationMs = script::readNumber(e);
+    if (takesMask(entry.kind)) {
+        script::expectComma(e);
+        entry.mask = script::readString(e);
     }
-    return e;
+    return entry;
 }
 
-void cmdEffect(bool) {
-    const std::int32_t n = script::readNumber();
-    if (n < 2 || n >= kEffectNumbers) shell::reportErrorf("パラメータエラー", "effect命令の第一パラメータは2～255です。");
-    script::expectComma();
-    effectSettings.table[static_cast<std::size_t>(n)] = readEffectEntry();
+void cmdEffect(Engine& e, bool) {
+    const std::int32_t n = script::readNumber(e);
+    if (n < 2 || n >= kEffectNumbers) shell::reportErrorf(e, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
+    script::expectComma(e);
+    e.effects.settings.table[static_cast<std::size_t>(n)] = readEffectEntry(e);
 }
 
-void cmdWindoweffect(bool) { effectSettings.window = readEffectEntry(); }
-void cmdEffectblank(bool) { effectSettings.blankMs = script::readNumber(); }
-void cmdEffectcut(bool) { effectSettings.cutWhileSkipping = true; }
-void cmdSeteffectspeed(bool) { effectSettings.speed = script::readNumber(); }
+void cmdWindoweffect(Engine& e, bool) { e.effects.settings.window = readEffectEntry(e); }
+void cmdEffectblank(Engine& e, bool) { e.effects.settings.blankMs = script::readNumber(e); }
+void cmdEffectcut(Engine& e, bool) { e.effects.settings.cutWhileSkipping = true; }
+void cmdSeteffectspeed(Engine& e, bool) { e.effects.settings.speed = script::readNumber(e); }
 
-void cmdGeteffectspeed(bool) {
-    text::readNumVarArg("geteffectspeedの第一引数は数字変数です。") = effectSettings.speed;
-    script::applyIntLimits();
+void cmdGeteffectspeed(Engine& e, bool) {
+    text::readNumVarArg(e, "geteffectspeedの第一引数は数字変数です。") = e.effects.settings.speed;
+    script::applyIntLimits(e);
 }
 
-void cmdPrint(bool) { showWithEffect(); }
+void cmdPrint(Engine& e, bool) { showWithEffect(e); }
 
 constexpr CommandEntry kEffectCommands[] = {
     CommandEntry{"effect", CommandGroup::DefineOnly, cmdEffect},
@@ -265,146 +321,147 @@ constexpr CommandEntry kEffectCommands[] = {
 
 }  // namespace
 
-void resetEffectsBoot() {
-    for (EffectEntry& e : effectSettings.table) e = EffectEntry{};
-    effectSettings.table[0].kind = 0;
-    effectSettings.table[1].kind = 1;
-    effectSettings.speed = 0;
-    effectSettings.blankMs = 30;
-    effectSettings.cutWhileSkipping = false;
-    effectSettings.window = EffectEntry{1, 0, {}};
+std::array<EffectEntry, kEffectNumbers> defaultEffectTable() {
+    std::array<EffectEntry, kEffectNumbers> table;
+    table[0].kind = static_cast<int>(EffectKind::none);
+    table[1].kind = static_cast<int>(EffectKind::cut);
+    return table;
 }
-
-void resetEffectsRun() { effectSettings.speed = 0; }
 
 std::span<const CommandEntry> effectCommands() { return kEffectCommands; }
 
-void showWithEffect() {
-    const std::int32_t n = script::readNumber();
-    EffectEntry e;
-    if (script::skipBlanks() == ',') {
-        e.kind = n;
-        script::expectComma();
-        e.durationMs = script::readNumber();
-        if (script::skipBlanks() == ',') {
-            script::expectComma();
-            e.mask = script::readString();
+void showWithEffect(Engine& e) {
+    const std::int32_t n = script::readNumber(e);
+    EffectEntry entry;
+    if (script::skipBlanks(e) == ',') {
+        entry.kind = n;
+        script::expectComma(e);
+        entry.durationMs = script::readNumber(e);
+        if (script::skipBlanks(e) == ',') {
+            script::expectComma(e);
+            entry.mask = script::readString(e);
         }
     } else if (n == 0) {
         return;
     } else {
         // A number beyond the table has no entry: it is as undefined as an empty one.
-        if (n < 0 || n >= kEffectNumbers) shell::reportErrorf("エラー", "未定義のエフェクトを使いました");
-        e = effectSettings.table[static_cast<std::size_t>(n)];
+        if (n < 0 || n >= kEffectNumbers) shell::reportErrorf(e, "エラー", "未定義のエフェクトを使いました");
+        entry = e.effects.settings.table[static_cast<std::size_t>(n)];
     }
-    refreshScreen(scene.dirty);
-    scenarioEffect = true;
-    runEffect(e.kind, e.durationMs, e.mask, scene.dirty);
+    refreshScreen(e, e.scene.run.dirty);
+    e.effects.scenarioEffect = true;
+    runEffect(e, effectKindOf(e, entry.kind), entry.durationMs, entry.mask, e.scene.run.dirty);
 }
 
-void runWindowEffect(const Rect& area) {
-    const EffectEntry& e = effectSettings.window;
-    runEffect(e.kind, e.durationMs, e.mask, area);
+void runWindowEffect(Engine& e, const Rect& area) {
+    const EffectEntry& entry = e.effects.settings.window;
+    runEffect(e, effectKindOf(e, entry.kind), entry.durationMs, entry.mask, area);
 }
 
-void runEffect(int kind, int durationMs, std::string_view maskTag, const std::optional<Rect>& area) {
-    const bool fromScenario = scenarioEffect;
-    scenarioEffect = false;
-    if (kind == -1) shell::reportErrorf("エラー", "未定義のエフェクトを使いました");
-    if (!validKind(kind))
-        shell::reportErrorf("エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
-    if (kind == 0) return;
+void runEffect(Engine& e, EffectKind kind, int durationMs, std::string_view maskTag, const std::optional<Rect>& area) {
+    const bool fromScenario = e.effects.scenarioEffect;
+    e.effects.scenarioEffect = false;
+    if (kind == EffectKind::none) return;
 
+    Screen& screen = e.screen;
     Area a;
-    a.W = std::min(picture::screenSurface.width, picture::windowSurface.width);
-    a.H = std::min(picture::screenSurface.height, picture::windowSurface.height);
+    a.W = std::min(screen.screenSurface.width, screen.windowSurface.width);
+    a.H = std::min(screen.screenSurface.height, screen.windowSurface.height);
     a.r = (area && !wholeScreenKind(kind)) ? *area : Rect{0, 0, a.W - 1, a.H - 1};
     a.r.left = std::max(a.r.left, 0);
     a.r.top = std::max(a.r.top, 0);
     a.r.right = std::min(a.r.right, a.W - 1);
     a.r.bottom = std::min(a.r.bottom, a.H - 1);
-    scene.dirty = Rect{};
+    e.scene.run.dirty = Rect{};
     if (a.W <= 0 || a.H <= 0) return;
 
-    if (effectRunning) {
+    if (e.effects.running) {
         // A handler run inside an effect: no second animation, just the picture.
-        if (a.r.left <= a.r.right && a.r.top <= a.r.bottom) copyAreaToWindowSurface(a.r);
+        if (a.r.left <= a.r.right && a.r.top <= a.r.bottom) copyAreaToWindowSurface(e, a.r);
         return;
     }
 
-    const int requested = kind;
+    const EffectSettings& settings = e.effects.settings;
+    const EffectKind requested = kind;
     int d = std::max(durationMs, 0);
-    if (effectSettings.speed == 1) d /= 2;
-    if (effectSettings.speed == 2) kind = 1;
-    if (shell::windowInput.skipMode || text::ctrlSkipHeld()) {
-        if (effectSettings.cutWhileSkipping)
-            kind = 1;
+    if (settings.speed == kEffectSpeedHalf) d /= 2;
+    if (settings.speed == kEffectSpeedCut) kind = EffectKind::cut;
+    if (e.input.skipMode || text::ctrlSkipHeld(e)) {
+        if (settings.cutWhileSkipping)
+            kind = EffectKind::cut;
         else
-            d /= 8;
+            d /= 8;  // skipping runs effects at eight times the speed
     }
-    const bool traced = requested != 1 || fromScenario;
-    if (traced) traceEffect(kind, kind == 1 ? 0 : d);
+    const bool traced = requested != EffectKind::cut || fromScenario;
+    if (traced) traceEffect(e, kind, kind == EffectKind::cut ? 0 : d);
 
-    AnimationPause pause;
-    struct Running {
-        Running() { effectRunning = true; }
-        ~Running() { effectRunning = false; }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-    } running;
+    AnimationPause pause(e);
+    RunningEffect running(e);
 
     const Rect& r = a.r;
     const bool areaEmpty = r.left > r.right || r.top > r.bottom;
     int frames = 0;
     switch (kind) {
-        case 1: break;
-        case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: frames = runLines(kind, d, a); break;
-        case 10: {
-            Surface& work = picture::workSurface;
-            work.bits = picture::windowSurface.bits;
+        case EffectKind::none:
+        case EffectKind::cut: break;
+        case EffectKind::blindsRight:
+        case EffectKind::blindsLeft:
+        case EffectKind::blindsDown:
+        case EffectKind::blindsUp: frames = runBlinds(e, kind, d, a); break;
+        case EffectKind::curtainRight:
+        case EffectKind::curtainLeft:
+        case EffectKind::curtainDown:
+        case EffectKind::curtainUp: frames = runCurtain(e, kind, d, a); break;
+        case EffectKind::crossFade: {
+            Surface& work = screen.workSurface;
+            work.bits = screen.windowSurface.bits;
             bool odd = true;
-            frames = runFade(d, 255, true, [&](int level) {
-                fx::crossFadeFrame(work, picture::screenSurface, picture::windowSurface, r, level, odd);
+            frames = runFade(e, d, 255, true, [&](int level) {
+                fx::crossFadeFrame(work, screen.screenSurface, screen.windowSurface, r, level, odd);
                 odd = !odd;
-                fx::show(work);
+                fx::show(e, work);
             });
             break;
         }
-        case 11: case 12: case 13: case 14: frames = runScroll(kind, d, a); break;
-        case 15: {
-            loadMask(maskTag);
-            frames = runFade(d, 255, false, [&](int level) {
-                fx::maskFrame(picture::windowSurface, picture::workSurface, picture::screenSurface, r, level);
-                fx::show(picture::windowSurface);
+        case EffectKind::scrollRight:
+        case EffectKind::scrollLeft:
+        case EffectKind::scrollDown:
+        case EffectKind::scrollUp: frames = runScroll(e, kind, d, a); break;
+        case EffectKind::maskFade: {
+            loadMask(e, maskTag);
+            frames = runFade(e, d, 255, false, [&](int level) {
+                fx::maskFrame(screen.windowSurface, screen.workSurface, screen.screenSurface, r, level);
+                fx::show(e, screen.windowSurface);
             });
             break;
         }
-        case 16:
-        case 90: {
-            frames = kind == 16 ? runMosaic(true, d) : runHold(d);
-            traceEnd(frames);
-            shell::sleepMs(static_cast<std::uint32_t>(std::max(effectSettings.blankMs, 0)));
-            addDirtyRect(0, 0, a.W, a.H);
+        case EffectKind::mosaicOut:
+        case EffectKind::hold: {
+            // The new picture is not shown: the whole screen stays marked for
+            // the next effect.
+            frames = kind == EffectKind::mosaicOut ? runMosaic(e, true, d) : runHold(e, d);
+            traceEnd(e, frames);
+            shell::sleepMs(e, static_cast<std::uint32_t>(std::max(settings.blankMs, 0)));
+            addDirtyRect(e, 0, 0, a.W, a.H);
             return;
         }
-        case 17: frames = runMosaic(false, d); break;
-        case 18: {
-            loadMask(maskTag);
-            const Surface old = picture::windowSurface;
+        case EffectKind::mosaicIn: frames = runMosaic(e, false, d); break;
+        case EffectKind::softMaskFade: {
+            loadMask(e, maskTag);
+            const Surface old = screen.windowSurface;
             std::vector<std::uint8_t> done(static_cast<std::size_t>(old.width) * static_cast<std::size_t>(old.height), 0);
-            frames = runFade(d, 512, false, [&](int level) {
-                fx::softMaskFrame(picture::windowSurface, old, picture::screenSurface, picture::workSurface, done, r,
-                                  level);
-                fx::show(picture::windowSurface);
+            // Levels up to 511: even a pixel of mask 255 gets past 254.
+            frames = runFade(e, d, 512, false, [&](int level) {
+                fx::softMaskFrame(screen.windowSurface, old, screen.screenSurface, screen.workSurface, done, r, level);
+                fx::show(e, screen.windowSurface);
             });
             break;
         }
-        default: break;
     }
-    if (!areaEmpty) copyAreaToWindowSurface(r);
-    fx::show(picture::windowSurface);
-    if (traced) traceEnd(frames);
-    if (kind != 1) shell::sleepMs(static_cast<std::uint32_t>(std::max(effectSettings.blankMs, 0)));
+    if (!areaEmpty) copyAreaToWindowSurface(e, r);
+    fx::show(e, screen.windowSurface);
+    if (traced) traceEnd(e, frames);
+    if (kind != EffectKind::cut) shell::sleepMs(e, static_cast<std::uint32_t>(std::max(settings.blankMs, 0)));
 }
 
 }  // namespace velk::graphics

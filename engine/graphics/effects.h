@@ -7,19 +7,17 @@
 #include "engine/graphics/scene.h"
 #include "picture/surface.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::graphics::fx {
 
-// What the window shows while an effect, a shake or blt draws on it
-// directly: the window is shown from this picture until the next showing of
-// windowSurface.
-extern picture::Surface windowFrame;
-// True while windowFrame holds drawings that windowSurface lacks (blt).
-extern bool windowFrameDrawnOn;
-
-// Puts the picture on the window.
-void show(const picture::Surface& s);
-// windowFrame at the screen size, holding what windowSurface holds.
-void frameFromWindowSurface();
+// Puts the picture on the window. Showing e.screen.windowSurface ends what
+// e.screen.windowFrame held (see Screen).
+void show(Engine& e, const picture::Surface& s);
+// e.screen.windowFrame at the size of windowSurface, holding what it holds.
+void frameFromWindowSurface(Engine& e);
 
 // Copies the columns x0, x0 + step, ... up to right (rows top..bottom) from
 // src to dst; with `rows` the same for rows y0, y0 + step, ... up to bottom.

@@ -12,9 +12,6 @@ namespace velk::graphics::fx {
 
 using picture::Surface;
 
-Surface windowFrame;
-bool windowFrameDrawnOn = false;
-
 namespace {
 
 // The area cut to every picture given.
@@ -35,16 +32,17 @@ const std::uint8_t* blendRow(unsigned w) { return picture::blendTable.data() + (
 
 }  // namespace
 
-void show(const Surface& s) {
-    if (&s == &picture::windowSurface) windowFrameDrawnOn = false;
+void show(Engine& e, const Surface& s) {
+    if (&s == &e.screen.windowSurface) e.screen.windowFrameDrawnOn = false;
     if (s.empty() || s.bitCount != 24) return;
-    shell::engine->backend->present(s.view());
+    shell::present(e, s);
 }
 
-void frameFromWindowSurface() {
-    const Surface& w = picture::windowSurface;
-    if (windowFrame.width != w.width || windowFrame.height != w.height) windowFrame.create(w.width, w.height);
-    windowFrame.bits = w.bits;
+void frameFromWindowSurface(Engine& e) {
+    const Surface& w = e.screen.windowSurface;
+    Surface& frame = e.screen.windowFrame;
+    if (frame.width != w.width || frame.height != w.height) frame.create(w.width, w.height);
+    frame.bits = w.bits;
 }
 
 void copyLines(Surface& dst, const Surface& src, const Rect& area, int first, int step, bool rows) {

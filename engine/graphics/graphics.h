@@ -8,7 +8,19 @@
 #include "engine/graphics/scene.h"
 #include "engine/script/dispatcher.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::graphics {
+
+// The graphics state at the start of a boot cycle: image settings (JPEG mode
+// and the no-load-error switch kept), the scene laid out for the screen size,
+// the effect table and settings, bars and numbers.
+void resetGraphicsBoot(Engine& e);
+// At the start of every run: the scene's pictures and run switches gone, the
+// effect speed normal, bars and numbers freed.
+void resetGraphicsRun(Engine& e);
 
 // bg, ld, cl, tal, lsp, lsph, csp, vsp, msp, amsp, cell, spwait, spstr,
 // allsphide, allspresume, repaint and the define commands noteraseman,
@@ -17,6 +29,6 @@ std::span<const script::CommandEntry> sceneCommands();
 
 // A sprite-control string: "C n" hides sprite n, "P n[,c]" shows it with
 // cell c; each marks the sprite's rectangle.
-void runSpriteProgram(std::string_view program);
+void runSpriteProgram(Engine& e, std::string_view program);
 
 }  // namespace velk::graphics

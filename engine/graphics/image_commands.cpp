@@ -4,6 +4,7 @@
 #include "engine/graphics/image_decoders.h"
 #include "engine/graphics/image_loader.h"
 #include "engine/script/readers.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/trace.h"
 #include "platform/encoding.h"
@@ -16,25 +17,27 @@ namespace {
 using script::CommandEntry;
 using script::CommandGroup;
 
-void cmdTransmode(bool) {
+void cmdTransmode(Engine& e, bool) {
     script::Token word;
-    script::readToken(word);
+    script::readToken(e, word);
+    picture::TransMode& mode = e.images.settings.defaultMode;
     if (word.view() == "leftup") {
-        imageSettings.defaultMode = picture::TransMode::leftup;
+        mode = picture::TransMode::leftup;
     } else if (word.view() == "copy") {
-        imageSettings.defaultMode = picture::TransMode::copy;
+        mode = picture::TransMode::copy;
     } else if (word.view() == "alpha") {
-        imageSettings.defaultMode = picture::TransMode::alpha;
+        mode = picture::TransMode::alpha;
     } else {
-        shell::reportErrorf("構文エラー", "不正な命令\"%s\"です。", std::string("transmode"));
+        shell::reportErrorf(e, "構文エラー", "不正な命令\"%s\"です。", std::string("transmode"));
     }
 }
 
-void cmdJpegmode(bool) { imageSettings.jpegMode = true; }
+void cmdJpegmode(Engine& e, bool) { e.images.jpegMode = true; }
 
-void cmdSpi(bool) {
-    std::string entry = script::foldName(script::readString());
-    if (imageSettings.pluginCount == kMaxImagePlugins) shell::reportErrorf("エラー", "SPI設定が多すぎます。");
+void cmdSpi(Engine& e, bool) {
+    std::string entry = script::foldName(script::readString(e));
+    ImageSettings& settings = e.images.settings;
+    if (settings.pluginCount == kMaxImagePlugins) shell::reportErrorf(e, "エラー", "SPI設定が多すぎます。");
     // Plug-in libraries of the original platform cannot be loaded: a PNG
     // registration is served by the built-in decoder, the others never
     // deliver a picture.
@@ -42,21 +45,22 @@ void cmdSpi(bool) {
     const bool served = bar != std::string::npos && entry.substr(bar + 1) == "png";
     if (!served) {
         const std::string library = entry.substr(0, bar), extension = bar == std::string::npos ? "" : entry.substr(bar + 1);
-        shell::trace("plugin", "image plug-in " + platform::cp932ToUtf8(library) + " for " + platform::cp932ToUtf8(extension) +
-                                   " cannot be loaded on this platform; the registration is skipped");
+        shell::trace(e, "plugin",
+                     "image plug-in " + platform::cp932ToUtf8(library) + " for " + platform::cp932ToUtf8(extension) +
+                         " cannot be loaded on this platform; the registration is skipped");
     }
-    imageSettings.plugins[static_cast<std::size_t>(imageSettings.pluginCount++)] = ImagePlugin{entry, served};
+    settings.plugins[static_cast<std::size_t>(settings.pluginCount++)] = ImagePlugin{entry, served};
 }
 
-void cmdConvgif(bool) {
-    const std::string file = script::readString();
+void cmdConvgif(Engine& e, bool) {
+    const std::string file = script::readString(e);
     picture::DibBitmap bitmap;
     auto bytes = platform::readGameFile(file, picture::kMaxImageBytes);
     // A file that is missing or no JPEG leaves the background as it is.
     if (!bytes || !decodeJpeg(*bytes, bitmap)) return;
     picture::Surface decoded;
     decoded.adopt(std::move(bitmap));
-    picture::copyRect(picture::backgroundSurface, 0, 0, decoded.width, decoded.height, decoded, 0, 0);
+    picture::copyRect(e.screen.backgroundSurface, 0, 0, decoded.width, decoded.height, decoded, 0, 0);
 }
 
 constexpr std::array kCommands = {

@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "archive/codecs.h"
 #include "engine/graphics/image_decoders.h"
+#include "engine/graphics/scene.h"
 #include "engine/script/readers.h"
 #include "engine/script/variables.h"
 #include "engine/shell/engine.h"
@@ -20,10 +21,6 @@ namespace velk::graphics {
 using picture::DibBitmap;
 using picture::Surface;
 using picture::TransMode;
-
-ImageSettings imageSettings;
-TextSpriteFont textWindowFont{platform::sj("ＭＳ ゴシック")};
-std::optional<TextSpriteFont> spriteFont;
 
 namespace {
 
@@ -41,10 +38,11 @@ struct ParsedTag {
     TextSpriteRequest text;
 };
 
-[[noreturn]] void tagError() { shell::reportErrorf("タグエラー", "タグの指定がおかしいです。"); }
+[[noreturn]] void tagError(Engine& e) { shell::reportErrorf(e, "タグエラー", "タグの指定がおかしいです。"); }
 
 // A cursor over the tag: bytes past its end read as 0.
 struct TagScanner {
+    Engine& e;
     std::string_view tag;
     std::size_t at = 0;
 
@@ -61,11 +59,11 @@ struct TagScanner {
     // Moves behind the next `c`; a tag that ends first is malformed.
     void passNext(char c) {
         while (!atEnd() && tag[at] != c) ++at;
-        if (atEnd()) tagError();
+        if (atEnd()) tagError(e);
         ++at;
     }
     std::uint32_t colour() {  // after "#"
-        const std::uint32_t c = script::readColor(tag.substr(std::min(at, tag.size())));
+        const std::uint32_t c = script::readColor(e, tag.substr(std::min(at, tag.size())));
         at += 6;
         return c;
     }
@@ -81,7 +79,7 @@ void parseCellList(TagScanner& sc, Surface& s) {
         char separator = '\0';
         while (static_cast<int>(s.cellTimeList.size()) < s.cells) {
             s.cellTimeList.push_back(sc.number());
-            if (sc.atEnd()) tagError();
+            if (sc.atEnd()) tagError(sc.e);
             separator = sc.tag[sc.at++];
             if (separator == '>') break;
         }
@@ -93,7 +91,7 @@ void parseCellList(TagScanner& sc, Surface& s) {
     }
     sc.passNext(',');
     s.animationMode = sc.number();
-    if (s.animationMode == 3) s.cellTime = 0xFFFFFF;
+    if (s.animationMode == static_cast<int>(AnimationMode::byCommand)) s.cellTime = kStillCellTime;
 }
 
 void parseTextSprite(TagScanner& sc, ParsedTag& out) {
@@ -112,25 +110,25 @@ void parseTextSprite(TagScanner& sc, ParsedTag& out) {
         ++sc.at;
         t.colours.push_back(sc.colour());
     }
-    if (t.colours.empty()) shell::reportErrorf("エラー", "画像タグ:sの次は色指定#rrggbbです。");
+    if (t.colours.empty()) shell::reportErrorf(sc.e, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
     std::string_view rest = sc.tag.substr(std::min(sc.at, sc.tag.size()));
     if (rest.size() > 1 && rest[0] == '$' && rest[1] >= '0' && rest[1] <= '9') {
-        TagScanner number{rest, 1};
-        t.text = script::strVar(number.number());
+        TagScanner number{sc.e, rest, 1};
+        t.text = script::strVar(sc.e, number.number());
     } else {
         t.text = std::string(rest);
     }
 }
 
 // Sets the drawing fields of `s` from the tag and says what to load.
-ParsedTag parseTag(std::string_view tag, Surface& s) {
+ParsedTag parseTag(Engine& e, std::string_view tag, Surface& s) {
     ParsedTag out;
-    s.transMode = imageSettings.defaultMode;
+    s.transMode = e.images.settings.defaultMode;
     if (tag.empty() || tag[0] != ':') {
         out.fileName = std::string(tag);
         return out;
     }
-    TagScanner sc{tag, 1};
+    TagScanner sc{e, tag, 1};
     while (sc.peek() == ' ' || sc.peek() == '\t') ++sc.at;
     switch (sc.peek()) {
         case 'a': s.transMode = TransMode::alpha; ++sc.at; break;
@@ -170,10 +168,10 @@ ParsedTag parseTag(std::string_view tag, Surface& s) {
     }
     // Up to the ";" that starts the file name; "/" brings a cell list.
     for (;;) {
-        if (sc.atEnd()) tagError();
+        if (sc.atEnd()) tagError(e);
         const char c = sc.tag[sc.at];
         if (c == ';') break;
-        s.lastCellTime = shell::ticks();
+        s.lastCellTime = shell::ticks(e);
         if (c == '/') {
             ++sc.at;
             parseCellList(sc, s);
@@ -196,19 +194,20 @@ std::string extensionOf(std::string_view path) {
     return dot == std::string_view::npos ? std::string{} : lowerAscii(path.substr(dot + 1));
 }
 
-const ImagePlugin* pluginFor(std::string_view extension) {
-    for (int i = 0; i < imageSettings.pluginCount; ++i) {
-        const ImagePlugin& p = imageSettings.plugins[static_cast<std::size_t>(i)];
+const ImagePlugin* pluginFor(const Engine& e, std::string_view extension) {
+    const ImageSettings& settings = e.images.settings;
+    for (int i = 0; i < settings.pluginCount; ++i) {
+        const ImagePlugin& p = settings.plugins[static_cast<std::size_t>(i)];
         const std::size_t bar = p.entry.find('|');
         if (p.served && bar != std::string::npos && std::string_view(p.entry).substr(bar + 1) == extension) return &p;
     }
     return nullptr;
 }
 
-bool silenced() { return imageSettings.jpegMode || imageSettings.noLoadError; }
+bool silenced(const Engine& e) { return e.images.jpegMode || e.images.noLoadError; }
 
-[[noreturn]] void cannotOpen(const std::string& file) {
-    shell::reportErrorf("ロードエラー", "ファイル%sを開けません。", file);
+[[noreturn]] void cannotOpen(Engine& e, const std::string& file) {
+    shell::reportErrorf(e, "ロードエラー", "ファイル%sを開けません。", file);
 }
 
 bool decodeFileBytes(std::string_view path, bool (*decoder)(std::span<const std::uint8_t>, DibBitmap&),
@@ -218,7 +217,7 @@ bool decodeFileBytes(std::string_view path, bool (*decoder)(std::span<const std:
 }
 
 // Decodes a file by its extension. `shownName` is the name the scenario gave.
-void decodeFile(std::string_view path, const std::string& shownName, DibBitmap& out) {
+void decodeFile(Engine& e, std::string_view path, const std::string& shownName, DibBitmap& out) {
     const std::string ext = extensionOf(path);
     if (ext == "jpg" || ext == "jpeg") {
         decodeFileBytes(path, decodeJpeg, out);
@@ -226,30 +225,31 @@ void decodeFile(std::string_view path, const std::string& shownName, DibBitmap& 
         archive::loadSpbFile(path, out);
     } else if (ext == "bmp") {
         out.loadFile(path);
-    } else if (pluginFor(ext)) {
+    } else if (pluginFor(e, ext)) {
         decodeFileBytes(path, decodePng, out);
-    } else if (!silenced()) {
-        cannotOpen(shownName);
+    } else if (!silenced(e)) {
+        cannotOpen(e, shownName);
     }
 }
 
 // An archived jpg or bmp member, decoded straight from the archive.
-void decodeMember(const archive::ArchiveEntry& e, const std::string& archivePath, bool jpeg, DibBitmap& out) {
-    if (!jpeg && e.kind == archive::kindStored) shell::reportErrorf("エラー", "BMPが圧縮されていません");
+void decodeMember(Engine& e, const archive::ArchiveEntry& member, const std::string& archivePath, bool jpeg,
+                  DibBitmap& out) {
+    if (!jpeg && member.kind == archive::kindStored) shell::reportErrorf(e, "エラー", "BMPが圧縮されていません");
     std::ifstream in(platform::resolveGamePath(archivePath), std::ios::binary);
-    if (!in || !in.seekg(e.offset)) return;
+    if (!in || !in.seekg(member.offset)) return;
     if (jpeg) {
-        if (e.storedLength > kMaxPictureFileBytes) return;
-        std::vector<std::uint8_t> bytes(e.storedLength);
+        if (member.storedLength > kMaxPictureFileBytes) return;
+        std::vector<std::uint8_t> bytes(member.storedLength);
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
         decodeJpeg(bytes, out);
-    } else if (e.kind == archive::kindSpb) {
-        archive::decodeSpb(in, e.storedLength, out);
+    } else if (member.kind == archive::kindSpb) {
+        archive::decodeSpb(in, member.storedLength, out);
     } else {
-        if (e.expandedLength > kMaxPictureFileBytes) return;
-        std::vector<std::uint8_t> bytes(std::size_t{e.expandedLength} + 20);
-        const std::size_t n = archive::decodeLzssToMemory(in, e.storedLength, bytes);
+        if (member.expandedLength > kMaxPictureFileBytes) return;
+        std::vector<std::uint8_t> bytes(std::size_t{member.expandedLength} + 20);
+        const std::size_t n = archive::decodeLzssToMemory(in, member.storedLength, bytes);
         out.loadMemory(std::span<const std::uint8_t>(bytes.data(), n));
     }
 }
@@ -264,9 +264,9 @@ struct TemporaryFile {
 
 enum class Found { Bitmap, Nothing, GiveUp };
 
-Found findAndDecode(const std::string& file, DibBitmap& out, TemporaryFile& temporary) {
+Found findAndDecode(Engine& e, const std::string& file, DibBitmap& out, TemporaryFile& temporary) {
     if (platform::gameFileExists(file)) {
-        decodeFile(file, file, out);
+        decodeFile(e, file, file, out);
         return Found::Bitmap;
     }
     const auto placeholder = [&out] {
@@ -274,39 +274,39 @@ Found findAndDecode(const std::string& file, DibBitmap& out, TemporaryFile& temp
         return Found::Bitmap;
     };
     const std::string last3 = lowerAscii(std::string_view(file).substr(file.size() >= 3 ? file.size() - 3 : 0));
-    if (archive::archivesEnabled() && (last3 == "jpg" || last3 == "bmp")) {
+    if (e.archives.enabled && (last3 == "jpg" || last3 == "bmp")) {
         archive::ArchiveEntry entry;
         std::string archivePath;
-        if (archive::findArchiveEntry(file, entry, archivePath) >= 0) {
-            decodeMember(entry, archivePath, last3 == "jpg", out);
+        if (archive::findArchiveEntry(e.archives, file, entry, archivePath) >= 0) {
+            decodeMember(e, entry, archivePath, last3 == "jpg", out);
             return Found::Bitmap;
         }
-        if (imageSettings.resetInProgress) return placeholder();
-        if (silenced()) return Found::Nothing;
-        shell::reportErrorf("エラー", "VKAアーカイブからファイル%sがみつかりません", file);
+        if (e.images.settings.resetInProgress) return placeholder();
+        if (silenced(e)) return Found::Nothing;
+        shell::reportErrorf(e, "エラー", "VKAアーカイブからファイル%sがみつかりません", file);
     }
     std::string extracted = file;
-    if (archive::loadResource(extracted)) {
+    if (archive::loadResource(e.archives, extracted)) {
         temporary.path = extracted;
-        decodeFile(extracted, file, out);
+        decodeFile(e, extracted, file, out);
         return Found::Bitmap;
     }
-    if (imageSettings.resetInProgress) return placeholder();
-    if (silenced()) return Found::GiveUp;
-    cannotOpen(file);
+    if (e.images.settings.resetInProgress) return placeholder();
+    if (silenced(e)) return Found::GiveUp;
+    cannotOpen(e, file);
 }
 
 // Joins the picture and a separate mask into one alpha picture.
-void applyMask(Surface& s, const std::string& maskName) {
+void applyMask(Engine& e, Surface& s, const std::string& maskName) {
     if (s.cells > 1)
-        shell::reportErrorf("エラー", "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
+        shell::reportErrorf(e, "エラー", "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
     const int w = s.cellWidth(), h = s.height;
     Surface mask;
-    loadImage(mask, maskName);
-    if (imageSettings.jpegMode && mask.empty()) {
+    loadImage(e, mask, maskName);
+    if (e.images.jpegMode && mask.empty()) {
         const std::string retry = jpegRetryName(maskName);
-        loadImage(mask, retry);
-        if (mask.empty()) shell::reportError(platform::sj("ロードエラー(JPEGMODE)"), retry);
+        loadImage(e, mask, retry);
+        if (mask.empty()) shell::reportError(e, platform::sj("ロードエラー(JPEGMODE)"), retry);
     }
     Surface joined;
     joined.create(2 * w, h);
@@ -320,36 +320,29 @@ void applyMask(Surface& s, const std::string& maskName) {
 
 }  // namespace
 
-void resetImageSettings() {
-    imageSettings.defaultMode = TransMode::leftup;
-    imageSettings.plugins = {};
-    imageSettings.pluginCount = 0;
-    imageSettings.resetInProgress = false;
-}
-
-void loadImage(Surface& s, std::string_view tag) {
+void loadImage(Engine& e, Surface& s, std::string_view tag) {
     if (!s.name.empty() && s.name == tag) {
         s.cell = 0;
         return;
     }
     s.reset();
-    ParsedTag parsed = parseTag(tag, s);
+    ParsedTag parsed = parseTag(e, tag, s);
     if (parsed.isText) {
-        s.lastCellTime = shell::ticks();
+        s.lastCellTime = shell::ticks(e);
         s.cells = static_cast<int>(parsed.text.colours.size());
         s.cell = 0;
-        s.cellTime = 0xFFFFFF;
-        s.animationMode = 3;
-        renderTextSprite(s, parsed.text);
+        s.cellTime = kStillCellTime;
+        s.animationMode = static_cast<int>(AnimationMode::byCommand);
+        renderTextSprite(e, s, parsed.text);
         if (!s.empty()) s.name = std::string(tag);
         return;
     }
     DibBitmap bitmap;
     TemporaryFile temporary;
-    if (findAndDecode(parsed.fileName, bitmap, temporary) == Found::GiveUp) return;
+    if (findAndDecode(e, parsed.fileName, bitmap, temporary) == Found::GiveUp) return;
     s.adopt(std::move(bitmap));
-    if (parsed.hasMask && !s.empty()) applyMask(s, parsed.maskName);
-    if (!imageSettings.jpegMode && s.empty()) shell::reportErrorf("エラー", "ロード失敗!");
+    if (parsed.hasMask && !s.empty()) applyMask(e, s, parsed.maskName);
+    if (!e.images.jpegMode && s.empty()) shell::reportErrorf(e, "エラー", "ロード失敗!");
     // Only a picture that is there is found again by its tag; a mask
     // picture is put together anew each time.
     if (!s.empty() && !parsed.hasMask) s.name = std::string(tag);
@@ -374,12 +367,12 @@ std::string jpegRetryName(std::string_view tag) {
     return out;
 }
 
-void loadImageJpegRetry(Surface& s, std::string_view tag) {
-    loadImage(s, tag);
-    if (!imageSettings.jpegMode || !s.empty()) return;
+void loadImageJpegRetry(Engine& e, Surface& s, std::string_view tag) {
+    loadImage(e, s, tag);
+    if (!e.images.jpegMode || !s.empty()) return;
     const std::string retry = jpegRetryName(tag);
-    loadImage(s, retry);
-    if (s.empty()) shell::reportError(platform::sj("ロードエラー(JPEGMODE)"), retry);
+    loadImage(e, s, retry);
+    if (s.empty()) shell::reportError(e, platform::sj("ロードエラー(JPEGMODE)"), retry);
 }
 
 }  // namespace velk::graphics

@@ -13,6 +13,11 @@
 
 #include "engine/script/dispatcher.h"
 #include "picture/surface.h"
+#include "platform/encoding.h"
+
+namespace velk {
+struct Engine;
+}
 
 namespace velk::graphics {
 
@@ -24,19 +29,13 @@ struct ImagePlugin {
     bool served = false;  // an extension the engine decodes itself
 };
 
+// Back to these defaults at every boot.
 struct ImageSettings {
     picture::TransMode defaultMode = picture::TransMode::leftup;  // transmode
-    bool jpegMode = false;                                         // jpegmode
-    bool noLoadError = false;                                      // noloaderror
     bool resetInProgress = false;  // missing pictures become a black placeholder
     std::array<ImagePlugin, kMaxImagePlugins> plugins;             // spi
     int pluginCount = 0;
 };
-extern ImageSettings imageSettings;
-
-// Boot cycle: default mode leftup, no plug-in registrations. JPEG mode and
-// the no-load-error switch keep their values.
-void resetImageSettings();
 
 // The font of text sprites: the text window's font, or the one `spfont` set.
 struct TextSpriteFont {
@@ -47,8 +46,16 @@ struct TextSpriteFont {
     bool bold = true;
     bool shadow = true;
 };
-extern TextSpriteFont textWindowFont;
-extern std::optional<TextSpriteFont> spriteFont;
+
+struct ImageState {
+    ImageSettings settings;
+    // Kept across boots.
+    bool jpegMode = false;     // jpegmode
+    bool noLoadError = false;  // noloaderror
+    // The text module keeps these in line with the text window and spfont.
+    TextSpriteFont textWindowFont{platform::sj("ＭＳ ゴシック")};
+    std::optional<TextSpriteFont> spriteFont;
+};
 
 // What a text sprite tag asks for.
 struct TextSpriteRequest {
@@ -64,15 +71,15 @@ struct TextSpriteRequest {
 // holds only rewinds it to cell 0. Failures end the engine with their
 // message, except where JPEG mode or the no-load-error switch silences them:
 // the surface is then left empty.
-void loadImage(picture::Surface& surface, std::string_view tag);
+void loadImage(Engine& e, picture::Surface& surface, std::string_view tag);
 // loadImage; in JPEG mode a picture that did not load is tried again as .jpg.
-void loadImageJpegRetry(picture::Surface& surface, std::string_view tag);
+void loadImageJpegRetry(Engine& e, picture::Surface& surface, std::string_view tag);
 // The tag with its extension turned from bmp to jpg.
 std::string jpegRetryName(std::string_view tag);
 
 // Draws a text sprite into `surface`: one cell per colour, each the text in
 // that colour beside its mask.
-void renderTextSprite(picture::Surface& surface, const TextSpriteRequest& request);
+void renderTextSprite(const Engine& e, picture::Surface& surface, const TextSpriteRequest& request);
 
 // transmode, jpegmode, spi, convgif.
 std::span<const script::CommandEntry> imageCommands();

@@ -11,6 +11,7 @@
 #include "engine/graphics/effects.h"
 #include "engine/graphics/image_loader.h"
 #include "engine/script/readers.h"
+#include "engine/shell/engine.h"
 #include "picture/alpha_convert.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -23,14 +24,14 @@ using script::CommandGroup;
 
 namespace {
 
-void cmdBmpcut(bool) {
-    const std::string tag = script::readString();
-    script::expectComma();
-    const std::int32_t columns = script::readNumber();
-    script::expectComma();
-    const std::int32_t rows = script::readNumber();
+void cmdBmpcut(Engine& e, bool) {
+    const std::string tag = script::readString(e);
+    script::expectComma(e);
+    const std::int32_t columns = script::readNumber(e);
+    script::expectComma(e);
+    const std::int32_t rows = script::readNumber(e);
     Surface source;
-    loadImageJpegRetry(source, tag);
+    loadImageJpegRetry(e, source, tag);
     // No pieces to cut: nothing is written.
     if (source.empty() || columns <= 0 || rows <= 0) return;
     const int pw = source.cellWidth() / columns, ph = source.height / rows;
@@ -44,8 +45,8 @@ void cmdBmpcut(bool) {
         }
 }
 
-void cmdChainbmp(bool) {
-    const std::string name = script::readString();
+void cmdChainbmp(Engine& e, bool) {
+    const std::string name = script::readString(e);
     Surface added;
     // A picture that cannot be read adds nothing.
     if (!added.loadBmp(name)) return;
@@ -64,18 +65,18 @@ void cmdChainbmp(bool) {
     chained.saveBmp("out.bmp");
 }
 
-void cmdGrptest(bool) {
-    const std::string tag = script::readString();
+void cmdGrptest(Engine& e, bool) {
+    const std::string tag = script::readString(e);
     Surface pic;
-    loadImageJpegRetry(pic, tag);
+    loadImageJpegRetry(e, pic, tag);
     pic.convertTo24();
     const int w = std::min(pic.width, 640), h = std::min(pic.height, 480);
 
     // The picture goes straight onto the window.
-    fx::frameFromWindowSurface();
-    picture::copyRect(fx::windowFrame, 0, 0, w, h, pic, 0, 0);
-    fx::show(fx::windowFrame);
-    fx::windowFrameDrawnOn = true;
+    fx::frameFromWindowSurface(e);
+    picture::copyRect(e.screen.windowFrame, 0, 0, w, h, pic, 0, 0);
+    fx::show(e, e.screen.windowFrame);
+    e.screen.windowFrameDrawnOn = true;
 
     // Differences -255..255 at index + 255.
     std::array<std::int64_t, 511> counts{};
@@ -101,8 +102,8 @@ void cmdGrptest(bool) {
     platform::writeGameFile("out.txt", out.data(), out.size());
 }
 
-void cmdBw2a(bool) { picture::convertBlackWhiteToAlpha(script::readString(), false); }
-void cmdBw2a2(bool) { picture::convertBlackWhiteToAlpha(script::readString(), true); }
+void cmdBw2a(Engine& e, bool) { picture::convertBlackWhiteToAlpha(script::readString(e), false); }
+void cmdBw2a2(Engine& e, bool) { picture::convertBlackWhiteToAlpha(script::readString(e), true); }
 
 constexpr CommandEntry kPictureToolCommands[] = {
     CommandEntry{"bmpcut", CommandGroup::Both, cmdBmpcut},

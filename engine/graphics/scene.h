@@ -10,6 +10,10 @@
 
 #include "picture/surface.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::graphics {
 
 // Left, top, right, bottom; right and bottom inclusive.
@@ -39,10 +43,24 @@ struct Sprite {
 inline constexpr int kSpriteCount = 256;
 inline constexpr int kStandingCount = 3;  // left, centre, right
 
-struct Scene {
-    std::string backgroundName = "black";
-    std::array<StandingPicture, kStandingCount> standing;
-    std::array<Sprite, kSpriteCount> sprites;
+// What happens when a picture's cells run past either end (the last number
+// of a tag's cell list; Surface::animationMode holds it as an int).
+enum class AnimationMode : int {
+    loop = 0,          // back to cell 0
+    stopAtEnd = 1,     // stays on the last cell
+    backAndForth = 2,  // turns round at either end
+    byCommand = 3,     // no timed change: cells move only by command
+};
+
+// The cell time of pictures whose cells move only by command: 0xFFFFFF ms,
+// about 4.7 hours, never runs out in a session.
+inline constexpr int kStillCellTime = 0xFFFFFF;
+
+// The layout and the define block's switches: back to their defaults at every
+// boot, kept from one run of the scenario to the next.
+struct SceneSettings {
+    // Centres of the three slots and the base line; layoutScene sets them
+    // from the screen size.
     std::array<int, kStandingCount> centreX{160, 320, 480};
     int baseLine = 480;
     int humanz = 127;  // sprites above it are drawn behind the standing pictures
@@ -53,52 +71,67 @@ struct Scene {
     int aliasWidth = 0;
     int aliasHeight = 0;
 
-    bool allSpritesHidden = false;
     bool keepStanding = false;  // noteraseman
     bool sayaMode = false;      // mode_saya
+};
+
+// What a run of the scenario puts on the screen: gone at the start of every run.
+struct SceneContent {
+    std::string backgroundName = "black";
+    std::array<StandingPicture, kStandingCount> standing;
+    std::array<Sprite, kSpriteCount> sprites;
+
+    bool allSpritesHidden = false;
     bool windowErasedByPlayer = false;
 
     int negative = 0;  // 0 off, 1 before the monochrome filter, 2 after it
     bool monochrome = false;
-    std::uint32_t monochromeColor = 0;  // 0xRRGGBB
+    std::uint32_t monochromeColor = 0;  // 0xRRGGBB, set together with `monochrome`
 
     Rect dirty;  // all four 0: nothing marked
 };
-extern Scene scene;
 
-// Boot cycle: every setting back to its default, every slot released.
-void resetScene();
+struct Scene {
+    SceneSettings settings;
+    SceneContent run;
+    // Live AnimationPause objects; the animation runs while it is 0.
+    int animationPauses = 0;
+};
+
 // After the screen size is known: centres of the three slots and the base line.
-void layoutScene(int screenWidth, int screenHeight);
-// Start of every run: the screen surfaces black, the window shows it, the
-// background is "black", standing pictures and sprites are gone.
-void resetSceneForRun();
+void layoutScene(Engine& e);
 
-bool dirtyEmpty();
-void addDirtyRect(int left, int top, int right, int bottom);
+bool dirtyEmpty(const Engine& e);
+void addDirtyRect(Engine& e, int left, int top, int right, int bottom);
 // The rectangle a picture at (x, y) covers, as it is marked dirty.
-void markSurface(const picture::Surface& s, int x, int y);
-void markWholeScreen();
+void markSurface(Engine& e, const picture::Surface& s, int x, int y);
+void markWholeScreen(Engine& e);
 
 // Draws the current cell of `src` at (x, y) into the 24-bit `dst`, with its
-// transparency mode and alpha, inside `clip` (inclusive; none: all of dst).
-void blitSurface(const picture::Surface& src, picture::Surface& dst, const std::optional<Rect>& clip, int x, int y);
+// transparency mode and alpha, inside `clip` (inclusive; none: all of dst,
+// always within the screen size).
+void blitSurface(Engine& e, const picture::Surface& src, picture::Surface& dst, const std::optional<Rect>& clip, int x,
+                 int y);
 
 // Recomposes the area of screenSurface (none: the whole screen). The window is
 // not touched.
-void refreshScreen(const std::optional<Rect>& area = std::nullopt);
+void refreshScreen(Engine& e, const std::optional<Rect>& area = std::nullopt);
 
 // One step of the cell animation of sprites and standing pictures; shows what
 // changed at once. Waits call it between messages.
-void animateCells();
+void animateCells(Engine& e);
 
 // While an effect runs, the animation holds still: an effect pumps messages,
 // and a nested recomposition would show half of its picture.
-struct AnimationPause {
-    AnimationPause();
+class AnimationPause {
+public:
+    explicit AnimationPause(Engine& e);
     ~AnimationPause();
     AnimationPause(const AnimationPause&) = delete;
     AnimationPause& operator=(const AnimationPause&) = delete;
+
+private:
+    Engine& e_;
 };
 
 // The blend of one row of bytes: out = T(src, w) + T(dst, 255 - w), w the

@@ -24,33 +24,33 @@ namespace {
 
 // Sprite numbers outside the table are ignored by the commands that only
 // change a sprite; those that need a defined sprite report it as undefined.
-Sprite* spriteAt(std::int32_t n) {
+Sprite* spriteAt(Engine& e, std::int32_t n) {
     if (n < 0 || n >= kSpriteCount) return nullptr;
-    return &scene.sprites[static_cast<std::size_t>(n)];
+    return &e.scene.run.sprites[static_cast<std::size_t>(n)];
 }
 
-Sprite& definedSprite(std::int32_t n) {
-    Sprite* sp = spriteAt(n);
-    if (!sp || sp->name.empty()) shell::reportErrorf("エラー", "定義されていないスプライト%dを使おうとしました。", n);
+Sprite& definedSprite(Engine& e, std::int32_t n) {
+    Sprite* sp = spriteAt(e, n);
+    if (!sp || sp->name.empty()) shell::reportErrorf(e, "エラー", "定義されていないスプライト%dを使おうとしました。", n);
     return *sp;
 }
 
-void markSprite(const Sprite& sp) { markSurface(sp.surface, sp.x, sp.y); }
+void markSprite(Engine& e, const Sprite& sp) { markSurface(e, sp.surface, sp.x, sp.y); }
 
 // The text window leaves the screen before the picture changes; the
 // standing-picture commands leave it there while erasetextwindow is 2.
-void hideTextWindowFor(bool standingPicture) {
-    if (standingPicture && text::textWindow.eraseMode == 2) return;
-    text::hideTextWindow();
+void hideTextWindowFor(Engine& e, bool standingPicture) {
+    if (standingPicture && e.text.window.eraseMode == 2) return;
+    text::hideTextWindow(e);
 }
 
 int clampAlpha(std::int64_t a) { return static_cast<int>(std::clamp<std::int64_t>(a, 0, 255)); }
 
 // The slot letter of ld, cl and tal: 0 left, 1 centre, 2 right, 3 all (cl
 // only), -1 anything else.
-int readSlotLetter() {
+int readSlotLetter(Engine& e) {
     script::Token t;
-    script::readToken(t);
+    script::readToken(e, t);
     if (t.view() == "l") return 0;
     if (t.view() == "c") return 1;
     if (t.view() == "r") return 2;
@@ -58,121 +58,121 @@ int readSlotLetter() {
     return -1;
 }
 
-void effectArgument() {
-    script::expectComma();
-    showWithEffect();
+void effectArgument(Engine& e) {
+    script::expectComma(e);
+    showWithEffect(e);
 }
 
-void clearStanding(StandingPicture& p) {
+void clearStanding(Engine& e, StandingPicture& p) {
     if (p.name.empty()) return;
-    markSurface(p.surface, p.x, p.y);
+    markSurface(e, p.surface, p.x, p.y);
     p.name.clear();
     p.surface.reset();
 }
 
 // --- Background ------------------------------------------------------------------
 
-void loadBackgroundImage(const std::string& tag) {
-    Surface& bg = picture::backgroundSurface;
-    loadImageJpegRetry(bg, tag);
+void loadBackgroundImage(Engine& e, const std::string& tag) {
+    Surface& bg = e.screen.backgroundSurface;
+    loadImageJpegRetry(e, bg, tag);
     bg.transMode = picture::TransMode::copy;
-    const int W = shell::screenWidth, H = shell::screenHeight;
+    const int W = e.shell.screenWidth, H = e.shell.screenHeight;
     if (bg.cellWidth() == W && bg.height == H) return;
     // Another size: centred on black.
-    Surface& work = picture::workSurface;
+    Surface& work = e.screen.workSurface;
     work.fill(0x000000);
-    blitSurface(bg, work, std::nullopt, W / 2 - bg.cellWidth() / 2, H / 2 - bg.height / 2);
+    blitSurface(e, bg, work, std::nullopt, W / 2 - bg.cellWidth() / 2, H / 2 - bg.height / 2);
     bg.reset();
     bg.create(W, H);
     picture::copyRect(bg, 0, 0, W, H, work, 0, 0);
 }
 
-void cmdBg(bool) {
-    hideTextWindowFor(false);
-    Surface& bg = picture::backgroundSurface;
+void cmdBg(Engine& e, bool) {
+    hideTextWindowFor(e, false);
+    Surface& bg = e.screen.backgroundSurface;
     std::string name;
     bool image = false;
-    const std::uint8_t first = script::skipBlanks();
+    const std::uint8_t first = script::skipBlanks(e);
     if (first == '"') {
-        name = script::readString();
+        name = script::readString(e);
         image = true;
     } else {
-        if (scene.aliasX >= 0)
-            bg.create(scene.aliasWidth, scene.aliasHeight);
+        if (e.scene.settings.aliasX >= 0)
+            bg.create(e.scene.settings.aliasWidth, e.scene.settings.aliasHeight);
         else
-            bg.create(shell::screenWidth, shell::screenHeight);
-        auto& pos = script::scriptBuffer.position;
+            bg.create(e.shell.screenWidth, e.shell.screenHeight);
+        auto& pos = e.script.buffer.position;
         if (first == '#') {
             std::string digits;
-            for (int i = 1; i <= 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(pos + i)));
-            const std::uint32_t colour = script::readColor(digits);
+            for (int i = 1; i <= 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(e, pos + i)));
+            const std::uint32_t colour = script::readColor(e, digits);
             pos += 7;
-            script::skipBlanks();
+            script::skipBlanks(e);
             bg.fill(colour);
             name = "#" + digits;
         } else {
             const std::int32_t start = pos;
             script::Token word;
-            script::readToken(word);
+            script::readToken(e, word);
             if (word.view() == "black" || word.view() == "white") {
                 bg.fill(word.view() == "black" ? 0x000000 : 0xFFFFFF);
                 name = std::string(word.view());
             } else {
                 pos = start;
-                name = script::readString();
+                name = script::readString(e);
                 image = true;
             }
         }
     }
-    if (image) loadBackgroundImage(name);
-    scene.backgroundName = name;
-    for (StandingPicture& p : scene.standing) {
+    if (image) loadBackgroundImage(e, name);
+    e.scene.run.backgroundName = name;
+    for (StandingPicture& p : e.scene.run.standing) {
         p.name.clear();
         p.surface.reset();
     }
-    markWholeScreen();
-    effectArgument();
+    markWholeScreen(e);
+    effectArgument(e);
 }
 
 // --- Standing pictures -----------------------------------------------------------
 
-void cmdLd(bool) {
-    hideTextWindowFor(true);
-    const int slot = readSlotLetter();
-    if (slot < 0 || slot > 2) return effectArgument();
-    script::expectComma();
-    const std::string tag = script::readString();
-    StandingPicture& p = scene.standing[static_cast<std::size_t>(slot)];
-    if (!p.name.empty()) markSurface(p.surface, p.x, p.y);
+void cmdLd(Engine& e, bool) {
+    hideTextWindowFor(e, true);
+    const int slot = readSlotLetter(e);
+    if (slot < 0 || slot > 2) return effectArgument(e);
+    script::expectComma(e);
+    const std::string tag = script::readString(e);
+    StandingPicture& p = e.scene.run.standing[static_cast<std::size_t>(slot)];
+    if (!p.name.empty()) markSurface(e, p.surface, p.x, p.y);
     p.name = tag;
-    loadImageJpegRetry(p.surface, tag);
+    loadImageJpegRetry(e, p.surface, tag);
     const int cw = p.surface.cellWidth();
-    p.x = scene.centreX[static_cast<std::size_t>(slot)] - cw / 2;
-    p.y = scene.baseLine - p.surface.height;
-    addDirtyRect(p.x, p.y, p.x + cw + 1, scene.baseLine + 1);
-    effectArgument();
+    p.x = e.scene.settings.centreX[static_cast<std::size_t>(slot)] - cw / 2;
+    p.y = e.scene.settings.baseLine - p.surface.height;
+    addDirtyRect(e, p.x, p.y, p.x + cw + 1, e.scene.settings.baseLine + 1);
+    effectArgument(e);
 }
 
-void cmdCl(bool) {
-    hideTextWindowFor(true);
-    const int slot = readSlotLetter();
+void cmdCl(Engine& e, bool) {
+    hideTextWindowFor(e, true);
+    const int slot = readSlotLetter(e);
     if (slot == 3)
-        for (StandingPicture& p : scene.standing) clearStanding(p);
+        for (StandingPicture& p : e.scene.run.standing) clearStanding(e, p);
     else if (slot >= 0)
-        clearStanding(scene.standing[static_cast<std::size_t>(slot)]);
-    effectArgument();
+        clearStanding(e, e.scene.run.standing[static_cast<std::size_t>(slot)]);
+    effectArgument(e);
 }
 
-void cmdTal(bool) {
-    hideTextWindowFor(true);
-    const int slot = readSlotLetter();
-    if (slot < 0 || slot > 2) return effectArgument();
-    script::expectComma();
-    const std::int32_t alpha = script::readNumber();
-    StandingPicture& p = scene.standing[static_cast<std::size_t>(slot)];
+void cmdTal(Engine& e, bool) {
+    hideTextWindowFor(e, true);
+    const int slot = readSlotLetter(e);
+    if (slot < 0 || slot > 2) return effectArgument(e);
+    script::expectComma(e);
+    const std::int32_t alpha = script::readNumber(e);
+    StandingPicture& p = e.scene.run.standing[static_cast<std::size_t>(slot)];
     p.surface.alpha = clampAlpha(alpha);
-    if (!p.name.empty()) markSurface(p.surface, p.x, p.y);
-    effectArgument();
+    if (!p.name.empty()) markSurface(e, p.surface, p.x, p.y);
+    effectArgument(e);
 }
 
 // --- Sprites ---------------------------------------------------------------------
@@ -184,118 +184,118 @@ struct Placement {
     std::optional<std::int32_t> alpha;
 };
 
-Placement readPlacement() {
+Placement readPlacement(Engine& e) {
     Placement p;
-    script::expectComma();
-    p.x = script::readNumber();
-    script::expectComma();
-    p.y = script::readNumber();
-    if (script::skipBlanks() == ',') {
-        script::expectComma();
-        p.alpha = script::readNumber();
+    script::expectComma(e);
+    p.x = script::readNumber(e);
+    script::expectComma(e);
+    p.y = script::readNumber(e);
+    if (script::skipBlanks(e) == ',') {
+        script::expectComma(e);
+        p.alpha = script::readNumber(e);
     }
     return p;
 }
 
-void loadSprite(bool visible) {
-    hideTextWindowFor(false);
-    const std::int32_t n = script::readNumber();
-    script::expectComma();
-    const std::string tag = script::readString();
-    const Placement at = readPlacement();
-    Sprite* sp = spriteAt(n);
+void loadSprite(Engine& e, bool visible) {
+    hideTextWindowFor(e, false);
+    const std::int32_t n = script::readNumber(e);
+    script::expectComma(e);
+    const std::string tag = script::readString(e);
+    const Placement at = readPlacement(e);
+    Sprite* sp = spriteAt(e, n);
     if (!sp) return;
-    if (!sp->name.empty() && sp->visible) markSprite(*sp);
+    if (!sp->name.empty() && sp->visible) markSprite(e, *sp);
     sp->name = tag;
-    loadImageJpegRetry(sp->surface, tag);
+    loadImageJpegRetry(e, sp->surface, tag);
     sp->x = at.x;
     sp->y = at.y;
     sp->visible = visible;
     // The alpha argument is kept within what the blend can use.
     if (at.alpha) sp->surface.alpha = clampAlpha(*at.alpha);
-    if (visible) markSprite(*sp);
+    if (visible) markSprite(e, *sp);
 }
 
-void cmdLsp(bool) { loadSprite(true); }
-void cmdLsph(bool) { loadSprite(false); }
+void cmdLsp(Engine& e, bool) { loadSprite(e, true); }
+void cmdLsph(Engine& e, bool) { loadSprite(e, false); }
 
-void clearSprite(Sprite& sp) {
+void clearSprite(Engine& e, Sprite& sp) {
     if (sp.name.empty()) return;
-    if (sp.visible) markSprite(sp);
+    if (sp.visible) markSprite(e, sp);
     sp.name.clear();
     sp.visible = false;
     sp.surface.reset();
 }
 
-void cmdCsp(bool) {
-    hideTextWindowFor(false);
-    const std::int32_t n = script::readNumber();
+void cmdCsp(Engine& e, bool) {
+    hideTextWindowFor(e, false);
+    const std::int32_t n = script::readNumber(e);
     if (n == -1) {
-        for (Sprite& sp : scene.sprites) clearSprite(sp);
-    } else if (Sprite* sp = spriteAt(n)) {
-        clearSprite(*sp);
+        for (Sprite& sp : e.scene.run.sprites) clearSprite(e, sp);
+    } else if (Sprite* sp = spriteAt(e, n)) {
+        clearSprite(e, *sp);
     }
 }
 
-void cmdVsp(bool) {
-    hideTextWindowFor(false);
-    const std::int32_t n = script::readNumber();
-    script::expectComma();
-    const bool visible = script::readNumber() != 0;
-    Sprite& sp = definedSprite(n);
+void cmdVsp(Engine& e, bool) {
+    hideTextWindowFor(e, false);
+    const std::int32_t n = script::readNumber(e);
+    script::expectComma(e);
+    const bool visible = script::readNumber(e) != 0;
+    Sprite& sp = definedSprite(e, n);
     if (sp.visible == visible) return;
     sp.visible = visible;
-    markSprite(sp);
+    markSprite(e, sp);
 }
 
-void moveSprite(bool relative) {
-    hideTextWindowFor(false);
-    const std::int32_t n = script::readNumber();
-    const Placement to = readPlacement();
-    Sprite& sp = definedSprite(n);
-    if (sp.visible) markSprite(sp);
+void moveSprite(Engine& e, bool relative) {
+    hideTextWindowFor(e, false);
+    const std::int32_t n = script::readNumber(e);
+    const Placement to = readPlacement(e);
+    Sprite& sp = definedSprite(e, n);
+    if (sp.visible) markSprite(e, sp);
     sp.x = relative ? static_cast<int>(static_cast<std::int64_t>(sp.x) + to.x) : to.x;
     sp.y = relative ? static_cast<int>(static_cast<std::int64_t>(sp.y) + to.y) : to.y;
     if (to.alpha) {
         const std::int64_t old = sp.surface.alpha == -1 ? 255 : sp.surface.alpha;
         sp.surface.alpha = clampAlpha(relative ? old + *to.alpha : *to.alpha);
     }
-    if (sp.visible) markSprite(sp);
+    if (sp.visible) markSprite(e, sp);
 }
 
-void cmdMsp(bool) { moveSprite(true); }
-void cmdAmsp(bool) { moveSprite(false); }
+void cmdMsp(Engine& e, bool) { moveSprite(e, true); }
+void cmdAmsp(Engine& e, bool) { moveSprite(e, false); }
 
-void cmdCell(bool) {
-    const std::int32_t n = script::readNumber();
-    script::expectComma();
-    const std::int32_t cell = script::readNumber();
-    Sprite* sp = spriteAt(n);
+void cmdCell(Engine& e, bool) {
+    const std::int32_t n = script::readNumber(e);
+    script::expectComma(e);
+    const std::int32_t cell = script::readNumber(e);
+    Sprite* sp = spriteAt(e, n);
     if (!sp) return;
     sp->surface.cell = cell;
-    sp->surface.lastCellTime = shell::ticks();
-    if (sp->visible) markSprite(*sp);
+    sp->surface.lastCellTime = shell::ticks(e);
+    if (sp->visible) markSprite(e, *sp);
 }
 
-bool waitInterrupted() { return shell::windowInput.restartRequest || script::rightClickRestartRequest; }
+bool waitInterrupted(const Engine& e) { return e.input.pending.restartRequest || e.script.rightClickRestartRequest; }
 
 // Waits in steps of 1 ms, with the animation running, until `done` holds or
 // the sprite stops animating; clicks do not end it. False when it ended for
 // another reason than `done`.
 template <typename Done>
-bool waitForSprite(const Sprite& sp, Done done) {
+bool waitForSprite(Engine& e, const Sprite& sp, Done done) {
     while (!done()) {
-        if (waitInterrupted() || sp.name.empty() || !sp.visible) return false;
-        shell::sleepMs(1);
-        shell::pumpMessages();
-        animateCells();
+        if (waitInterrupted(e) || sp.name.empty() || !sp.visible) return false;
+        shell::sleepMs(e, 1);
+        shell::pumpMessages(e);
+        animateCells(e);
     }
     return true;
 }
 
-void waitMs(const Sprite& sp, std::uint32_t ms) {
-    const std::uint32_t start = shell::ticks();
-    waitForSprite(sp, [&] { return shell::ticks() - start >= ms; });
+void waitMs(Engine& e, const Sprite& sp, std::uint32_t ms) {
+    const std::uint32_t start = shell::ticks(e);
+    waitForSprite(e, sp, [&] { return shell::ticks(e) - start >= ms; });
 }
 
 std::uint32_t currentCellTime(const Surface& s) {
@@ -304,81 +304,81 @@ std::uint32_t currentCellTime(const Surface& s) {
     return static_cast<std::uint32_t>(std::max(s.cellTimeList[static_cast<std::size_t>(s.cell)], 0));
 }
 
-void cmdSpwait(bool) {
-    const std::int32_t n = script::readNumber();
-    Sprite* found = spriteAt(n);
+void cmdSpwait(Engine& e, bool) {
+    const std::int32_t n = script::readNumber(e);
+    Sprite* found = spriteAt(e, n);
     if (!found) return;
     Sprite& sp = *found;
     Surface& s = sp.surface;
     // Pictures that never finish a pass end the wait at once: hidden ones,
     // single cells, cells that change only by command.
-    if (sp.name.empty() || !sp.visible || s.cells <= 1 || s.animationMode == 3 || s.animationMode < 0 ||
-        s.animationMode > 3 || s.cellTime >= 0xFFFFFF)
-        return;
-    if (s.animationMode != 1 && s.cell == 0 && !waitForSprite(sp, [&] { return s.cell != 0; })) return;
+    const auto mode = static_cast<AnimationMode>(s.animationMode);
+    const bool timed = mode == AnimationMode::loop || mode == AnimationMode::stopAtEnd || mode == AnimationMode::backAndForth;
+    if (sp.name.empty() || !sp.visible || s.cells <= 1 || !timed || s.cellTime >= kStillCellTime) return;
+    if (mode != AnimationMode::stopAtEnd && s.cell == 0 && !waitForSprite(e, sp, [&] { return s.cell != 0; })) return;
     const int last = s.cells - 1;
-    switch (s.animationMode) {
-        case 1:
-            if (waitForSprite(sp, [&] { return s.cell == last; })) waitMs(sp, currentCellTime(s));
+    switch (mode) {
+        case AnimationMode::stopAtEnd:
+            if (waitForSprite(e, sp, [&] { return s.cell == last; })) waitMs(e, sp, currentCellTime(s));
             return;
-        case 0:
-            if (!waitForSprite(sp, [&] { return s.cell == last; })) return;
+        case AnimationMode::loop:
+            if (!waitForSprite(e, sp, [&] { return s.cell == last; })) return;
             break;
-        default:
-            if (!waitForSprite(sp, [&] { return s.cell == 0; })) return;
+        default:  // backAndForth: one pass ends back at cell 0
+            if (!waitForSprite(e, sp, [&] { return s.cell == 0; })) return;
             break;
     }
-    // Hold the last picture of the pass for its time; then the next cell is
-    // due at once.
+    // Hold the last picture of the pass for its time, the animation held
+    // back by a cell time of 99999 ms; then the next cell is due at once.
     const int oldTime = s.cellTime;
     const std::uint32_t hold = currentCellTime(s);
     s.cellTime = 99999;
-    waitMs(sp, hold);
+    waitMs(e, sp, hold);
     s.cellTime = oldTime;
     s.lastCellTime = 0;
 }
 
-void cmdSpstr(bool) { runSpriteProgram(script::readString()); }
+void cmdSpstr(Engine& e, bool) { runSpriteProgram(e, script::readString(e)); }
 
-void cmdAllsphide(bool) {
-    scene.allSpritesHidden = true;
-    markWholeScreen();
+void cmdAllsphide(Engine& e, bool) {
+    e.scene.run.allSpritesHidden = true;
+    markWholeScreen(e);
 }
 
-void cmdAllspresume(bool) {
-    scene.allSpritesHidden = false;
-    markWholeScreen();
+void cmdAllspresume(Engine& e, bool) {
+    e.scene.run.allSpritesHidden = false;
+    markWholeScreen(e);
 }
 
 // --- Define-block settings -------------------------------------------------------
 
-void cmdHumanz(bool) {
-    const std::int32_t z = script::readNumber();
-    if (z < 0 || z > 255) shell::reportErrorf("エラー", "humanz指定が範囲外です。");
-    scene.humanz = z;
+void cmdHumanz(Engine& e, bool) {
+    const std::int32_t z = script::readNumber(e);
+    if (z < 0 || z > 255) shell::reportErrorf(e, "エラー", "humanz指定が範囲外です。");
+    e.scene.settings.humanz = z;
 }
 
-void cmdUnderline(bool) { scene.baseLine = script::readNumber(); }
+void cmdUnderline(Engine& e, bool) { e.scene.settings.baseLine = script::readNumber(e); }
 
-void cmdBgalia(bool) {
+void cmdBgalia(Engine& e, bool) {
     std::array<std::int32_t, 4> v{};
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i > 0) script::expectComma();
-        v[i] = script::readNumber();
+        if (i > 0) script::expectComma(e);
+        v[i] = script::readNumber(e);
     }
     // A negative x would mean "off"; an alias always lies on the screen's side.
-    scene.aliasX = std::max(v[0], 0);
-    scene.aliasY = v[1];
-    scene.aliasWidth = v[2];
-    scene.aliasHeight = v[3];
+    e.scene.settings.aliasX = std::max(v[0], 0);
+    e.scene.settings.aliasY = v[1];
+    e.scene.settings.aliasWidth = v[2];
+    e.scene.settings.aliasHeight = v[3];
 }
 
-void cmdNoteraseman(bool) { scene.keepStanding = true; }
-void cmdModeSaya(bool) { scene.sayaMode = true; }
+void cmdNoteraseman(Engine& e, bool) { e.scene.settings.keepStanding = true; }
+void cmdModeSaya(Engine& e, bool) { e.scene.settings.sayaMode = true; }
 
-void cmdRepaint(bool) {
-    refreshScreen();
-    runEffect(1, 0, {}, std::nullopt);
+void cmdRepaint(Engine& e, bool) {
+    refreshScreen(e);
+    runEffect(e, EffectKind::cut, 0, {}, std::nullopt);
 }
 
 constexpr std::array kCommands = {
@@ -407,14 +407,14 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-void runSpriteProgram(std::string_view program) {
+void runSpriteProgram(Engine& e, std::string_view program) {
     std::size_t i = 0;
     const auto number = [&]() -> std::int32_t {
         const std::size_t start = i;
         std::int64_t v = 0;
         while (i < program.size() && program[i] >= '0' && program[i] <= '9') {
             if (i - start == 18)
-                shell::reportErrorf("構文エラー", "数字が長すぎます。:%s", std::string(program.substr(start, 19)));
+                shell::reportErrorf(e, "構文エラー", "数字が長すぎます。:%s", std::string(program.substr(start, 19)));
             v = v * 10 + (program[i] - '0');
             ++i;
         }
@@ -423,10 +423,10 @@ void runSpriteProgram(std::string_view program) {
     while (i < program.size() && program[i] != '\0') {
         const char c = program[i++];
         if (c == 'C' || c == 'c') {
-            Sprite* sp = spriteAt(number());
+            Sprite* sp = spriteAt(e, number());
             if (sp && !sp->name.empty()) {
                 sp->visible = false;
-                markSprite(*sp);
+                markSprite(e, *sp);
             }
         } else if (c == 'P' || c == 'p') {
             const std::int32_t n = number();
@@ -435,14 +435,14 @@ void runSpriteProgram(std::string_view program) {
                 ++i;
                 cell = number();
             }
-            Sprite* sp = spriteAt(n);
+            Sprite* sp = spriteAt(e, n);
             if (sp && !sp->name.empty()) {
                 sp->visible = true;
                 sp->surface.cell = cell;
-                markSprite(*sp);
+                markSprite(e, *sp);
             }
         } else {
-            shell::reportErrorf("エラー", "拡張ボタン指定が間違っています。");
+            shell::reportErrorf(e, "エラー", "拡張ボタン指定が間違っています。");
         }
     }
 }

@@ -23,9 +23,6 @@ using picture::Surface;
 using script::CommandEntry;
 using script::CommandGroup;
 
-ScreenExtras screenExtras;
-Surface buttonBaseImage;
-
 namespace {
 
 constexpr std::size_t kMaxCursorFile = std::size_t{4} << 20;
@@ -35,24 +32,24 @@ constexpr int kMaxDigit = 4096;
 std::uint32_t colorRef(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
 
 // "#rrggbb" read in place: the seven bytes are consumed.
-std::uint32_t readHashColor() {
-    script::skipBlanks();
-    auto& pos = script::scriptBuffer.position;
+std::uint32_t readHashColor(Engine& e) {
+    script::skipBlanks(e);
+    auto& pos = e.script.buffer.position;
     std::string digits;
-    for (int i = 1; i <= 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(pos + i)));
-    const std::uint32_t c = script::readColor(digits);
+    for (int i = 1; i <= 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(e, pos + i)));
+    const std::uint32_t c = script::readColor(e, digits);
     pos += 7;
-    script::skipBlanks();
+    script::skipBlanks(e);
     return c;
 }
 
 // Reads n numbers separated by commas.
 template <std::size_t N>
-std::array<std::int32_t, N> readNumbers() {
+std::array<std::int32_t, N> readNumbers(Engine& e) {
     std::array<std::int32_t, N> v{};
     for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) script::expectComma();
-        v[i] = script::readNumber();
+        if (i > 0) script::expectComma(e);
+        v[i] = script::readNumber(e);
     }
     return v;
 }
@@ -63,43 +60,45 @@ bool outside(const Rect& area, std::int64_t x, std::int64_t y, std::int64_t w, s
 
 int clampInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30)); }
 
-void markBox(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
-    addDirtyRect(clampInt(x), clampInt(y), clampInt(x + w), clampInt(y + h));
+void markBox(Engine& e, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    addDirtyRect(e, clampInt(x), clampInt(y), clampInt(x + w), clampInt(y + h));
 }
 
 // --- Shakes and flash ----------------------------------------------------------------
 
 // The window shows windowSurface moved by dx, dy over black.
-void showShifted(int dx, int dy) {
-    const Surface& w = picture::windowSurface;
-    Surface& f = fx::windowFrame;
+void showShifted(Engine& e, int dx, int dy) {
+    const Surface& w = e.screen.windowSurface;
+    Surface& f = e.screen.windowFrame;
     if (f.width != w.width || f.height != w.height) f.create(w.width, w.height);
     std::fill(f.bits.begin(), f.bits.end(), std::uint8_t{0});
     picture::copyRect(f, dx, dy, w.width, w.height, w, 0, 0);
-    fx::show(f);
+    fx::show(e, f);
 }
 
-void sleepUntil(std::int64_t due) {
-    const std::int64_t now = shell::ticks();
-    if (due > now) shell::sleepMs(static_cast<std::uint32_t>(due - now));
+void sleepUntil(Engine& e, std::int64_t due) {
+    const std::int64_t now = shell::ticks(e);
+    if (due > now) shell::sleepMs(e, static_cast<std::uint32_t>(due - now));
 }
 
-void cmdQuake(bool) {
-    const auto [a, t] = readNumbers<2>();
+void cmdQuake(Engine& e, bool) {
+    const auto [a, t] = readNumbers<2>(e);
+    // One random shift every 100 ms: t / 100 of them.
     for (std::int32_t i = 0; i < t / 100; ++i) {
-        const std::int64_t start = shell::ticks();
-        const std::int64_t r1 = script::nextRandom(), r2 = script::nextRandom();
-        showShifted(clampInt(a * (r1 % 7 - 3)), clampInt(a * (r2 % 7 - 3)));
-        shell::pumpMessages();
-        sleepUntil(start + 100);
+        const std::int64_t start = shell::ticks(e);
+        const std::int64_t r1 = script::nextRandom(e), r2 = script::nextRandom(e);
+        showShifted(e, clampInt(a * (r1 % 7 - 3)), clampInt(a * (r2 % 7 - 3)));
+        shell::pumpMessages(e);
+        sleepUntil(e, start + 100);
     }
-    fx::show(picture::windowSurface);
+    fx::show(e, e.screen.windowSurface);
 }
 
 // quakex and quakey: passes of decreasing amplitude, 16 drawings each.
-void shakeAxis(bool vertical) {
-    const auto [n, t] = readNumbers<2>();
+void shakeAxis(Engine& e, bool vertical) {
+    const auto [n, t] = readNumbers<2>(e);
     if (n <= 0) return;
+    // The n passes of 16 drawings share the time equally.
     const std::int64_t step = std::max<std::int64_t>(t, 0) / (16 * static_cast<std::int64_t>(n));
     const int unit = vertical ? 3 : 4;
     for (std::int32_t r = n; r >= 1; --r) {
@@ -110,23 +109,25 @@ void shakeAxis(bool vertical) {
         for (std::int64_t x = 0; x > -A; x -= inc) offsets.push_back(x);
         for (std::int64_t x = -A; x < 0; x += inc) offsets.push_back(x);
         for (std::int64_t x : offsets) {
-            const std::int64_t start = shell::ticks();
-            showShifted(vertical ? 0 : clampInt(x), vertical ? clampInt(x) : 0);
-            shell::pumpMessages();
-            sleepUntil(start + step);
+            const std::int64_t start = shell::ticks(e);
+            showShifted(e, vertical ? 0 : clampInt(x), vertical ? clampInt(x) : 0);
+            shell::pumpMessages(e);
+            sleepUntil(e, start + step);
         }
     }
-    fx::show(picture::windowSurface);
+    fx::show(e, e.screen.windowSurface);
 }
 
-void cmdQuakex(bool) { shakeAxis(false); }
-void cmdQuakey(bool) { shakeAxis(true); }
+void cmdQuakex(Engine& e, bool) { shakeAxis(e, false); }
+void cmdQuakey(Engine& e, bool) { shakeAxis(e, true); }
 
-void cmdFlushout(bool) {
-    const std::int32_t t = script::readNumber();
-    Surface& work = picture::workSurface;
-    Surface& screen = picture::screenSurface;
+void cmdFlushout(Engine& e, bool) {
+    const std::int32_t t = script::readNumber(e);
+    Surface& work = e.screen.workSurface;
+    Surface& screen = e.screen.screenSurface;
     const int W = screen.width, H = screen.height;
+    // Each of the 28 drawings (i = 4 ... 31) holds t / 27 ms: 27 intervals
+    // between the first drawing and the last.
     const std::int64_t step = std::max<std::int32_t>(t, 0) / 27;
     const picture::TransMode mode = work.transMode;
     const int alpha = work.alpha, cells = work.cells, cell = work.cell;
@@ -135,84 +136,80 @@ void cmdFlushout(bool) {
     work.cells = 1;
     work.cell = 0;
     for (int i = 4; i <= 31; ++i) {
-        const std::int64_t start = shell::ticks();
-        picture::stretchRect(work, 0, 0, work.width, work.height, picture::windowSurface, W / 2 - (3 * W / 2) / i,
+        const std::int64_t start = shell::ticks(e);
+        picture::stretchRect(work, 0, 0, work.width, work.height, e.screen.windowSurface, W / 2 - (3 * W / 2) / i,
                              H / 2 - (3 * H / 2) / i, 3 * W / i, 3 * H / i);
         const int add = 8 * i;
         for (std::uint8_t& b : work.bits) b = static_cast<std::uint8_t>(std::min(255, b + add));
-        blitSurface(work, screen, std::nullopt, 0, 0);
-        fx::show(screen);
-        shell::pumpMessages();
-        sleepUntil(start + step);
+        blitSurface(e, work, screen, std::nullopt, 0, 0);
+        fx::show(e, screen);
+        shell::pumpMessages(e);
+        sleepUntil(e, start + step);
     }
     work.transMode = mode;
     work.alpha = alpha;
     work.cells = cells;
     work.cell = cell;
-    for (Surface* s : {&picture::windowSurface, &picture::screenSurface, &picture::backgroundSurface}) {
+    for (Surface* s : {&e.screen.windowSurface, &e.screen.screenSurface, &e.screen.backgroundSurface}) {
         s->fill(0xFFFFFF);
         s->name.clear();
     }
-    fx::show(picture::windowSurface);
+    fx::show(e, e.screen.windowSurface);
 }
 
 // --- Filters -------------------------------------------------------------------------
 
-void cmdMonocro(bool) {
+void cmdMonocro(Engine& e, bool) {
     const char* message = "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。";
-    const std::uint8_t first = script::skipBlanks();
+    const std::uint8_t first = script::skipBlanks(e);
     if (script::foldAscii(first) == 'o') {
         script::Token t;
-        script::readToken(t);
-        if (t.view() != "off") shell::reportErrorf("構文エラー", message);
-        scene.monochrome = false;
+        script::readToken(e, t);
+        if (t.view() != "off") shell::reportErrorf(e, "構文エラー", message);
+        e.scene.run.monochrome = false;
     } else {
-        if (first != '#') shell::reportErrorf("構文エラー", message);
-        scene.monochromeColor = readHashColor();
-        scene.monochrome = true;
+        if (first != '#') shell::reportErrorf(e, "構文エラー", message);
+        e.scene.run.monochromeColor = readHashColor(e);
+        e.scene.run.monochrome = true;
     }
-    markWholeScreen();
+    markWholeScreen(e);
 }
 
-void cmdNega(bool) {
-    scene.negative = script::readNumber();
-    markWholeScreen();
+void cmdNega(Engine& e, bool) {
+    e.scene.run.negative = script::readNumber(e);
+    markWholeScreen(e);
 }
 
 // --- Bars and numbers ----------------------------------------------------------------
 
-void cmdBar(bool) {
-    const auto v = readNumbers<7>();
-    script::expectComma();
-    const std::uint32_t color = readHashColor();
+void cmdBar(Engine& e, bool) {
+    const auto v = readNumbers<7>(e);
+    script::expectComma(e);
+    const std::uint32_t color = readHashColor(e);
     // Slots beyond the table are ignored: they hold nothing to draw.
     if (v[0] < 0 || v[0] >= kBarSlots) return;
-    Bar& b = screenExtras.bars[static_cast<std::size_t>(v[0])];
-    if (b.x != -1) markBox(b.x, b.y, b.width, b.height);
+    Bar& b = e.extras.overlays.bars[static_cast<std::size_t>(v[0])];
+    if (b.x != -1) markBox(e, b.x, b.y, b.width, b.height);
     b = Bar{v[2], v[3], v[4], v[5], v[1], v[6], color};
-    markBox(b.x, b.y, b.width, b.height);
+    markBox(e, b.x, b.y, b.width, b.height);
 }
 
-void cmdBarclear(bool) {
-    for (Bar& b : screenExtras.bars) b = Bar{};
-}
+void cmdBarclear(Engine& e, bool) { e.extras.overlays.bars = {}; }
 
-void cmdPrnum(bool) {
-    const auto v = readNumbers<6>();
-    script::expectComma();
-    const std::uint32_t color = readHashColor();
+void cmdPrnum(Engine& e, bool) {
+    const auto v = readNumbers<6>(e);
+    script::expectComma(e);
+    const std::uint32_t color = readHashColor(e);
     if (v[0] < 0 || v[0] >= kNumberSlots) return;
-    NumberDisplay& n = screenExtras.numbers[static_cast<std::size_t>(v[0])];
-    if (n.x != -1) markBox(n.x, n.y, 3LL * n.digitWidth, n.digitHeight);
+    NumberDisplay& n = e.extras.overlays.numbers[static_cast<std::size_t>(v[0])];
+    if (n.x != -1) markBox(e, n.x, n.y, 3LL * n.digitWidth, n.digitHeight);
     n = NumberDisplay{v[2], v[3], v[4], v[5], v[1], color};
-    markBox(n.x, n.y, 3LL * n.digitWidth, n.digitHeight);
+    markBox(e, n.x, n.y, 3LL * n.digitWidth, n.digitHeight);
 }
 
-void cmdPrnumclear(bool) {
-    for (NumberDisplay& n : screenExtras.numbers) n = NumberDisplay{};
-}
+void cmdPrnumclear(Engine& e, bool) { e.extras.overlays.numbers = {}; }
 
-void drawBar(const Bar& b, const Rect& area) {
+void drawBar(Surface& screen, const Bar& b, const Rect& area) {
     if (b.x == -1 || b.maximum == 0 || b.width <= 0 || b.height <= 0) return;
     if (outside(area, b.x, b.y, b.width, b.height)) return;
     const std::int64_t drawn = std::clamp<std::int64_t>(static_cast<std::int64_t>(b.width) * b.value / b.maximum, 0, b.width);
@@ -220,18 +217,18 @@ void drawBar(const Bar& b, const Rect& area) {
     const int l = std::max<std::int64_t>(b.x, area.left), t = std::max<std::int64_t>(b.y, area.top);
     const int r = clampInt(std::min<std::int64_t>(b.x + drawn, area.right + 1LL));
     const int bottom = clampInt(std::min<std::int64_t>(static_cast<std::int64_t>(b.y) + b.height, area.bottom + 1LL));
-    picture::screenSurface.fillRect(l, t, r, bottom, colorRef(b.color));
+    screen.fillRect(l, t, r, bottom, colorRef(b.color));
 }
 
 // The digits at three times the size, white on black, in workSurface; then
 // each pixel of the number is the 1-2-1 weighted coverage of its 3x3 block.
-void drawNumber(const NumberDisplay& n, const Rect& area) {
+void drawNumber(Engine& e, const NumberDisplay& n, const Rect& area) {
     // Digits larger than any screen are not drawn (their sizes would overflow).
     if (n.x == -1 || n.digitWidth <= 0 || n.digitHeight <= 0 || n.digitWidth > kMaxDigit || n.digitHeight > kMaxDigit)
         return;
     if (outside(area, n.x, n.y, 4LL * n.digitWidth, n.digitHeight)) return;
-    Surface& canvas = picture::workSurface;
-    Surface& screen = picture::screenSurface;
+    Surface& canvas = e.screen.workSurface;
+    Surface& screen = e.screen.screenSurface;
     const int cw = std::min<std::int64_t>(9LL * n.digitWidth, canvas.width);
     const int ch = std::min<std::int64_t>(3LL * n.digitHeight, canvas.height);
     if (cw <= 0 || ch <= 0) return;
@@ -255,7 +252,7 @@ void drawNumber(const NumberDisplay& n, const Rect& area) {
     }
     static constexpr int kWeights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
     const unsigned cr = n.color >> 16 & 0xFF, cg = n.color >> 8 & 0xFF, cb = n.color & 0xFF;
-    const int W = std::min(screen.width, shell::screenWidth), H = std::min(screen.height, shell::screenHeight);
+    const int W = std::min(screen.width, e.shell.screenWidth), H = std::min(screen.height, e.shell.screenHeight);
     for (int ty = 0; ty < n.digitHeight; ++ty) {
         const std::int64_t sy = static_cast<std::int64_t>(n.y) + ty;
         if (sy < std::max(area.top, 0) || sy > std::min(area.bottom, H - 1)) continue;
@@ -282,46 +279,50 @@ void drawNumber(const NumberDisplay& n, const Rect& area) {
 
 // --- Window copies -------------------------------------------------------------------
 
-void cmdBlt(bool) {
-    auto v = readNumbers<6>();
+void cmdBlt(Engine& e, bool) {
+    auto v = readNumbers<6>(e);
     std::int32_t sw = v[2], sh = v[3];
-    if (script::skipBlanks() == ',') {
-        script::expectComma();
-        sw = script::readNumber();
-        script::expectComma();
-        sh = script::readNumber();
+    if (script::skipBlanks(e) == ',') {
+        script::expectComma(e);
+        sw = script::readNumber(e);
+        script::expectComma(e);
+        sh = script::readNumber(e);
     }
-    if (buttonBaseImage.empty()) return;
-    if (!fx::windowFrameDrawnOn) fx::frameFromWindowSurface();
-    picture::stretchRect(fx::windowFrame, v[0], v[1], v[2], v[3], buttonBaseImage, v[4], v[5], sw, sh);
-    fx::show(fx::windowFrame);
-    fx::windowFrameDrawnOn = true;
+    const Surface& base = e.extras.buttonBaseImage;
+    if (base.empty()) return;
+    Screen& screen = e.screen;
+    if (!screen.windowFrameDrawnOn) fx::frameFromWindowSurface(e);
+    picture::stretchRect(screen.windowFrame, v[0], v[1], v[2], v[3], base, v[4], v[5], sw, sh);
+    fx::show(e, screen.windowFrame);
+    screen.windowFrameDrawnOn = true;
 }
 
-void cmdOfscpy(bool) {
-    if (fx::windowFrameDrawnOn && fx::windowFrame.bits.size() == picture::windowSurface.bits.size())
-        picture::windowSurface.bits = fx::windowFrame.bits;
-    fx::windowFrameDrawnOn = false;
+void cmdOfscpy(Engine& e, bool) {
+    Screen& screen = e.screen;
+    if (screen.windowFrameDrawnOn && screen.windowFrame.bits.size() == screen.windowSurface.bits.size())
+        screen.windowSurface.bits = screen.windowFrame.bits;
+    screen.windowFrameDrawnOn = false;
 }
 
 // --- Mouse cursor --------------------------------------------------------------------
 
-void cmdMousecursor(bool) {
-    if (script::skipBlanks() == 'o') {
+void cmdMousecursor(Engine& e, bool) {
+    ScreenExtras& extras = e.extras;
+    if (script::skipBlanks(e) == 'o') {
         script::Token t;
-        script::readToken(t);
-        if (t.view() != "off") shell::reportErrorf("エラー", "mousecursorのパラメータは、offかファイル名です。");
-        screenExtras.cursor.reset();
-        screenExtras.cursorApplied = false;
-        shell::engine->backend->setCursorImage(nullptr);
+        script::readToken(e, t);
+        if (t.view() != "off") shell::reportErrorf(e, "エラー", "mousecursorのパラメータは、offかファイル名です。");
+        extras.cursor.reset();
+        extras.cursorApplied = false;
+        e.backend->setCursorImage(nullptr);
         return;
     }
-    std::string name = script::readString();
+    std::string name = script::readString(e);
     std::optional<std::vector<std::uint8_t>> bytes;
     if (platform::gameFileExists(name)) {
         bytes = platform::readGameFile(name, kMaxCursorFile);
     } else {
-        if (!archive::loadResource(name)) shell::reportErrorf("エラー", "カーソルファイルが見つかりません。");
+        if (!archive::loadResource(e.archives, name)) shell::reportErrorf(e, "エラー", "カーソルファイルが見つかりません。");
         bytes = platform::readGameFile(name, kMaxCursorFile);
         platform::removeGameFile(name);
     }
@@ -329,9 +330,9 @@ void cmdMousecursor(bool) {
     if (!bytes) return;
     std::optional<platform::CursorImage> image = decodeCursorFile(*bytes);
     if (!image) return;
-    screenExtras.cursor = std::move(image);
-    shell::engine->backend->setCursorImage(&*screenExtras.cursor);
-    screenExtras.cursorApplied = true;
+    extras.cursor = std::move(image);
+    e.backend->setCursorImage(&*extras.cursor);
+    extras.cursorApplied = true;
 }
 
 constexpr CommandEntry kScreenCommands[] = {
@@ -353,22 +354,18 @@ constexpr CommandEntry kScreenCommands[] = {
 
 }  // namespace
 
-void resetScreenExtras() {
-    cmdBarclear(false);
-    cmdPrnumclear(false);
+void drawBarsAndNumbers(Engine& e, const Rect& area) {
+    if (e.screen.screenSurface.empty()) return;
+    for (const Bar& b : e.extras.overlays.bars) drawBar(e.screen.screenSurface, b, area);
+    for (const NumberDisplay& n : e.extras.overlays.numbers) drawNumber(e, n, area);
 }
 
-void drawBarsAndNumbers(const Rect& area) {
-    if (picture::screenSurface.empty()) return;
-    for (const Bar& b : screenExtras.bars) drawBar(b, area);
-    for (const NumberDisplay& n : screenExtras.numbers) drawNumber(n, area);
-}
-
-void applyCustomCursor(int mouseX, int mouseY) {
-    if (!screenExtras.cursor || screenExtras.cursorApplied) return;
-    if (mouseX <= 0 || mouseY <= 0 || mouseX >= shell::screenWidth || mouseY >= shell::screenHeight) return;
-    shell::engine->backend->setCursorImage(&*screenExtras.cursor);
-    screenExtras.cursorApplied = true;
+void applyCustomCursor(Engine& e, int mouseX, int mouseY) {
+    ScreenExtras& extras = e.extras;
+    if (!extras.cursor || extras.cursorApplied) return;
+    if (mouseX <= 0 || mouseY <= 0 || mouseX >= e.shell.screenWidth || mouseY >= e.shell.screenHeight) return;
+    e.backend->setCursorImage(&*extras.cursor);
+    extras.cursorApplied = true;
 }
 
 std::span<const CommandEntry> screenCommands() { return kScreenCommands; }

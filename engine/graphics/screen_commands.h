@@ -14,6 +14,10 @@
 #include "picture/surface.h"
 #include "platform/platform.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::graphics {
 
 inline constexpr int kBarSlots = 100;
@@ -38,27 +42,27 @@ struct NumberDisplay {
     std::uint32_t color = 0;  // 0xRRGGBB
 };
 
-struct ScreenExtras {
+// Bars and numbers: freed at every boot and at the start of every run.
+struct ScreenOverlays {
     std::array<Bar, kBarSlots> bars;
     std::array<NumberDisplay, kNumberSlots> numbers;
+};
+
+struct ScreenExtras {
+    ScreenOverlays overlays;
     std::optional<platform::CursorImage> cursor;  // mousecursor; none: the standard arrow
     bool cursorApplied = false;
+    // The picture blt copies from: the button base image (btndef loads it here).
+    picture::Surface buttonBaseImage;
 };
-extern ScreenExtras screenExtras;
-
-// The picture blt copies from: the button base image (btndef loads it here).
-extern picture::Surface buttonBaseImage;
-
-// Boot cycle and start of every run: bars and numbers freed.
-void resetScreenExtras();
 
 // Bars, then numbers, onto screenSurface inside the area (inclusive);
 // refreshScreen calls it after the filters.
-void drawBarsAndNumbers(const Rect& area);
+void drawBarsAndNumbers(Engine& e, const Rect& area);
 
 // The window procedure, for every message but the timer's: the custom cursor
 // while the pointer is inside the client area.
-void applyCustomCursor(int mouseX, int mouseY);
+void applyCustomCursor(Engine& e, int mouseX, int mouseY);
 
 // A Windows cursor (.cur, or an icon) or the first frame of an animated
 // cursor (.ani) as a colour cursor; nothing when the bytes are none of these.

@@ -5,6 +5,10 @@
 // it is in the composition.
 #include "engine/graphics/scene.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
 enum class TextLayerPass {
@@ -13,6 +17,6 @@ enum class TextLayerPass {
 };
 
 // Draws the window background and its text into `area` of screenSurface.
-void composeTextWindow(const graphics::Rect& area, TextLayerPass pass);
+void composeTextWindow(Engine& e, const graphics::Rect& area, TextLayerPass pass);
 
 }  // namespace velk::text

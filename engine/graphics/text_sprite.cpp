@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/graphics/image_loader.h"
+#include "engine/shell/engine.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
 
@@ -90,8 +91,9 @@ void drawCoverage(Surface& s, int areaLeft, int areaWidth, int x0, const CellCov
 
 }  // namespace
 
-void renderTextSprite(Surface& s, const TextSpriteRequest& request) {
-    TextSpriteFont font = (!request.sized && spriteFont) ? *spriteFont : textWindowFont;
+void renderTextSprite(const Engine& e, Surface& s, const TextSpriteRequest& request) {
+    const ImageState& images = e.images;
+    TextSpriteFont font = (!request.sized && images.spriteFont) ? *images.spriteFont : images.textWindowFont;
     if (request.sized) {
         font.glyphWidth = request.glyphWidth;
         font.glyphHeight = request.glyphHeight;

@@ -13,18 +13,16 @@
 namespace velk::script {
 namespace {
 
-void cmdVka(bool) { archive::enableArchives(); }
+void cmdVka(Engine& e, bool) { e.archives.enabled = true; }
 
-void cmdVkadir(bool) { archive::setArchiveFolder(readString()); }
+void cmdVkadir(Engine& e, bool) { archive::setArchiveFolder(e.archives, readString(e)); }
 
-void cmdArc(bool) {
-    std::string registration = readString();
+void cmdArc(Engine& e, bool) {
+    std::string registration = readString(e);
     // Libraries of the original platform cannot be loaded here; the trace
     // says which registrations will never deliver anything.
-    if (auto note = archive::registerArchivePlugin(registration)) shell::trace("plugin", *note);
+    if (auto note = archive::registerArchivePlugin(e.archives, registration)) shell::trace(e, "plugin", *note);
 }
-
-[[noreturn]] void archiveError(std::string_view title, std::string_view text) { shell::reportError(title, text); }
 
 constexpr std::array kCommands = {
     CommandEntry{"vka", CommandGroup::DefineOnly, cmdVka},
@@ -36,9 +34,9 @@ constexpr std::array kCommands = {
 
 std::span<const CommandEntry> archiveCommands() { return kCommands; }
 
-void connectArchives() {
-    archive::setErrorHandler(archiveError);
-    archive::setTemporaryFolder(shell::temporaryFolder());
+void connectArchives(Engine& e) {
+    e.archives.errorHandler = [&e](std::string_view title, std::string_view text) { shell::reportError(e, title, text); };
+    archive::setTemporaryFolder(e.archives, shell::temporaryFolder(e));
 }
 
 }  // namespace velk::script

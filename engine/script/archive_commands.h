@@ -10,6 +10,6 @@ std::span<const CommandEntry> archiveCommands();
 
 // Connects the archive reader to the engine: its errors go to the error box,
 // its extracted members to the engine's temporary folder.
-void connectArchives();
+void connectArchives(Engine& e);
 
 }  // namespace velk::script

@@ -8,183 +8,186 @@
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
 #include "engine/script/variables.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 
 namespace velk::script {
 
 namespace {
 
-std::int32_t& pos() { return scriptBuffer.position; }
+std::int32_t& pos(Engine& e) { return e.script.buffer.position; }
 
 constexpr std::int32_t kLoopFrameSize = 4;
 
 // Steps to the next LF and over it, or to the end of the scenario.
-void skipRestOfLine() {
-    while (currentByte() != '\n' && currentByte() != 0) ++pos();
-    if (currentByte() == '\n') ++pos();
+void skipRestOfLine(Engine& e) {
+    while (currentByte(e) != '\n' && currentByte(e) != 0) ++pos(e);
+    if (currentByte(e) == '\n') ++pos(e);
 }
 
 // The start of the line that holds position p.
-std::int32_t lineStart(std::int32_t p) {
-    while (p > 0 && scriptByte(p - 1) != '\n') --p;
+std::int32_t lineStart(Engine& e, std::int32_t p) {
+    while (p > 0 && scriptByte(e, p - 1) != '\n') --p;
     return p;
 }
 
-bool loopFrameOnTop() {
-    const auto& s = callStack;
+bool loopFrameOnTop(Engine& e) {
+    const auto& s = e.script.callStack;
     return s.depth >= kLoopFrameSize && s.entries[static_cast<std::size_t>(s.depth - 1)] < 0;
 }
 
-void popLoopFrame() { callStack.depth -= kLoopFrameSize; }
+void popLoopFrame(Engine& e) { e.script.callStack.depth -= kLoopFrameSize; }
 
-void cmdGoto(bool) { findLabel(readLabel()); }
+void cmdGoto(Engine& e, bool) { findLabel(e, readLabel(e)); }
 
-void cmdGosub(bool) {
+void cmdGosub(Engine& e, bool) {
     static constexpr std::string_view kOverflow = "gosub文のせいでスタックが溢れました。";
-    if (callStack.depth >= kCallStackSize) shell::reportErrorf("スタックエラー", kOverflow);
-    std::string label = readLabel();
-    pushSubroutine(pos(), kOverflow);
-    findLabel(label);
+    if (e.script.callStack.depth >= kCallStackSize) shell::reportErrorf(e, "スタックエラー", kOverflow);
+    std::string label = readLabel(e);
+    pushSubroutine(e, pos(e), kOverflow);
+    findLabel(e, label);
 }
 
-void cmdReturn(bool) {
+void cmdReturn(Engine& e, bool) {
     // A loop frame on top is refused like an empty stack: its negative body
     // position is no place to return to.
-    pos() = popSubroutine("returnとgosub文が正しく対応していません。");
+    pos(e) = popSubroutine(e, "returnとgosub文が正しく対応していません。");
     // Resuming a wait interrupted by the right-click subroutine joins here
     // with the click wait module.
 }
 
-[[noreturn]] void forSyntaxError() {
-    shell::reportErrorf("構文エラー", "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。");
+[[noreturn]] void forSyntaxError(Engine& e) {
+    shell::reportErrorf(e, "構文エラー", "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。");
 }
 
-void cmdFor(bool) {
-    if (callStack.depth > kCallStackSize - kLoopFrameSize) shell::reportErrorf("スタックエラー", "for文のせいでスタックが溢れました。");
-    if (skipBlanks() != '%') forSyntaxError();
-    ++pos();
-    std::int32_t n = readNumber();
-    std::int32_t& v = numVar(n);
-    if (skipBlanks() != '=') forSyntaxError();
-    ++pos();
-    std::int32_t start = readNumber();
+void cmdFor(Engine& e, bool) {
+    if (e.script.callStack.depth > kCallStackSize - kLoopFrameSize)
+        shell::reportErrorf(e, "スタックエラー", "for文のせいでスタックが溢れました。");
+    if (skipBlanks(e) != '%') forSyntaxError(e);
+    ++pos(e);
+    std::int32_t n = readNumber(e);
+    std::int32_t& v = numVar(e, n);
+    if (skipBlanks(e) != '=') forSyntaxError(e);
+    ++pos(e);
+    std::int32_t start = readNumber(e);
     Token word;
-    readToken(word);
-    if (word.view() != "to") forSyntaxError();
-    std::int32_t end = readNumber();
+    readToken(e, word);
+    if (word.view() != "to") forSyntaxError(e);
+    std::int32_t end = readNumber(e);
     std::int32_t step = 1;
-    if (foldAscii(currentByte()) == 's') {
-        readToken(word);
-        if (word.view() != "step") forSyntaxError();
-        step = readNumber();
+    if (foldAscii(currentByte(e)) == 's') {
+        readToken(e, word);
+        if (word.view() != "step") forSyntaxError(e);
+        step = readNumber(e);
     }
     v = start;
-    applyIntLimits();
-    auto& s = callStack;
-    for (std::int32_t entry : {n, end, step, -pos()}) s.entries[static_cast<std::size_t>(s.depth++)] = entry;
+    applyIntLimits(e);
+    auto& s = e.script.callStack;
+    for (std::int32_t entry : {n, end, step, -pos(e)}) s.entries[static_cast<std::size_t>(s.depth++)] = entry;
 }
 
-void cmdNext(bool) {
-    if (!loopFrameOnTop()) shell::reportErrorf("スタックエラー", "next文とfor文が正しく対応していません。");
-    const auto* frame = &callStack.entries[static_cast<std::size_t>(callStack.depth - kLoopFrameSize)];
-    std::int32_t& v = numVar(frame[0]);
+void cmdNext(Engine& e, bool) {
+    if (!loopFrameOnTop(e)) shell::reportErrorf(e, "スタックエラー", "next文とfor文が正しく対応していません。");
+    const CallStack& s = e.script.callStack;
+    const auto* frame = &s.entries[static_cast<std::size_t>(s.depth - kLoopFrameSize)];
+    std::int32_t& v = numVar(e, frame[0]);
     std::int32_t end = frame[1], step = frame[2];
     v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(step));
-    applyIntLimits();
+    applyIntLimits(e);
     bool again = step == 0 || (step > 0 && v <= end) || (step < 0 && v >= end);
     if (again)
-        pos() = -frame[3];
+        pos(e) = -frame[3];
     else
-        popLoopFrame();
+        popLoopFrame(e);
 }
 
-void cmdBreak(bool) {
-    if (!loopFrameOnTop()) shell::reportErrorf("スタックエラー", "break文とfor文が正しく対応していません。");
-    if (skipBlanks() == '*') {
-        std::string label = readLabel();
-        popLoopFrame();
-        findLabel(label);
+void cmdBreak(Engine& e, bool) {
+    if (!loopFrameOnTop(e)) shell::reportErrorf(e, "スタックエラー", "break文とfor文が正しく対応していません。");
+    if (skipBlanks(e) == '*') {
+        std::string label = readLabel(e);
+        popLoopFrame(e);
+        findLabel(e, label);
         return;
     }
     // The first `next` statement ends the loop, whatever loops lie between.
     Token name;
-    while (currentByte() != 0) {
-        readToken(name);
+    while (currentByte(e) != 0) {
+        readToken(e, name);
         if (name.view() == "next") break;
-        while (currentByte() != '\n' && currentByte() != ':' && currentByte() != 0) ++pos();
-        if (currentByte() != 0) ++pos();
+        while (currentByte(e) != '\n' && currentByte(e) != ':' && currentByte(e) != 0) ++pos(e);
+        if (currentByte(e) != 0) ++pos(e);
     }
-    popLoopFrame();
+    popLoopFrame(e);
 }
 
-[[noreturn]] void skipOutOfRange() { shell::reportErrorf("構文エラー", "SKIPがスクリプトの範囲を飛び出しました。"); }
+[[noreturn]] void skipOutOfRange(Engine& e) { shell::reportErrorf(e, "構文エラー", "SKIPがスクリプトの範囲を飛び出しました。"); }
 
-void cmdSkip(bool) {
-    std::int32_t n = readNumber();
+void cmdSkip(Engine& e, bool) {
+    std::int32_t n = readNumber(e);
     if (n > 0) {
         for (std::int32_t i = 0; i < n; ++i) {
-            while (currentByte() != '\n') {
-                if (currentByte() == 0) skipOutOfRange();
-                ++pos();
+            while (currentByte(e) != '\n') {
+                if (currentByte(e) == 0) skipOutOfRange(e);
+                ++pos(e);
             }
-            ++pos();
+            ++pos(e);
         }
     } else if (n < 0) {
         // Back to the start of the n-th line above the current one; the
         // first line of the scenario can be reached, nothing before it.
-        std::int32_t p = lineStart(pos());
+        std::int32_t p = lineStart(e, pos(e));
         for (std::int64_t i = 0; i < -std::int64_t{n}; ++i) {
-            if (p == 0) skipOutOfRange();
-            p = lineStart(p - 1);
+            if (p == 0) skipOutOfRange(e);
+            p = lineStart(e, p - 1);
         }
-        pos() = p;
+        pos(e) = p;
     }
 }
 
-void cmdJumpf(bool) {
-    std::int32_t p = pos();
-    while (scriptByte(p) != '~') {
-        if (scriptByte(p) == 0) shell::reportErrorf("エラー", "jumpf命令が~を見つけられませんでした。");
+void cmdJumpf(Engine& e, bool) {
+    std::int32_t p = pos(e);
+    while (scriptByte(e, p) != '~') {
+        if (scriptByte(e, p) == 0) shell::reportErrorf(e, "エラー", "jumpf命令が~を見つけられませんでした。");
         ++p;
     }
-    pos() = p + 1;
+    pos(e) = p + 1;
 }
 
-void cmdJumpb(bool) {
-    std::int32_t p = pos();
-    while (scriptByte(p) != '~') {
-        if (p <= 0) shell::reportErrorf("エラー", "jumpb命令が~を見つけられませんでした。");
+void cmdJumpb(Engine& e, bool) {
+    std::int32_t p = pos(e);
+    while (scriptByte(e, p) != '~') {
+        if (p <= 0) shell::reportErrorf(e, "エラー", "jumpb命令が~を見つけられませんでした。");
         --p;
     }
-    pos() = p + 1;
+    pos(e) = p + 1;
 }
 
-void cmdTablegoto(bool) {
-    std::int32_t index = readNumber();
-    expectComma();
+void cmdTablegoto(Engine& e, bool) {
+    std::int32_t index = readNumber(e);
+    expectComma(e);
     for (std::int32_t i = 0; i < index; ++i) {
-        readLabel();
-        expectComma();
+        readLabel(e);
+        expectComma(e);
     }
-    findLabel(readLabel());
+    findLabel(e, readLabel(e));
 }
 
 enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
-[[noreturn]] void conditionError() { shell::reportErrorf("エラー", "if条件式が間違っています。"); }
+[[noreturn]] void conditionError(Engine& e) { shell::reportErrorf(e, "エラー", "if条件式が間違っています。"); }
 
-Compare readOperator() {
-    std::uint8_t a = skipBlanks();
-    std::uint8_t b = scriptByte(pos() + 1);
-    auto take = [](std::int32_t bytes, Compare c) {
-        pos() += bytes;
+Compare readOperator(Engine& e) {
+    std::uint8_t a = skipBlanks(e);
+    std::uint8_t b = scriptByte(e, pos(e) + 1);
+    auto take = [&e](std::int32_t bytes, Compare c) {
+        pos(e) += bytes;
         return c;
     };
     switch (a) {
         case '=':
             return take(b == '=' ? 2 : 1, Compare::Equal);
         case '!':
-            if (b != '=') conditionError();
+            if (b != '=') conditionError(e);
             return take(2, Compare::NotEqual);
         case '<':
             if (b == '>') return take(2, Compare::NotEqual);
@@ -192,7 +195,7 @@ Compare readOperator() {
         case '>':
             return b == '=' ? take(2, Compare::GreaterEqual) : take(1, Compare::Greater);
         default:
-            conditionError();
+            conditionError(e);
     }
 }
 
@@ -209,48 +212,48 @@ bool holds(const T& left, Compare op, const T& right) {
     return false;
 }
 
-bool readCondition(bool defineMode) {
-    std::uint8_t b = skipBlanks();
+bool readCondition(Engine& e, bool defineMode) {
+    std::uint8_t b = skipBlanks(e);
     if (foldAscii(b) == 'f' || foldAscii(b) == 'l') {
         Token word;
-        readToken(word);
+        readToken(e, word);
         if (word.view() == "fchk") {
-            if (defineMode) shell::reportErrorf("エラー", "fchk条件式は、定義ブロックでは使えません。");
-            return logContains(fileLog, readString());
+            if (defineMode) shell::reportErrorf(e, "エラー", "fchk条件式は、定義ブロックでは使えません。");
+            return logContains(e.script.fileLog, readString(e));
         }
         if (word.view() == "lchk") {
-            if (defineMode) shell::reportErrorf("エラー", "lchk条件式は、定義ブロックでは使えません。");
-            return logContains(labelLog, readLabel());
+            if (defineMode) shell::reportErrorf(e, "エラー", "lchk条件式は、定義ブロックでは使えません。");
+            return logContains(e.script.labelLog, readLabel(e));
         }
-        conditionError();
+        conditionError(e);
     }
     if (b == '"' || b == '$') {
         // std::string compares bytes as unsigned.
-        std::string left = readString();
-        Compare op = readOperator();
-        return holds(left, op, readString());
+        std::string left = readString(e);
+        Compare op = readOperator(e);
+        return holds(left, op, readString(e));
     }
-    std::int32_t left = readNumber();
-    Compare op = readOperator();
-    return holds(left, op, readNumber());
+    std::int32_t left = readNumber(e);
+    Compare op = readOperator(e);
+    return holds(left, op, readNumber(e));
 }
 
 // `if` goes on with the line when every condition holds, `notif` when none
 // does; otherwise the rest of the line is skipped.
-void runConditional(bool defineMode, bool negated) {
+void runConditional(Engine& e, bool defineMode, bool negated) {
     for (;;) {
-        if (readCondition(defineMode) == negated) {
-            skipRestOfLine();
+        if (readCondition(e, defineMode) == negated) {
+            skipRestOfLine(e);
             return;
         }
-        if (skipBlanks() != '&') return;
-        ++pos();
-        if (currentByte() == '&') ++pos();
+        if (skipBlanks(e) != '&') return;
+        ++pos(e);
+        if (currentByte(e) == '&') ++pos(e);
     }
 }
 
-void cmdIf(bool defineMode) { runConditional(defineMode, false); }
-void cmdNotif(bool defineMode) { runConditional(defineMode, true); }
+void cmdIf(Engine& e, bool defineMode) { runConditional(e, defineMode, false); }
+void cmdNotif(Engine& e, bool defineMode) { runConditional(e, defineMode, true); }
 
 constexpr std::array kCommands{
     CommandEntry{"tablegoto", CommandGroup::Both, cmdTablegoto},

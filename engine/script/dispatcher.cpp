@@ -1,6 +1,7 @@
 // The command table and the dispatch of one command statement.
 #include "engine/script/dispatcher.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -29,56 +30,51 @@ struct CommandTable {
     std::array<CommandEntry, kMaxCommands> entries{};
     std::int32_t count = 0;
     NameIndex<1024> index;
-    bool installed = false;
+
+    // A name given twice is a programming error.
+    void add(std::span<const CommandEntry> moduleCommands) {
+        for (const CommandEntry& entry : moduleCommands) {
+            if (count == static_cast<std::int32_t>(kMaxCommands)) throw std::logic_error("command table full");
+            if (!index.insert(entry.name, count)) throw std::logic_error("command registered twice: " + std::string(entry.name));
+            entries[static_cast<std::size_t>(count++)] = entry;
+        }
+    }
 };
-CommandTable commandTable;
+
+// The one place where each module's table joins the command table.
+const CommandTable& commandTable() {
+    static const CommandTable table = [] {
+        CommandTable t;
+        for (std::span<const CommandEntry> moduleCommands :
+             {controlFlowCommands(), variableCommands(), interpreterCommands(), shell::shellCommands(),
+              archiveCommands(), text::textCommands(), graphics::imageCommands(), graphics::sceneCommands(),
+              graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands()})
+            t.add(moduleCommands);
+        return t;
+    }();
+    return table;
+}
 
 }  // namespace
 
-void registerCommands(std::span<const CommandEntry> entries) {
-    auto& t = commandTable;
-    for (const CommandEntry& e : entries) {
-        if (t.count == static_cast<std::int32_t>(kMaxCommands)) throw std::logic_error("command table full");
-        if (!t.index.insert(e.name, t.count)) throw std::logic_error("command registered twice: " + std::string(e.name));
-        t.entries[static_cast<std::size_t>(t.count++)] = e;
-    }
-}
-
-// The one place where each module's table joins the command table.
-void installCommandTables() {
-    if (commandTable.installed) return;
-    commandTable.installed = true;
-    registerCommands(controlFlowCommands());
-    registerCommands(variableCommands());
-    registerCommands(interpreterCommands());
-    registerCommands(shell::shellCommands());
-    registerCommands(archiveCommands());
-    registerCommands(text::textCommands());
-    registerCommands(graphics::imageCommands());
-    registerCommands(graphics::sceneCommands());
-    registerCommands(graphics::effectCommands());
-    registerCommands(graphics::screenCommands());
-    registerCommands(graphics::pictureToolCommands());
-}
-
 const CommandEntry* findCommand(std::string_view name) {
-    installCommandTables();
-    std::int32_t row = commandTable.index.find(name);
-    return row < 0 ? nullptr : &commandTable.entries[static_cast<std::size_t>(row)];
+    const CommandTable& t = commandTable();
+    std::int32_t row = t.index.find(name);
+    return row < 0 ? nullptr : &t.entries[static_cast<std::size_t>(row)];
 }
 
-void dispatchCommand(std::string_view name, bool defineMode) {
-    if (rightClickRestartRequest) {
-        shell::startScenario();
+void dispatchCommand(Engine& e, std::string_view name, bool defineMode) {
+    if (e.script.rightClickRestartRequest) {
+        shell::startScenario(e);
         return;
     }
-    const CommandEntry* e = findCommand(name);
-    bool accepted = e && (e->group == CommandGroup::Both ||
-                          (e->group == CommandGroup::DefineOnly) == defineMode);
+    const CommandEntry* entry = findCommand(name);
+    bool accepted = entry && (entry->group == CommandGroup::Both ||
+                              (entry->group == CommandGroup::DefineOnly) == defineMode);
     // Run mode: the voice shorthand (v..., dv...) for names that are no
     // command joins here with the sound modules.
-    if (!accepted) shell::reportErrorf("構文エラー", "不正な命令\"%s\"です。", std::string(name));
-    e->handler(defineMode);
+    if (!accepted) shell::reportErrorf(e, "構文エラー", "不正な命令\"%s\"です。", std::string(name));
+    entry->handler(e, defineMode);
 }
 
 }  // namespace velk::script

@@ -3,6 +3,10 @@
 #include <span>
 #include <string_view>
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::script {
 
 enum class CommandGroup : std::uint8_t {
@@ -12,7 +16,7 @@ enum class CommandGroup : std::uint8_t {
 };
 
 // A handler reads its own arguments from the scenario position.
-using CommandHandler = void (*)(bool defineMode);
+using CommandHandler = void (*)(Engine& e, bool defineMode);
 
 struct CommandEntry {
     std::string_view name;  // lower case; the text must outlive the table (a literal)
@@ -20,18 +24,12 @@ struct CommandEntry {
     CommandHandler handler;
 };
 
-// Adds a module's commands. Each module keeps its own table and adds it once
-// from installCommandTables; a name given twice is a programming error.
-void registerCommands(std::span<const CommandEntry> entries);
-
-// Registers every built module's table; runs once, at the first dispatch
-// unless called earlier.
-void installCommandTables();
-
 // Runs the command `name` (lower case) if the current mode accepts it.
-void dispatchCommand(std::string_view name, bool defineMode);
+void dispatchCommand(Engine& e, std::string_view name, bool defineMode);
 
-// The entry of a name, whatever its group; nullptr when there is none.
+// The entry of a name, whatever its group; nullptr when there is none. The
+// table is built from every module's own table at the first lookup and never
+// changes after.
 const CommandEntry* findCommand(std::string_view name);
 
 }  // namespace velk::script

@@ -16,24 +16,20 @@
 
 namespace velk::script {
 
-bool bootCycleRequested = false;
-bool rightClickRestartRequest = false;
-
 namespace {
 
-bool defineEnded = false;
-
-std::int32_t& pos() { return scriptBuffer.position; }
+std::int32_t& pos(Engine& e) { return e.script.buffer.position; }
 
 bool isCommandStart(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_'; }
 
 // Builds the segment, refusing to grow past the segment buffer.
 struct SegmentBuilder {
+    Engine& e;  // for the error box
     std::string text;
     void append(std::string_view s) {
         // The terminating zero of the segment needs the last byte.
         if (text.size() + s.size() > kTextSegmentBytes - 1)
-            shell::reportErrorf("エラー", "表示文が長すぎます。一つの表示文は527バイトまでです。");
+            shell::reportErrorf(e, "エラー", "表示文が長すぎます。一つの表示文は527バイトまでです。");
         text.append(s);
     }
 };
@@ -60,10 +56,10 @@ void appendFullWidthNumber(SegmentBuilder& out, std::int32_t value) {
     }
 }
 
-void endDefineBlock(bool) {
-    defineEnded = true;
-    text::applyDefaultFace();
-    shell::prepareMenuAfterDefine();
+void endDefineBlock(Engine& e, bool) {
+    e.script.defineEnded = true;
+    text::applyDefaultFace(e);
+    shell::prepareMenuAfterDefine(e);
 }
 
 constexpr std::array kCommands{
@@ -72,99 +68,109 @@ constexpr std::array kCommands{
 
 }  // namespace
 
-std::string collectTextSegment() {
-    SegmentBuilder out;
+std::string collectTextSegment(Engine& e) {
+    SegmentBuilder out{e, {}};
     for (;;) {
-        std::uint8_t b = currentByte();
+        std::uint8_t b = currentByte(e);
         if (b == '\n' || b == 0) {
-            if (text::textWindow.linePage) out.append("\\");
+            if (e.text.window.linePage) out.append("\\");
             break;
         }
-        if ((b == '@' || b == '\\') && text::textGosubActive()) {
+        if ((b == '@' || b == '\\') && text::textGosubActive(e)) {
             const char c = static_cast<char>(b);
             out.append({&c, 1});
-            ++pos();
+            ++pos(e);
             break;
         }
         if (platform::isLeadByte(b)) {
-            std::uint8_t second = scriptByte(pos() + 1);
+            std::uint8_t second = scriptByte(e, pos(e) + 1);
             if (second == 0) {  // a lead byte cut off by the end of the scenario
-                ++pos();
+                ++pos(e);
                 break;
             }
             const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
             out.append({pair, 2});
-            pos() += 2;
+            pos(e) += 2;
             continue;
         }
         if (b == '$') {
-            out.append(readString());
+            out.append(readString(e));
             continue;
         }
-        if ((b == '%' || b == '?') && scriptByte(pos() - 2) != '!') {
-            appendFullWidthNumber(out, readNumber());
+        if ((b == '%' || b == '?') && scriptByte(e, pos(e) - 2) != '!') {
+            appendFullWidthNumber(out, readNumber(e));
             continue;
         }
         const char c = static_cast<char>(b);
         out.append({&c, 1});
-        ++pos();
+        ++pos(e);
     }
     return std::move(out.text);
 }
 
-void runInterpreter(bool defineMode) {
+void runInterpreter(Engine& e, bool defineMode) {
     if (defineMode) {
-        findLabel("define");
-        text::waitState.clickTrapLabel.clear();
-        defineEnded = false;
+        findLabel(e, "define");
+        e.text.waits.clickTrapLabel.clear();
+        e.script.defineEnded = false;
     }
-    skipBlanks();
+    skipBlanks(e);
     Token name;
     for (;;) {
-        if (bootCycleRequested) return;
-        if (shell::windowInput.restartRequest) {
-            shell::startScenario();
-            shell::windowInput.restartRequest = false;
+        if (e.script.bootCycleRequested) return;
+        if (e.input.pending.restartRequest) {
+            shell::startScenario(e);
+            e.input.pending.restartRequest = false;
         }
-        shell::sleepMs(0);
-        text::trapCheck();
+        shell::sleepMs(e, 0);
+        text::trapCheck(e);
         // The save point at an empty text page (run mode) joins here.
-        text::markRead(pos());
-        std::uint8_t b = currentByte();
+        text::markRead(e, pos(e));
+        std::uint8_t b = currentByte(e);
         switch (b) {
             case 0:
-                shell::reportErrorf("スクリプトエラー", "ファイルの終端に達しました。");
+                shell::reportErrorf(e, "スクリプトエラー", "ファイルの終端に達しました。");
             case ' ':
             case '\t':
             case '\n':
             case ':':
             case '~':
-                ++pos();
+                ++pos(e);
                 continue;
             case '*':
-                addToLog(labelLog, readLabel());
+                addToLog(e.script.labelLog, readLabel(e));
                 continue;
             case ';':
-                while (currentByte() != '\n' && currentByte() != 0) ++pos();
+                while (currentByte(e) != '\n' && currentByte(e) != 0) ++pos(e);
                 continue;
             default:
                 break;
         }
         if (isCommandStart(b)) {
-            readToken(name);
-            dispatchCommand(name.view(), defineMode);
-            if (defineMode && defineEnded) return;
+            readToken(e, name);
+            dispatchCommand(e, name.view(), defineMode);
+            if (defineMode && e.script.defineEnded) return;
             continue;
         }
-        if (defineMode) shell::reportErrorf("定義ブロックエラー", "*defineブロックには、表示文はおけません。");
-        text::printText(collectTextSegment());
-        if (rightClickRestartRequest) shell::startScenario();
+        if (defineMode) shell::reportErrorf(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
+        text::printText(e, collectTextSegment(e));
+        if (e.script.rightClickRestartRequest) shell::startScenario(e);
     }
 }
 
-void resetInterpreter() {
-    defineEnded = false;
-    rightClickRestartRequest = false;
+void resetScriptBoot(Engine& e) {
+    ScriptState& s = e.script;
+    resetInPlace(s.labels);
+    s.callStack = {};
+    s.numVars = {};
+    resetInPlace(s.strVars);
+    s.intLimits = {};
+    resetInPlace(s.arrays);
+    resetInPlace(s.numAliases);
+    resetInPlace(s.strAliases);
+    s.bootCycleRequested = false;
+    s.rightClickRestartRequest = false;
+    s.defineEnded = false;
 }
 
 std::span<const CommandEntry> interpreterCommands() { return kCommands; }

@@ -7,25 +7,22 @@
 
 #include "engine/script/dispatcher.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::script {
 
-// Set by definereset; the run-mode loop returns at its next statement.
-extern bool bootCycleRequested;
-// Set by the right-click menu's reset; cleared by startScenario.
-extern bool rightClickRestartRequest;
-
-// Define mode returns after game; run mode only for a new boot cycle.
-void runInterpreter(bool defineMode);
-
-// A boot cycle: the define-end flag cleared.
-void resetInterpreter();
+// Define mode returns after game; run mode only for a new boot cycle
+// (e.script.bootCycleRequested).
+void runInterpreter(Engine& e, bool defineMode);
 
 // A text segment holds at most this many bytes, variables inserted.
 inline constexpr std::size_t kTextSegmentBytes = 528;
 
 // Collects the text statement at the position (through the end of the line,
 // with $n and %n replaced), leaving the position on its LF.
-std::string collectTextSegment();
+std::string collectTextSegment(Engine& e);
 
 std::span<const CommandEntry> interpreterCommands();
 

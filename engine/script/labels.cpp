@@ -5,28 +5,19 @@
 
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 
 namespace velk::script {
 
-LabelTable labelTable;
-CallStack callStack;
+void clearCallStack(Engine& e) { e.script.callStack.depth = 0; }
 
-void resetLabels() {
-    for (std::int32_t i = 0; i < labelTable.count; ++i) labelTable.entries[static_cast<std::size_t>(i)].name.clear();
-    labelTable.count = 0;
-    labelTable.index.clear();
-    clearCallStack();
-}
-
-void clearCallStack() { callStack.depth = 0; }
-
-void buildLabelTable() {
-    auto& b = scriptBuffer;
-    auto& t = labelTable;
+void buildLabelTable(Engine& e) {
+    auto& b = e.script.buffer;
+    auto& t = e.script.labels;
     b.position = 0;
     for (;;) {
-        std::uint8_t c = currentByte();
+        std::uint8_t c = currentByte(e);
         if (c == 0) break;
         if (isBlank(c) || c == '\n') {
             ++b.position;
@@ -39,11 +30,11 @@ void buildLabelTable() {
             b.position = lf ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(lf) - b.bytes.data()) : b.length;
             continue;
         }
-        std::string written = readLabel();
+        std::string written = readLabel(e);
         std::string name = foldName(written);
-        if (t.index.find(name) >= 0) shell::reportErrorf("エラー", "ラベル*%sの多重定義です。", written);
-        if (t.count == kMaxLabels) shell::reportErrorf("エラー", "ラベルが5000を超えました。");
-        if (skipBlanks() == '\n') ++b.position;
+        if (t.index.find(name) >= 0) shell::reportErrorf(e, "エラー", "ラベル*%sの多重定義です。", written);
+        if (t.count == kMaxLabels) shell::reportErrorf(e, "エラー", "ラベルが5000を超えました。");
+        if (skipBlanks(e) == '\n') ++b.position;
         auto row = static_cast<std::size_t>(t.count++);
         t.entries[row] = {std::move(name), b.position};
         t.index.insert(t.entries[row].name, static_cast<std::int32_t>(row));
@@ -51,28 +42,32 @@ void buildLabelTable() {
     b.position = 0;
 }
 
-std::int32_t labelPosition(std::string_view name) {
-    std::int32_t row = labelTable.index.find(foldName(name));
-    return row < 0 ? -1 : labelTable.entries[static_cast<std::size_t>(row)].position;
+std::int32_t labelPosition(const Engine& e, std::string_view name) {
+    const LabelTable& t = e.script.labels;
+    std::int32_t row = t.index.find(foldName(name));
+    return row < 0 ? -1 : t.entries[static_cast<std::size_t>(row)].position;
 }
 
-void findLabel(std::string_view name) {
+void findLabel(Engine& e, std::string_view name) {
+    const LabelTable& t = e.script.labels;
     std::string folded = foldName(name);
-    std::int32_t row = labelTable.index.find(folded);
-    if (row < 0) shell::reportErrorf("ラベルエラー", "ラベル*%sは存在しません", std::string(name));
-    scriptBuffer.position = labelTable.entries[static_cast<std::size_t>(row)].position;
-    addToLog(labelLog, folded);
+    std::int32_t row = t.index.find(folded);
+    if (row < 0) shell::reportErrorf(e, "ラベルエラー", "ラベル*%sは存在しません", std::string(name));
+    e.script.buffer.position = t.entries[static_cast<std::size_t>(row)].position;
+    addToLog(e.script.labelLog, folded);
 }
 
-void pushSubroutine(std::int32_t returnPosition, std::string_view overflowMessageUtf8) {
-    if (callStack.depth >= kCallStackSize) shell::reportErrorf("スタックエラー", overflowMessageUtf8);
-    callStack.entries[static_cast<std::size_t>(callStack.depth++)] = returnPosition;
+void pushSubroutine(Engine& e, std::int32_t returnPosition, std::string_view overflowMessageUtf8) {
+    CallStack& s = e.script.callStack;
+    if (s.depth >= kCallStackSize) shell::reportErrorf(e, "スタックエラー", overflowMessageUtf8);
+    s.entries[static_cast<std::size_t>(s.depth++)] = returnPosition;
 }
 
-std::int32_t popSubroutine(std::string_view mismatchMessageUtf8) {
-    if (callStack.depth == 0 || callStack.entries[static_cast<std::size_t>(callStack.depth - 1)] < 0)
-        shell::reportErrorf("スタックエラー", mismatchMessageUtf8);
-    return callStack.entries[static_cast<std::size_t>(--callStack.depth)];
+std::int32_t popSubroutine(Engine& e, std::string_view mismatchMessageUtf8) {
+    CallStack& s = e.script.callStack;
+    if (s.depth == 0 || s.entries[static_cast<std::size_t>(s.depth - 1)] < 0)
+        shell::reportErrorf(e, "スタックエラー", mismatchMessageUtf8);
+    return s.entries[static_cast<std::size_t>(--s.depth)];
 }
 
 }  // namespace velk::script

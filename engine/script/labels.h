@@ -7,20 +7,23 @@
 
 #include "engine/script/name_index.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::script {
 
 inline constexpr std::int32_t kMaxLabels = 5000;
 
 struct LabelEntry {
-    std::string name;       // lower case
-    std::int32_t position;  // where execution continues after a jump
+    std::string name;           // lower case
+    std::int32_t position = 0;  // where execution continues after a jump
 };
 struct LabelTable {
     std::array<LabelEntry, kMaxLabels> entries;
     std::int32_t count = 0;
     NameIndex<16384> index;  // finds the same entry as a scan in table order
 };
-extern LabelTable labelTable;
 
 inline constexpr std::int32_t kCallStackSize = 1000;
 
@@ -31,25 +34,22 @@ struct CallStack {
     std::array<std::int32_t, kCallStackSize> entries{};
     std::int32_t depth = 0;
 };
-extern CallStack callStack;
 
-// A boot cycle: label table and stack emptied.
-void resetLabels();
 // A start of the scenario: the stack emptied.
-void clearCallStack();
+void clearCallStack(Engine& e);
 
-void buildLabelTable();
+void buildLabelTable(Engine& e);
 
 // Jumps to the label (cp932, without `*`, any case) and logs it; a missing
 // label ends the engine with an error.
-void findLabel(std::string_view name);
+void findLabel(Engine& e, std::string_view name);
 // The position of a label, or -1; does not log.
-std::int32_t labelPosition(std::string_view name);
+std::int32_t labelPosition(const Engine& e, std::string_view name);
 
 // Each caller gives its own overflow or mismatch message (UTF-8, title
 // "スタックエラー").
-void pushSubroutine(std::int32_t returnPosition, std::string_view overflowMessageUtf8);
+void pushSubroutine(Engine& e, std::int32_t returnPosition, std::string_view overflowMessageUtf8);
 // Pops a subroutine frame; an empty stack or a loop frame on top is an error.
-std::int32_t popSubroutine(std::string_view mismatchMessageUtf8);
+std::int32_t popSubroutine(Engine& e, std::string_view mismatchMessageUtf8);
 
 }  // namespace velk::script

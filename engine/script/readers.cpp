@@ -4,17 +4,15 @@
 
 #include "engine/script/scenario_file.h"
 #include "engine/script/variables.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "platform/encoding.h"
 
 namespace velk::script {
 
-NameLog fileLog;
-NameLog labelLog;
-
 namespace {
 
-std::int32_t& pos() { return scriptBuffer.position; }
+std::int32_t& pos(Engine& e) { return e.script.buffer.position; }
 
 // At most `limit` bytes of `s`, never splitting a two-byte character.
 std::string_view cutToCharacters(std::string_view s, std::size_t limit) {
@@ -28,150 +26,159 @@ std::string_view cutToCharacters(std::string_view s, std::size_t limit) {
     return s.substr(0, n);
 }
 
-std::string readLiteral() {
-    ++pos();  // the opening quote
+std::string readLiteral(Engine& e) {
+    ++pos(e);  // the opening quote
     std::string out;
     for (;;) {
-        std::uint8_t b = currentByte();
+        std::uint8_t b = currentByte(e);
         if (b == '"') break;
         // The end of the scenario is a line end that never closes the literal.
-        if (b == '\n' || b == 0) shell::reportErrorf("構文エラー", "文字列中に改行が有ります。");
+        if (b == '\n' || b == 0) shell::reportErrorf(e, "構文エラー", "文字列中に改行が有ります。");
         out.push_back(static_cast<char>(b));
-        ++pos();
-        if (out.size() == kMaxStringBytes) shell::reportErrorf("構文エラー", "文字列が長すぎます。:%s", out);
+        ++pos(e);
+        if (out.size() == kMaxStringBytes) shell::reportErrorf(e, "構文エラー", "文字列が長すぎます。:%s", out);
     }
-    ++pos();
-    skipBlanks();
+    ++pos(e);
+    skipBlanks(e);
     return out;
 }
 
 // `(file)` or `[label]` followed by two strings: the first when the log
 // holds the name, the second otherwise.
-std::string readLogChoice(const NameLog& log, bool byLabel) {
-    ++pos();
-    std::string name = byLabel ? readLabel() : readString();
-    if (currentByte() != (byLabel ? ']' : ')'))
-        shell::reportErrorf("エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
-    ++pos();
-    std::string seen = readString();
-    std::string notSeen = readString();
+std::string readLogChoice(Engine& e, const NameLog& log, bool byLabel) {
+    ++pos(e);
+    std::string name = byLabel ? readLabel(e) : readString(e);
+    if (currentByte(e) != (byLabel ? ']' : ')'))
+        shell::reportErrorf(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+    ++pos(e);
+    std::string seen = readString(e);
+    std::string notSeen = readString(e);
     return logContains(log, name) ? seen : notSeen;
 }
 
 }  // namespace
 
-std::uint8_t skipBlanks() {
-    while (isBlank(currentByte())) ++pos();
-    return currentByte();
+// Defined with the lexer rather than the buffer: it reads nearly every byte
+// through them, and here they can be inlined.
+std::uint8_t scriptByte(const Engine& e, std::int32_t at) {
+    const ScriptBuffer& b = e.script.buffer;
+    return (at >= 0 && at < b.length) ? b.bytes[static_cast<std::size_t>(at)] : std::uint8_t{0};
 }
 
-std::uint8_t skipBlanksAndLines() {
-    for (std::uint8_t b = currentByte(); isBlank(b) || b == '\n'; b = currentByte()) ++pos();
-    return currentByte();
+std::uint8_t currentByte(const Engine& e) { return scriptByte(e, e.script.buffer.position); }
+
+std::uint8_t skipBlanks(Engine& e) {
+    while (isBlank(currentByte(e))) ++pos(e);
+    return currentByte(e);
 }
 
-std::uint8_t readToken(Token& out) {
-    skipBlanks();
+std::uint8_t skipBlanksAndLines(Engine& e) {
+    for (std::uint8_t b = currentByte(e); isBlank(b) || b == '\n'; b = currentByte(e)) ++pos(e);
+    return currentByte(e);
+}
+
+std::uint8_t readToken(Engine& e, Token& out) {
+    skipBlanks(e);
     out.length = 0;
     for (;;) {
-        std::uint8_t b = foldAscii(currentByte());
+        std::uint8_t b = foldAscii(currentByte(e));
         bool letter = (b >= 'a' && b <= 'z') || b == '_';
         bool digit = b >= '0' && b <= '9' && out.length > 0;
         if (!letter && !digit) break;
         out.text[out.length++] = static_cast<char>(b);
-        ++pos();
-        if (out.length == kMaxStringBytes) shell::reportErrorf("命令エラー", "長すぎるトークンです:%s", std::string(out.view()));
+        ++pos(e);
+        if (out.length == kMaxStringBytes) shell::reportErrorf(e, "命令エラー", "長すぎるトークンです:%s", std::string(out.view()));
     }
     out.text[out.length] = 0;
-    return skipBlanks();
+    return skipBlanks(e);
 }
 
-std::int32_t readNumber() {
-    std::uint8_t b = skipBlanks();
+std::int32_t readNumber(Engine& e) {
+    std::uint8_t b = skipBlanks(e);
     if (b == '?') {
-        ++pos();
-        return readArrayElement();
+        ++pos(e);
+        return readArrayElement(e);
     }
     if (b == '%') {
-        ++pos();
-        std::int32_t n = readNumber();
-        skipBlanks();
-        return numVar(n);
+        ++pos(e);
+        std::int32_t n = readNumber(e);
+        skipBlanks(e);
+        return numVar(e, n);
     }
     bool negative = false;
     if (b == '-') {
         negative = true;
-        ++pos();
+        ++pos(e);
     } else if (b == '+') {
-        ++pos();
+        ++pos(e);
     } else if (b < '0' || b > '9') {
         Token name;
-        readToken(name);
-        if (const std::int32_t* v = findNumAlias(name.view())) return *v;
-        shell::reportErrorf("構文エラー", "数字がくるべきところに数字がありません。");
+        readToken(e, name);
+        if (const std::int32_t* v = findNumAlias(e, name.view())) return *v;
+        shell::reportErrorf(e, "構文エラー", "数字がくるべきところに数字がありません。");
     }
     // Wrapping 32-bit arithmetic, as an 18-digit number is allowed.
     std::uint32_t value = 0;
     std::array<char, 20> digits{};
     std::size_t count = 0;
-    for (b = currentByte(); b >= '0' && b <= '9'; b = currentByte()) {
+    for (b = currentByte(e); b >= '0' && b <= '9'; b = currentByte(e)) {
         digits[count++] = static_cast<char>(b);
-        if (count == 19) shell::reportErrorf("構文エラー", "数字が長すぎます。:%s", std::string(digits.data(), count));
+        if (count == 19) shell::reportErrorf(e, "構文エラー", "数字が長すぎます。:%s", std::string(digits.data(), count));
         value = value * 10u + static_cast<std::uint32_t>(b - '0');
-        ++pos();
+        ++pos(e);
     }
-    skipBlanks();
+    skipBlanks(e);
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-std::string readString() {
-    std::uint8_t b = skipBlanks();
+std::string readString(Engine& e) {
+    std::uint8_t b = skipBlanks(e);
     switch (b) {
         case '"':
-            return readLiteral();
+            return readLiteral(e);
         case '$': {
-            ++pos();
-            std::int32_t n = readNumber();
-            skipBlanks();
+            ++pos(e);
+            std::int32_t n = readNumber(e);
+            skipBlanks(e);
             // Appending can grow a variable past the 255 bytes of a string
             // argument; only its first 255 bytes are read back.
-            return std::string(cutToCharacters(strVar(n), kMaxStringBytes));
+            return std::string(cutToCharacters(strVar(e, n), kMaxStringBytes));
         }
         case '(':
-            return readLogChoice(fileLog, false);
+            return readLogChoice(e, e.script.fileLog, false);
         case '[':
-            return readLogChoice(labelLog, true);
+            return readLogChoice(e, e.script.labelLog, true);
         default:
             break;
     }
     Token name;
-    readToken(name);
-    if (const std::string* s = findStrAlias(name.view())) return *s;
-    shell::reportErrorf("構文エラー", "文字列が来るべきところに文字列がありません。");
+    readToken(e, name);
+    if (const std::string* s = findStrAlias(e, name.view())) return *s;
+    shell::reportErrorf(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
 }
 
-std::string readLabel() {
-    std::uint8_t b = skipBlanks();
+std::string readLabel(Engine& e) {
+    std::uint8_t b = skipBlanks(e);
     if (b == '*') {
-        ++pos();
-        std::int32_t start = pos();
+        ++pos(e);
+        std::int32_t start = pos(e);
         Token name;
-        readToken(name);
+        readToken(e, name);
         // As written: lookups fold the case, messages show the name as the
         // author wrote it.
-        return std::string(reinterpret_cast<const char*>(&scriptBuffer.bytes[static_cast<std::size_t>(start)]), name.length);
+        return std::string(reinterpret_cast<const char*>(&e.script.buffer.bytes[static_cast<std::size_t>(start)]), name.length);
     }
     if (b == '"' || b == '$') {
-        std::string s = readString();
+        std::string s = readString(e);
         if (s.empty() || s[0] != '*')
-            shell::reportErrorf("実行時エラー",
+            shell::reportErrorf(e, "実行時エラー",
                                 "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。");
         return s.substr(1);
     }
-    shell::reportErrorf("構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+    shell::reportErrorf(e, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
 }
 
-std::uint32_t readColor(std::string_view sixDigits) {
+std::uint32_t readColor(Engine& e, std::string_view sixDigits) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 6; ++i) {
         std::uint8_t c = i < sixDigits.size() ? static_cast<std::uint8_t>(sixDigits[i]) : 0;
@@ -181,7 +188,7 @@ std::uint32_t readColor(std::string_view sixDigits) {
         } else if (foldAscii(c) >= 'a' && foldAscii(c) <= 'f') {
             d = foldAscii(c) - 'a' + 10u;
         } else {
-            shell::reportErrorf("構文エラー",
+            shell::reportErrorf(e, "構文エラー",
                                 "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
         }
         value = value * 16u + d;
@@ -189,9 +196,9 @@ std::uint32_t readColor(std::string_view sixDigits) {
     return value;
 }
 
-void expectComma() {
-    if (skipBlanks() != ',') shell::reportErrorf("構文エラー", "コンマが必要なところにコンマが有りません。");
-    ++pos();
+void expectComma(Engine& e) {
+    if (skipBlanks(e) != ',') shell::reportErrorf(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
+    ++pos(e);
 }
 
 std::string foldName(std::string_view name) {
@@ -227,11 +234,6 @@ bool logContains(const NameLog& log, std::string_view name) {
 void addToLog(NameLog& log, std::string_view name) {
     if (log.count == log.names.size() || logContains(log, name)) return;
     log.names[log.count++] = normaliseLogName(name);
-}
-
-void clearLog(NameLog& log) {
-    for (std::size_t i = 0; i < log.count; ++i) log.names[i].clear();
-    log.count = 0;
 }
 
 }  // namespace velk::script

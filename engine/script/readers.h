@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::script {
 
 // Strings and names read from the scenario fit 255 bytes.
@@ -21,18 +25,19 @@ struct Token {
 inline bool isBlank(std::uint8_t b) { return b == ' ' || b == '\t'; }
 inline std::uint8_t foldAscii(std::uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b + 32) : b; }
 
-std::uint8_t skipBlanks();
-std::uint8_t skipBlanksAndLines();
+std::uint8_t skipBlanks(Engine& e);
+std::uint8_t skipBlanksAndLines(Engine& e);
 
 // Each reader skips the blanks in front; the value readers also those behind.
-std::uint8_t readToken(Token& out);
-std::int32_t readNumber();
-std::string readString();
+std::uint8_t readToken(Engine& e, Token& out);
+std::int32_t readNumber(Engine& e);
+std::string readString(Engine& e);
 // The label name without `*`, as written (lookups fold it).
-std::string readLabel();
-// Six hex digits (the text after `#`) as 0xRRGGBB.
-std::uint32_t readColor(std::string_view sixDigits);
-void expectComma();
+std::string readLabel(Engine& e);
+// Six hex digits (the text after `#`) as 0xRRGGBB; anything else ends the
+// engine with an error at the scenario position.
+std::uint32_t readColor(Engine& e, std::string_view sixDigits);
+void expectComma(Engine& e);
 
 // The file log and the label log: names in lower case with `/` as `\`.
 inline constexpr std::size_t kNameLogCapacity = 4000;
@@ -40,8 +45,6 @@ struct NameLog {
     std::array<std::string, kNameLogCapacity> names;
     std::size_t count = 0;
 };
-extern NameLog fileLog;
-extern NameLog labelLog;
 
 // ASCII letters in lower case; two-byte characters are kept whole.
 std::string foldName(std::string_view name);
@@ -49,6 +52,5 @@ std::string normaliseLogName(std::string_view name);
 bool logContains(const NameLog& log, std::string_view name);
 // Adds a name not yet in the log; a full log takes no more names.
 void addToLog(NameLog& log, std::string_view name);
-void clearLog(NameLog& log);
 
 }  // namespace velk::script

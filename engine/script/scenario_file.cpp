@@ -13,19 +13,18 @@
 
 namespace velk::script {
 
-ScriptBuffer scriptBuffer;
-
 namespace {
 
 // A loose file larger than this cannot fit even after CR LF folding.
 constexpr std::size_t kMaxLooseFileBytes = 4 * static_cast<std::size_t>(kScriptBufferSize);
 
-[[noreturn]] void scenarioTooLong() { shell::reportErrorf("エラー", "シナリオが長すぎます。"); }
+[[noreturn]] void scenarioTooLong(Engine& e) { shell::reportErrorf(e, "エラー", "シナリオが長すぎます。"); }
 
-void appendLineBreak(ScriptBuffer& b) {
+void appendLineBreak(Engine& e) {
+    ScriptBuffer& b = e.script.buffer;
     b.bytes[static_cast<std::size_t>(b.length)] = '\n';
     ++b.length;
-    if (b.length >= kScriptBufferSize) scenarioTooLong();
+    if (b.length >= kScriptBufferSize) scenarioTooLong(e);
 }
 
 // Appends the text of a loose file as a text-mode read would give it: CR LF
@@ -52,20 +51,22 @@ void appendTextMode(ScriptBuffer& b, const std::vector<std::uint8_t>& raw) {
 
 // Reads a packed file; `key` is applied cyclically. False when absent.
 template <std::size_t N>
-bool loadPacked(ScriptBuffer& b, const char* name, const std::array<std::uint8_t, N>& key) {
+bool loadPacked(Engine& e, const char* name, const std::array<std::uint8_t, N>& key) {
+    ScriptBuffer& b = e.script.buffer;
     if (!platform::gameFileExists(name)) return false;
     // The content and its appended LF must stay below the buffer size.
     auto data = platform::readGameFile(name, static_cast<std::size_t>(kScriptBufferSize) - 2);
-    if (!data) scenarioTooLong();
+    if (!data) scenarioTooLong(e);
     for (std::size_t i = 0; i < data->size(); ++i) b.bytes[i] = (*data)[i] ^ key[i % N];
     b.length = static_cast<std::int32_t>(data->size());
-    appendLineBreak(b);
+    appendLineBreak(e);
     // Packed files carry no file boundaries.
     b.fileEnds.fill(kMissingFileEnd);
     return true;
 }
 
-void loadLooseFiles(ScriptBuffer& b) {
+void loadLooseFiles(Engine& e) {
+    ScriptBuffer& b = e.script.buffer;
     for (int n = 0; n < static_cast<int>(b.fileEnds.size()); ++n) {
         std::string name = std::to_string(n) + ".txt";
         if (!platform::gameFileExists(name)) {
@@ -73,48 +74,51 @@ void loadLooseFiles(ScriptBuffer& b) {
             continue;
         }
         auto raw = platform::readGameFile(name, kMaxLooseFileBytes);
-        if (!raw) scenarioTooLong();
+        if (!raw) scenarioTooLong(e);
         appendTextMode(b, *raw);
         b.fileEnds[static_cast<std::size_t>(n)] = b.length;
-        appendLineBreak(b);
+        appendLineBreak(e);
     }
 }
 
 }  // namespace
 
-void allocateScriptBuffer() {
-    scriptBuffer.bytes = {};
-    scriptBuffer.bytes.resize(static_cast<std::size_t>(kScriptBufferSize));
-    scriptBuffer.bytes[0] = 0;
-    scriptBuffer.length = 0;
-    scriptBuffer.position = 0;
+void allocateScriptBuffer(Engine& e) {
+    ScriptBuffer& b = e.script.buffer;
+    b.bytes = {};
+    b.bytes.resize(static_cast<std::size_t>(kScriptBufferSize));
+    b.bytes[0] = 0;
+    b.length = 0;
+    b.position = 0;
 }
 
-void freeScriptBuffer() {
-    scriptBuffer.bytes = {};
-    scriptBuffer.length = 0;
-    scriptBuffer.position = 0;
+void freeScriptBuffer(Engine& e) {
+    ScriptBuffer& b = e.script.buffer;
+    b.bytes = {};
+    b.length = 0;
+    b.position = 0;
 }
 
-void loadScenario(ScriptBuffer& b) {
-    if (b.bytes.size() != static_cast<std::size_t>(kScriptBufferSize)) allocateScriptBuffer();
+void loadScenario(Engine& e) {
+    ScriptBuffer& b = e.script.buffer;
+    if (b.bytes.size() != static_cast<std::size_t>(kScriptBufferSize)) allocateScriptBuffer(e);
     b.bytes[0] = 0;
     b.length = 0;
     b.position = 0;
     bool haveZero = platform::gameFileExists("0.txt");
-    bool packed = !haveZero && (loadPacked(b, "velk_sec.dat", archive::kSecureScenarioKey) ||
-                                loadPacked(b, "velkscn.dat", std::array<std::uint8_t, 1>{archive::kScenarioKey}));
-    if (!packed) loadLooseFiles(b);
+    bool packed = !haveZero && (loadPacked(e, "velk_sec.dat", archive::kSecureScenarioKey) ||
+                                loadPacked(e, "velkscn.dat", std::array<std::uint8_t, 1>{archive::kScenarioKey}));
+    if (!packed) loadLooseFiles(e);
     b.bytes[static_cast<std::size_t>(b.length)] = 0;
 
     static constexpr std::string_view kMode800 = ";mode800";
     if (b.length >= static_cast<std::int32_t>(kMode800.size()) &&
         std::equal(kMode800.begin(), kMode800.end(), b.bytes.begin()))
-        shell::setScreenSize(800, 600);
+        shell::setScreenSize(e, 800, 600);
 }
 
-FileLine positionToFileLine(std::int32_t position) {
-    const auto& b = scriptBuffer;
+FileLine positionToFileLine(const Engine& e, std::int32_t position) {
+    const auto& b = e.script.buffer;
     std::int32_t end = std::clamp(position, 0, b.length);
     std::size_t cursor = 0;
     int file = 0, lines = 0, base = 0;

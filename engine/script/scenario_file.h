@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::script {
 
 inline constexpr std::int32_t kScriptBufferSize = 5 * 1024 * 1024;
@@ -43,14 +47,14 @@ struct ScriptBuffer {
     std::int32_t position = 0;        // the read position of the lexer and the loop
     std::array<std::int32_t, 100> fileEnds{};  // position of the LF after each N.txt
 };
-extern ScriptBuffer scriptBuffer;
 
-void allocateScriptBuffer();
-void freeScriptBuffer();
+void allocateScriptBuffer(Engine& e);
+void freeScriptBuffer(Engine& e);
 
-// Reads 0.txt...99.txt, or else velk_sec.dat, or else velkscn.dat, and applies
-// the ";mode800" switch. Failures end the engine through reportError.
-void loadScenario(ScriptBuffer& buffer);
+// Reads 0.txt...99.txt, or else velk_sec.dat, or else velkscn.dat, into
+// e.script.buffer and applies the ";mode800" switch. Failures end the engine
+// through reportError.
+void loadScenario(Engine& e);
 
 struct FileLine {
     int file;
@@ -58,13 +62,11 @@ struct FileLine {
 };
 // File number and line (from 1) of a position. A packed scenario has no file
 // boundaries: it counts as file 0 with lines from its start.
-FileLine positionToFileLine(std::int32_t position);
+FileLine positionToFileLine(const Engine& e, std::int32_t position);
 
 // The byte at `at`; 0 outside the scenario, so scanners stop there.
-inline std::uint8_t scriptByte(std::int32_t at) {
-    const auto& b = scriptBuffer;
-    return (at >= 0 && at < b.length) ? b.bytes[static_cast<std::size_t>(at)] : std::uint8_t{0};
-}
-inline std::uint8_t currentByte() { return scriptByte(scriptBuffer.position); }
+std::uint8_t scriptByte(const Engine& e, std::int32_t at);
+// The byte at the read position.
+std::uint8_t currentByte(const Engine& e);
 
 }  // namespace velk::script

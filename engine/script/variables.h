@@ -11,6 +11,10 @@
 #include "engine/script/dispatcher.h"
 #include "engine/script/name_index.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::script {
 
 inline constexpr std::int32_t kVariableCount = 4096;
@@ -22,26 +26,30 @@ struct NumVars {
 struct StrVars {
     std::array<std::string, kVariableCount> values;
 };
-extern NumVars numVars;
-extern StrVars strVars;
 
 // The variable of a number read from the scenario; a number outside 0-4095
 // ends the engine with an error.
-std::int32_t& numVar(std::int32_t n);
-std::string& strVar(std::int32_t n);
-void checkVariableRange(std::int32_t first, std::int32_t count);
+std::int32_t& numVar(Engine& e, std::int32_t n);
+std::string& strVar(Engine& e, std::int32_t n);
+void checkVariableRange(Engine& e, std::int32_t first, std::int32_t count);
+
+// Bounds of -1 everywhere: no variable is limited.
+constexpr std::array<std::int32_t, kVariableCount> noBounds() {
+    std::array<std::int32_t, kVariableCount> a{};
+    a.fill(-1);
+    return a;
+}
 
 // Per-variable bounds; an upper bound of -1 means no limit.
 struct IntLimits {
-    std::array<std::int32_t, kVariableCount> lower{};
-    std::array<std::int32_t, kVariableCount> upper{};
+    std::array<std::int32_t, kVariableCount> lower = noBounds();
+    std::array<std::int32_t, kVariableCount> upper = noBounds();
     // The variables that ever got bounds, so that applying them does not
     // visit all 4096 after every assignment.
     std::array<std::int16_t, kVariableCount> limited{};
     std::int32_t limitedCount = 0;
 };
-extern IntLimits intLimits;
-void applyIntLimits();
+void applyIntLimits(Engine& e);
 
 inline constexpr std::int32_t kMaxArrays = 4096;
 inline constexpr std::size_t kMaxArrayDimensions = 20;
@@ -57,10 +65,9 @@ struct ArrayTable {
     std::array<ArrayRecord, kMaxArrays> arrays;
     std::int32_t count = 0;
 };
-extern ArrayTable arrayTable;
 
 // After `?`: an element reference (one index per dimension).
-std::int32_t& readArrayElement();
+std::int32_t& readArrayElement(Engine& e);
 
 inline constexpr std::int32_t kMaxAliases = 4096;
 struct NumAliases {
@@ -75,21 +82,17 @@ struct StrAliases {
     std::int32_t count = 0;
     NameIndex<8192> index;
 };
-extern NumAliases numAliases;
-extern StrAliases strAliases;
 
 // The value of an alias (names in lower case); nullptr when there is none.
-const std::int32_t* findNumAlias(std::string_view name);
-const std::string* findStrAlias(std::string_view name);
+const std::int32_t* findNumAlias(const Engine& e, std::string_view name);
+const std::string* findStrAlias(const Engine& e, std::string_view name);
 
 // The engine's one random generator: 0...32767.
-void seedRandom(std::uint32_t seed);
-std::int32_t nextRandom();
+void seedRandom(Engine& e, std::uint32_t seed);
+std::int32_t nextRandom(Engine& e);
 
-// A boot cycle: aliases, arrays and limits emptied.
-void resetVariables();
-void clearLocalVariables();
-void clearGlobalVariables();
+// A start of the scenario: the local variables (0-199) zero and empty.
+void clearLocalVariables(Engine& e);
 
 std::span<const CommandEntry> variableCommands();
 

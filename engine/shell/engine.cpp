@@ -4,147 +4,148 @@
 #include <chrono>
 
 #include "engine/graphics/graphics.h"
-#include "engine/graphics/screen_commands.h"
 #include "engine/resources/menu_resource.h"
-#include "archive/archive.h"
 #include "engine/script/archive_commands.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/labels.h"
 #include "engine/script/scenario_file.h"
 #include "engine/script/variables.h"
 #include "engine/shell/error_report.h"
-#include "engine/shell/run_state.h"
 #include "engine/shell/trace.h"
 #include "engine/shell/window_proc.h"
 #include "engine/text/text_module.h"
-#include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
-namespace velk::shell {
+namespace velk {
 
-Engine* engine = nullptr;
-int screenWidth = 640;
-int screenHeight = 480;
-RunState runState;
+std::unique_ptr<Engine> makeEngine(platform::Backend* backend) {
+    auto e = std::make_unique<Engine>();
+    e->backend = backend;
+    return e;
+}
+
+}  // namespace velk
+
+namespace velk::shell {
 
 namespace {
 
+// The wall clock is read only every this many checks: reading it costs far
+// more than a statement, and 4096 statements take well under a millisecond.
+constexpr std::uint32_t kWallCheckInterval = 4096;
+
 // Wall-clock guard for --max-time: a scenario that loops without ever
 // waiting does not move the virtual clock, so real time ends it too.
-void checkTimeLimit() {
-    if (runState.maxTimeMs == 0) return;
-    if (ticks() >= runState.maxTimeMs) shutdownEngine(kExitTimeLimit);
-    if (++runState.wallCheckCounter % 4096 != 0) return;
-    auto elapsed = std::chrono::steady_clock::now() - runState.wallStart;
-    if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() >= runState.maxTimeMs)
-        shutdownEngine(kExitTimeLimit);
-}
-
-void resetEverything() {
-    script::bootCycleRequested = false;
-    script::resetInterpreter();
-    script::resetLabels();
-    script::resetVariables();
-    graphics::resetImageSettings();
-    graphics::resetScene();
-    graphics::resetEffectsBoot();
-    graphics::resetScreenExtras();
-    text::resetTextBoot();
-    resetWindowInput();
+void checkTimeLimit(Engine& e) {
+    const std::uint32_t limit = e.shell.options.maxTimeMs;
+    if (limit == 0) return;
+    if (ticks(e) >= limit) shutdownEngine(e, kExitTimeLimit);
+    if (++e.shell.wallCheckCounter % kWallCheckInterval != 0) return;
+    auto elapsed = std::chrono::steady_clock::now() - e.shell.options.wallStart;
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() >= limit)
+        shutdownEngine(e, kExitTimeLimit);
 }
 
 }  // namespace
 
-void setScreenSize(int width, int height) {
-    screenWidth = width;
-    screenHeight = height;
-    if (engine && engine->backend && !engine->fullScreen) engine->backend->setClientSize(width, height);
+void resetBoot(Engine& e) {
+    script::resetScriptBoot(e);
+    graphics::resetGraphicsBoot(e);
+    text::resetTextBoot(e);
+    e.input.pending = {};
+    // The menu bar outlives boot cycles: a scenario's own menu stays.
+    if (e.shell.menuBar.empty()) e.shell.menuBar = resources::resourceMenu();
 }
 
-const std::filesystem::path& temporaryFolder() { return runState.tempFolder.path(); }
-
-std::uint32_t ticks() { return engine->backend->ticks(); }
-
-void sleepMs(std::uint32_t ms) {
-    if (ms > 0) engine->backend->sleep(ms);
-    checkTimeLimit();
+void resetRun(Engine& e) {
+    e.script.rightClickRestartRequest = false;
+    e.input.pending.restartRequest = false;
+    graphics::resetGraphicsRun(e);
+    text::resetTextRun(e);
+    script::clearLocalVariables(e);
 }
 
-void waitingForPlayer(platform::PlayerWait kind) { engine->backend->waitingForPlayer(kind); }
+void setScreenSize(Engine& e, int width, int height) {
+    e.shell.screenWidth = width;
+    e.shell.screenHeight = height;
+    if (e.backend && !e.shell.fullScreen) e.backend->setClientSize(width, height);
+}
+
+const std::filesystem::path& temporaryFolder(const Engine& e) { return e.shell.tempFolder.path(); }
+
+std::uint32_t ticks(Engine& e) { return e.backend->ticks(); }
+
+void sleepMs(Engine& e, std::uint32_t ms) {
+    if (ms > 0) e.backend->sleep(ms);
+    checkTimeLimit(e);
+}
+
+void waitingForPlayer(Engine& e, platform::PlayerWait kind) { e.backend->waitingForPlayer(kind); }
+
+void present(Engine& e, const picture::Surface& picture) { e.backend->present(picture.view()); }
 
 bool pumpMessages(Engine& e) {
-    checkTimeLimit();
+    checkTimeLimit(e);
     auto m = e.backend->takeMessage();
     if (!m) return false;
-    windowProcedure(*m);
+    windowProcedure(e, *m);
     return true;
 }
 
-void startScenario() {
-    script::rightClickRestartRequest = false;
-    windowInput.restartRequest = false;
-    engine->musicFile.clear();
-    engine->cdFile.clear();
-    engine->videoFile.clear();
-    for (picture::Surface* s : {&picture::screenSurface, &picture::windowSurface, &picture::backgroundSurface,
-                                &picture::workSurface})
+void startScenario(Engine& e) {
+    for (picture::Surface* s : {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface,
+                                &e.screen.workSurface})
         s->fill(0x000000);
-    engine->backend->present(picture::windowSurface.view());
-    graphics::resetSceneForRun();
-    graphics::resetEffectsRun();
-    graphics::resetScreenExtras();
-    text::resetTextRun();
-    script::clearLocalVariables();
-    script::findLabel("start");
+    present(e, e.screen.windowSurface);
+    resetRun(e);
+    script::findLabel(e, "start");
 }
 
 void runEngine(Engine& e) {
-    script::connectArchives();
-    readConfig();
-    versionLine1 = platform::sj("Velkora " VELKORA_VERSION);
-    versionLine2 = platform::sj("プログラム制作 Velkora 開発チーム");
-    debugFlags.debugMode = platform::gameFileExists("probe.582");
+    script::connectArchives(e);
+    readConfig(e);
+    e.shell.versionLine1 = platform::sj("Velkora " VELKORA_VERSION);
+    e.shell.versionLine2 = platform::sj("プログラム制作 Velkora 開発チーム");
+    e.shell.debug.debugMode = platform::gameFileExists("probe.582");
 
     for (;;) {
-        resetEverything();
-        script::seedRandom(runState.headless ? 0u : ticks());
+        resetBoot(e);
+        // Headless runs are reproducible: the same seed every time.
+        script::seedRandom(e, e.shell.options.headless ? 0u : ticks(e));
 
-        script::allocateScriptBuffer();
-        script::loadScenario(script::scriptBuffer);
+        script::allocateScriptBuffer(e);
+        script::loadScenario(e);
 
-        picture::createScreenSurfaces(screenWidth, screenHeight);
-        graphics::layoutScene(screenWidth, screenHeight);
+        graphics::createScreenSurfaces(e, e.shell.screenWidth, e.shell.screenHeight);
+        graphics::layoutScene(e);
 
-        script::clearLocalVariables();
-        script::clearGlobalVariables();
+        setMenuChecked(e, resources::kMenuDefaultFont, true);
+        fillFontMenu(e);
+        refreshMenuBar(e);
 
-        setMenuChecked(resources::kMenuDefaultFont, true);
-        fillFontMenu();
-        refreshMenuBar();
+        script::buildLabelTable(e);
+        trace(e, "boot", "");
+        script::runInterpreter(e, true);
 
-        script::buildLabelTable();
-        trace("boot", "");
-        script::runInterpreter(true);
-
-        e.backend->present(picture::windowSurface.view());
-        sleepMs(500);
+        present(e, e.screen.windowSurface);
+        sleepMs(e, 500);
         e.backend->startTimer(1, 100);
 
         do {
-            startScenario();
-            sleepMs(5);
-            trace("run", "");
-            script::runInterpreter(false);
-        } while (!script::bootCycleRequested);
-        script::freeScriptBuffer();
+            startScenario(e);
+            sleepMs(e, 5);
+            trace(e, "run", "");
+            script::runInterpreter(e, false);
+        } while (!e.script.bootCycleRequested);
+        script::freeScriptBuffer(e);
     }
 }
 
-void shutdownEngine(int status) {
-    engine->backend->stopTimer(1);
-    runState.tempFolder.remove();
-    trace("exit", std::to_string(status));
+void shutdownEngine(Engine& e, int status) {
+    e.backend->stopTimer(1);
+    e.shell.tempFolder.remove();
+    trace(e, "exit", std::to_string(status));
     throw EngineExit{status};
 }
 

@@ -1,61 +1,81 @@
 #pragma once
-// The engine object, the screen size and the main loop's services.
-#include <array>
+// The engine: every module's state in one object, and the main loop's
+// services. Each module keeps one state struct here with its defaults written
+// in the struct; the boot and run resets of runEngine assign them.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "archive/archive.h"
+#include "engine/graphics/effect_hook.h"
+#include "engine/graphics/image_loader.h"
+#include "engine/graphics/scene.h"
+#include "engine/graphics/screen.h"
+#include "engine/graphics/screen_commands.h"
+#include "engine/script/script_state.h"
+#include "engine/shell/shell_state.h"
+#include "engine/text/text_state.h"
 #include "platform/platform.h"
+
+namespace velk {
+
+struct Engine {
+    platform::Backend* backend = nullptr;  // owned by whoever built the engine, outlives it
+
+    shell::ShellState shell;      // command line, screen size, run options, menu bar, debug aids
+    shell::WindowInput input;     // what the window procedure recorded for the waits
+    script::ScriptState script;   // scenario buffer, labels, stack, variables
+    archive::ArchiveSet archives; // vka, vkadir, arc
+    graphics::Screen screen;      // the screen surfaces and what the window shows
+    graphics::Scene scene;        // background, standing pictures, sprites, filters
+    graphics::EffectState effects;
+    graphics::ImageState images;  // transmode, jpegmode, spi, the text-sprite fonts
+    graphics::ScreenExtras extras; // bars, numbers, the cursor, the blt base image
+    text::TextState text;         // text window, waits, choices, text log
+};
+
+// Engines are large (the variable and label tables are fixed arrays): they
+// live on the heap.
+std::unique_ptr<Engine> makeEngine(platform::Backend* backend);
+
+}  // namespace velk
 
 namespace velk::shell {
 
-struct Engine {
-    platform::Backend* backend = nullptr;  // owned by the program entry
-    std::string commandLine;               // kept, not interpreted
-    bool fullScreen = false;
-    bool waveLoop = false;
-    std::array<char, 260> mciCommand{};    // sound code composes its commands here
-
-    // The message being handled and its input values (character code, mouse
-    // position or wheel delta).
-    platform::MessageKind messageId = platform::MessageKind::Paint;
-    int inputValue1 = 0;
-    int inputValue2 = 0;
-
-    int cdTrack = -1;
-    std::string musicFile;
-    std::string cdFile;
-    std::string videoFile;
-};
-
-// The one engine; set by the program entry before anything runs.
-extern Engine* engine;
-
 // Screen size: 640x480, or 800x600 after ";mode800".
-extern int screenWidth;
-extern int screenHeight;
-void setScreenSize(int width, int height);
+void setScreenSize(Engine& e, int width, int height);
 
 // The private temporary folder (created at start, removed at the end).
-const std::filesystem::path& temporaryFolder();
+const std::filesystem::path& temporaryFolder(const Engine& e);
 
 // The engine's clock in milliseconds (virtual in a headless run).
-std::uint32_t ticks();
-void sleepMs(std::uint32_t ms);
+std::uint32_t ticks(Engine& e);
+void sleepMs(Engine& e, std::uint32_t ms);
 
 // Dispatches at most one message; true when there was one.
 bool pumpMessages(Engine& e);
-inline bool pumpMessages() { return pumpMessages(*engine); }
 
 // The engine waits for the player; scripted player actions arrive only then.
-void waitingForPlayer(platform::PlayerWait kind);
+void waitingForPlayer(Engine& e, platform::PlayerWait kind);
+
+// Shows the picture in the window and keeps it as what the window shows.
+void present(Engine& e, const picture::Surface& picture);
+
+// Every module back to its state at the start of a boot cycle / of a run of
+// the scenario; one list each, in module order.
+void resetBoot(Engine& e);
+void resetRun(Engine& e);
 
 // Resets the per-run state and positions the interpreter at `*start`.
-void startScenario();
+void startScenario(Engine& e);
+
+// The two cycles; returns only by shutdownEngine's unwinding.
+void runEngine(Engine& e);
 
 // Ends the process in order (persistent files, sounds, temporary folder).
 // Never returns: it unwinds to the program entry, which exits with `status`.
-[[noreturn]] void shutdownEngine(int status);
+[[noreturn]] void shutdownEngine(Engine& e, int status);
 
 // Thrown by shutdownEngine; caught only by the program entry.
 struct EngineExit {

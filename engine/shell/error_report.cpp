@@ -8,14 +8,11 @@
 
 #include "engine/script/scenario_file.h"
 #include "engine/shell/engine.h"
-#include "engine/shell/run_state.h"
 #include "engine/shell/trace.h"
 #include "engine/shell/window_proc.h"
 #include "platform/encoding.h"
 
 namespace velk::shell {
-
-DebugFlags debugFlags;
 
 namespace {
 
@@ -40,13 +37,13 @@ std::size_t cutLength(std::string_view s, std::size_t limit) {
 // The box text: caller's text, blank line, "N.txt line:L", then the context:
 // the two lines before the current one after `|`, the current one up to the
 // place of the error after `>`.
-std::string buildErrorText(std::string_view text) {
-    const auto& buf = script::scriptBuffer;
+std::string buildErrorText(const Engine& e, std::string_view text) {
+    const auto& buf = e.script.buffer;
     std::string out(text.substr(0, cutLength(text, kMaxCallerText)));
     out += "\n\n";
     std::int32_t length = buf.bytes.empty() ? 0 : buf.length;
     std::int32_t pos = std::clamp(buf.position, 0, length);
-    auto fl = script::positionToFileLine(pos);
+    auto fl = script::positionToFileLine(e, pos);
     out += formatMessage("%d.txt line:%d\n", fl.file, fl.line);
     if (buf.bytes.empty()) return out;
 
@@ -74,31 +71,31 @@ std::string buildErrorText(std::string_view text) {
     return out;
 }
 
-void reportError(std::string_view title, std::string_view text) {
-    runState.instanceLock.release();
-    std::string box = buildErrorText(text);
-    if (!runState.headless) std::cerr << platform::cp932ToUtf8(title) << '\n' << platform::cp932ToUtf8(box) << '\n';
-    trace("error", platform::cp932ToUtf8(title) + " " + platform::cp932ToUtf8(text));
-    engine->backend->messageBox(title, box, platform::BoxKind::Error, platform::BoxButtons::Ok);
-    shutdownEngine(kExitError);
+void reportError(Engine& e, std::string_view title, std::string_view text) {
+    e.shell.instanceLock.release();
+    std::string box = buildErrorText(e, text);
+    if (!e.shell.options.headless) std::cerr << platform::cp932ToUtf8(title) << '\n' << platform::cp932ToUtf8(box) << '\n';
+    trace(e, "error", platform::cp932ToUtf8(title) + " " + platform::cp932ToUtf8(text));
+    e.backend->messageBox(title, box, platform::BoxKind::Error, platform::BoxButtons::Ok);
+    shutdownEngine(e, kExitError);
 }
 
-void setWindowTitle(std::string_view cp932Title) {
-    engine->backend->setTitle(cp932Title);
-    traceCp932("title", cp932Title);
+void setWindowTitle(Engine& e, std::string_view cp932Title) {
+    e.backend->setTitle(cp932Title);
+    traceCp932(e, "title", cp932Title);
 }
 
-void showDebugTitle() {
-    if (!debugFlags.titleDisplay) return;
-    auto* b = engine->backend;
+void showDebugTitle(Engine& e) {
+    if (!e.shell.debug.titleDisplay) return;
+    platform::Backend* b = e.backend;
     bool held = b->isForeground() && b->isKeyHeld(platform::KeyCtrl) &&
-                (!debugFlags.ctrlAlt || b->isKeyHeld(platform::KeyAlt));
-    if (windowInput.skipMode || held) {
-        setWindowTitle("---");
+                (!e.shell.debug.ctrlAlt || b->isKeyHeld(platform::KeyAlt));
+    if (e.input.skipMode || held) {
+        setWindowTitle(e, "---");
         return;
     }
-    auto fl = script::positionToFileLine(script::scriptBuffer.position);
-    setWindowTitle(formatMessage("(DebugMode) %d.txt line:%d", fl.file, fl.line));
+    auto fl = script::positionToFileLine(e, e.script.buffer.position);
+    setWindowTitle(e, formatMessage("(DebugMode) %d.txt line:%d", fl.file, fl.line));
 }
 
 }  // namespace velk::shell

@@ -7,14 +7,18 @@
 
 #include "platform/encoding.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::shell {
 
 // Shows the message box (title and text are cp932) with the place in the
 // scenario, and ends the engine. Never returns.
-[[noreturn]] void reportError(std::string_view title, std::string_view text);
+[[noreturn]] void reportError(Engine& e, std::string_view title, std::string_view text);
 
 // The box's whole text for a caller's text, at the current scenario position.
-std::string buildErrorText(std::string_view text);
+std::string buildErrorText(const Engine& e, std::string_view text);
 
 namespace detail {
 template <typename T>
@@ -47,22 +51,14 @@ std::string formatMessage(const std::string& format, const Args&... args) {
 // (converted to cp932); `%s` and `%d` are filled from `args`, whose strings
 // are cp932 already (names read from the scenario).
 template <typename... Args>
-[[noreturn]] void reportErrorf(std::string_view titleUtf8, std::string_view formatUtf8, const Args&... args) {
-    reportError(platform::sj(titleUtf8), formatMessage(platform::sj(formatUtf8), args...));
+[[noreturn]] void reportErrorf(Engine& e, std::string_view titleUtf8, std::string_view formatUtf8, const Args&... args) {
+    reportError(e, platform::sj(titleUtf8), formatMessage(platform::sj(formatUtf8), args...));
 }
 
 // Sets the main window's title (cp932).
-void setWindowTitle(std::string_view cp932Title);
+void setWindowTitle(Engine& e, std::string_view cp932Title);
 
 // Called by the text printer at the start of every text segment.
-void showDebugTitle();
-
-struct DebugFlags {
-    bool debugMode = false;     // probe.582 present at start
-    bool titleDisplay = false;  // createdebugwindow
-    bool ctrlAlt = false;       // ctrlalt
-    bool errorSave = false;     // errorsave
-};
-extern DebugFlags debugFlags;
+void showDebugTitle(Engine& e);
 
 }  // namespace velk::shell

@@ -10,9 +10,7 @@
 
 #include "engine/resources/menu_resource.h"
 #include "engine/shell/engine.h"
-#include "engine/shell/run_state.h"
 #include "engine/shell/trace.h"
-#include "engine/shell/trace_file.h"
 #include "engine/shell/window_proc.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -99,13 +97,13 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
 }
 
 // A start-up refusal: the box, then the end (status 1: a refusal is no success).
-int refuseStart(platform::Backend& backend, const char* messageUtf8) {
+int refuseStart(Engine& e, const char* messageUtf8) {
     std::string title = platform::sj("起動エラー");
     std::string text = platform::sj(messageUtf8);
-    if (!backend.headless()) std::cerr << platform::cp932ToUtf8(title) << '\n' << messageUtf8 << '\n';
-    backend.messageBox(title, text, platform::BoxKind::Error, platform::BoxButtons::Ok);
-    trace("error", std::string(platform::cp932ToUtf8(title)) + " " + messageUtf8);
-    trace("exit", std::to_string(kExitError));
+    if (!e.backend->headless()) std::cerr << platform::cp932ToUtf8(title) << '\n' << messageUtf8 << '\n';
+    e.backend->messageBox(title, text, platform::BoxKind::Error, platform::BoxButtons::Ok);
+    trace(e, "error", std::string(platform::cp932ToUtf8(title)) + " " + messageUtf8);
+    trace(e, "exit", std::to_string(kExitError));
     return kExitError;
 }
 
@@ -134,9 +132,13 @@ int velkoraMain(int argc, char** argv) {
         return kExitUsage;
     }
 
-    if (options->trace && !openTraceFile(*options->trace)) {
-        std::cerr << "velkora: cannot write the trace file " << options->trace->string() << "\n";
-        return kExitUsage;
+    std::unique_ptr<std::FILE, FileCloser> traceFile;
+    if (options->trace) {
+        traceFile.reset(std::fopen(options->trace->c_str(), "wb"));
+        if (!traceFile) {
+            std::cerr << "velkora: cannot write the trace file " << options->trace->string() << "\n";
+            return kExitUsage;
+        }
     }
 
     platform::BackendOptions backendOptions;
@@ -154,42 +156,39 @@ int velkoraMain(int argc, char** argv) {
         return kExitUsage;
     }
 
-    Engine theEngine;
-    theEngine.backend = backend.get();
+    std::unique_ptr<Engine> engine = makeEngine(backend.get());
+    Engine& e = *engine;
+    RunOptions& run = e.shell.options;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) theEngine.commandLine += ' ';
-        theEngine.commandLine += argv[i];
+        if (i > 1) run.commandLine += ' ';
+        run.commandLine += argv[i];
     }
-    engine = &theEngine;
-    runState.headless = backend->headless();
-    runState.maxTimeMs = options->maxTime;
-    runState.wallStart = std::chrono::steady_clock::now();
-    runState.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
+    run.headless = backend->headless();
+    run.maxTimeMs = options->maxTime;
+    run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
+    e.shell.traceFile = std::move(traceFile);
 
     int status = kExitOk;
-    if (!runState.instanceLock.acquire("velkora")) {
-        status = refuseStart(*backend, "同時に二つ実行しないでください");
+    if (!e.shell.instanceLock.acquire("velkora")) {
+        status = refuseStart(e, "同時に二つ実行しないでください");
     } else if (int depth = backend->colorDepth(); depth == 1 || depth == 4 || depth == 8) {
-        runState.instanceLock.release();
-        status = refuseStart(*backend, "このプログラムの実行にはハイカラー以上の環境が必要です。");
+        e.shell.instanceLock.release();
+        status = refuseStart(e, "このプログラムの実行にはハイカラー以上の環境が必要です。");
     } else if (!platform::setWorkingFolder(gameDir)) {
         std::cerr << "velkora: cannot enter the game folder " << gameDir.string() << "\n";
         status = kExitUsage;
-    } else if (!runState.tempFolder.create()) {
-        status = refuseStart(*backend, "一時フォルダを作成できません。");
+    } else if (!e.shell.tempFolder.create()) {
+        status = refuseStart(e, "一時フォルダを作成できません。");
     } else {
-        theEngine.cdTrack = -1;
-        backend->setClientSize(screenWidth, screenHeight);
+        backend->setClientSize(e.shell.screenWidth, e.shell.screenHeight);
         try {
-            runEngine(theEngine);
+            runEngine(e);
         } catch (const EngineExit& exit) {
             status = exit.status;
         }
     }
-    runState.tempFolder.remove();
-    runState.instanceLock.release();
-    closeTraceFile();
-    engine = nullptr;
+    e.shell.tempFolder.remove();
+    e.shell.instanceLock.release();
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
 #include "engine/script/variables.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/window_proc.h"
 #include "platform/files.h"
@@ -16,23 +17,23 @@ namespace {
 using script::CommandEntry;
 using script::CommandGroup;
 
-void cmdChkdbg(bool) {
-    if (script::skipBlanks() != '%') reportErrorf("構文エラー", "chkdbgの第一引数は数字変数です。");
-    ++script::scriptBuffer.position;
-    std::int32_t& v = script::numVar(script::readNumber());
+void cmdChkdbg(Engine& e, bool) {
+    if (script::skipBlanks(e) != '%') reportErrorf(e, "構文エラー", "chkdbgの第一引数は数字変数です。");
+    ++e.script.buffer.position;
+    std::int32_t& v = script::numVar(e, script::readNumber(e));
     v = platform::gameFileExists("80267351") ? 1 : 0;
 }
 
-void cmdCreatedebugwindow(bool) { debugFlags.titleDisplay = true; }
-void cmdErrorsave(bool) { debugFlags.errorSave = true; }
-void cmdCtrlalt(bool) { debugFlags.ctrlAlt = true; }
+void cmdCreatedebugwindow(Engine& e, bool) { e.shell.debug.titleDisplay = true; }
+void cmdErrorsave(Engine& e, bool) { e.shell.debug.errorSave = true; }
+void cmdCtrlalt(Engine& e, bool) { e.shell.debug.ctrlAlt = true; }
 
-void cmdVersionstr(bool) {
-    std::string first = script::readString();
-    script::expectComma();
-    std::string second = script::readString();
-    versionLine1 = std::move(first);
-    versionLine2 = std::move(second);
+void cmdVersionstr(Engine& e, bool) {
+    std::string first = script::readString(e);
+    script::expectComma(e);
+    std::string second = script::readString(e);
+    e.shell.versionLine1 = std::move(first);
+    e.shell.versionLine2 = std::move(second);
 }
 
 constexpr std::array kCommands = {

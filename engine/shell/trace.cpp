@@ -5,31 +5,15 @@
 #include <string>
 
 #include "engine/shell/engine.h"
-#include "engine/shell/trace_file.h"
 #include "platform/encoding.h"
 
 namespace velk::shell {
-namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-std::unique_ptr<std::FILE, FileCloser> traceFile;
+bool tracing(const Engine& e) { return e.shell.traceFile != nullptr; }
 
-}  // namespace
-
-bool openTraceFile(const std::filesystem::path& file) {
-    traceFile.reset(std::fopen(file.c_str(), "wb"));
-    return traceFile != nullptr;
-}
-
-void closeTraceFile() { traceFile.reset(); }
-
-bool tracing() { return traceFile != nullptr; }
-
-void trace(std::string_view event, std::string_view detailsUtf8) {
-    if (!traceFile) return;
-    std::string line = std::to_string(engine && engine->backend ? ticks() : 0);
+void trace(Engine& e, std::string_view event, std::string_view detailsUtf8) {
+    if (!tracing(e)) return;
+    std::string line = std::to_string(e.backend ? ticks(e) : 0);
     line += ' ';
     line += event;
     if (!detailsUtf8.empty()) {
@@ -43,13 +27,13 @@ void trace(std::string_view event, std::string_view detailsUtf8) {
         }
     }
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), traceFile.get());
-    std::fflush(traceFile.get());
+    std::fwrite(line.data(), 1, line.size(), e.shell.traceFile.get());
+    std::fflush(e.shell.traceFile.get());
 }
 
-void traceCp932(std::string_view event, std::string_view detailsCp932) {
-    if (!traceFile) return;
-    trace(event, platform::cp932ToUtf8(detailsCp932));
+void traceCp932(Engine& e, std::string_view event, std::string_view detailsCp932) {
+    if (!tracing(e)) return;
+    trace(e, event, platform::cp932ToUtf8(detailsCp932));
 }
 
 }  // namespace velk::shell

@@ -9,7 +9,6 @@
 #include "engine/graphics/screen_commands.h"
 #include "engine/resources/menu_resource.h"
 #include "engine/shell/engine.h"
-#include "engine/shell/run_state.h"
 #include "engine/shell/screenshot.h"
 #include "engine/shell/trace.h"
 #include "engine/script/scenario_file.h"
@@ -21,18 +20,11 @@
 
 namespace velk::shell {
 
-WindowInput windowInput;
-std::string versionLine1;
-std::string versionLine2;
-
 namespace {
 
 using namespace velk::resources;
 using platform::Message;
 using platform::MessageKind;
-
-platform::MenuBar menuBar;
-int currentFontItem = -1;
 
 platform::MenuItem* findItem(std::vector<platform::MenuItem>& items, int id) {
     for (auto& it : items) {
@@ -63,150 +55,150 @@ bool removeItem(std::vector<platform::MenuItem>& items, int id) {
     return false;
 }
 
-void check(int on, int off) {
-    setMenuChecked(on, true);
-    setMenuChecked(off, false);
+void check(Engine& e, int on, int off) {
+    setMenuChecked(e, on, true);
+    setMenuChecked(e, off, false);
 }
 
-void postCommand(int id) {
+void postCommand(Engine& e, int id) {
     Message m;
     m.kind = MessageKind::Command;
     m.value = id;
-    engine->backend->postMessage(m);
+    e.backend->postMessage(m);
 }
 
-void postMouseMove(int x, int y) {
+void postMouseMove(Engine& e, int x, int y) {
     Message m;
     m.kind = MessageKind::MouseMove;
     m.x = x;
     m.y = y;
-    engine->backend->postMessage(m);
+    e.backend->postMessage(m);
 }
 
-void paint() { engine->backend->present(picture::windowSurface.view()); }
+void paint(Engine& e) { present(e, e.screen.windowSurface); }
 
 // Yes/No question box, answered by the player (or the input script).
-bool askYesNo(const char* textUtf8, const char* titleUtf8) {
-    waitingForPlayer(platform::PlayerWait::Confirm);
-    trace("wait", "confirm");
-    auto answer = engine->backend->messageBox(platform::sj(titleUtf8), platform::sj(textUtf8),
+bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
+    waitingForPlayer(e, platform::PlayerWait::Confirm);
+    trace(e, "wait", "confirm");
+    auto answer = e.backend->messageBox(platform::sj(titleUtf8), platform::sj(textUtf8),
                                               platform::BoxKind::Question, platform::BoxButtons::YesNo);
-    trace("answer", answer == platform::BoxAnswer::Yes ? "yes" : "no");
+    trace(e, "answer", answer == platform::BoxAnswer::Yes ? "yes" : "no");
     return answer == platform::BoxAnswer::Yes;
 }
 
-void endConfirmed() {
-    windowInput.autoMode = false;
-    windowInput.skipMode = false;
-    windowInput.autoClick = false;
-    runState.instanceLock.release();
-    shutdownEngine(kExitOk);
+void endConfirmed(Engine& e) {
+    e.input.autoMode = false;
+    e.input.skipMode = false;
+    e.input.autoClick = false;
+    e.shell.instanceLock.release();
+    shutdownEngine(e, kExitOk);
 }
 
-void closeRequested() {
-    engine->backend->stopTimer(1);
-    if (!askYesNo("終了しますか？", "終了確認")) {
-        engine->backend->startTimer(1, 100);
+void closeRequested(Engine& e) {
+    e.backend->stopTimer(1);
+    if (!askYesNo(e, "終了しますか？", "終了確認")) {
+        e.backend->startTimer(1, 100);
         return;
     }
-    endConfirmed();
+    endConfirmed(e);
 }
 
-void enterFullScreen() {
-    check(kMenuFullScreen, kMenuWindow);
-    if (engine->fullScreen) return;
-    if (!engine->backend->enterFullScreen(screenWidth, screenHeight)) return;
-    engine->backend->showMenuBar(false);
-    engine->fullScreen = true;
-    windowInput.menuHidden = true;
-    paint();
-    postMouseMove(0, 1);
+void enterFullScreen(Engine& e) {
+    check(e, kMenuFullScreen, kMenuWindow);
+    if (e.shell.fullScreen) return;
+    if (!e.backend->enterFullScreen(e.shell.screenWidth, e.shell.screenHeight)) return;
+    e.backend->showMenuBar(false);
+    e.shell.fullScreen = true;
+    e.input.menuHidden = true;
+    paint(e);
+    postMouseMove(e, 0, 1);
 }
 
-void leaveFullScreen() {
-    if (windowInput.menuHidden) {
-        engine->backend->showMenuBar(true);
-        windowInput.menuHidden = false;
+void leaveFullScreen(Engine& e) {
+    if (e.input.menuHidden) {
+        e.backend->showMenuBar(true);
+        e.input.menuHidden = false;
     }
-    check(kMenuWindow, kMenuFullScreen);
-    if (!engine->fullScreen) return;
-    engine->fullScreen = false;
+    check(e, kMenuWindow, kMenuFullScreen);
+    if (!e.shell.fullScreen) return;
+    e.shell.fullScreen = false;
     // The display may refuse for a moment; after ten tries the window stays as it is.
     for (int i = 0; i < 10; ++i) {
-        if (engine->backend->leaveFullScreen()) break;
-        sleepMs(5);
+        if (e.backend->leaveFullScreen()) break;
+        sleepMs(e, 5);
     }
-    engine->backend->setClientSize(screenWidth, screenHeight);
-    paint();
-    postMouseMove(0, 1);
+    e.backend->setClientSize(e.shell.screenWidth, e.shell.screenHeight);
+    paint(e);
+    postMouseMove(e, 0, 1);
 }
 
-void showVersionBox() {
-    if (debugModeEditor()) return;
-    std::string text = versionLine1 + "\n" + versionLine2;
-    engine->backend->messageBox(platform::sj("バージョン情報"), text, platform::BoxKind::Information,
+void showVersionBox(Engine& e) {
+    if (debugModeEditor(e)) return;
+    std::string text = e.shell.versionLine1 + "\n" + e.shell.versionLine2;
+    e.backend->messageBox(platform::sj("バージョン情報"), text, platform::BoxKind::Information,
                                 platform::BoxButtons::Ok);
 }
 
-void menuCommand(int id) {
-    trace("menu", std::to_string(id));
+void menuCommand(Engine& e, int id) {
+    trace(e, "menu", std::to_string(id));
     switch (id) {
         case kMenuEnd: {
             Message m;
             m.kind = MessageKind::Close;
-            engine->backend->postMessage(m);
+            e.backend->postMessage(m);
             break;
         }
-        case kMenuFullScreen: enterFullScreen(); break;
-        case kMenuWindow: leaveFullScreen(); break;
-        case kMenuVersion: showVersionBox(); break;
+        case kMenuFullScreen: enterFullScreen(e); break;
+        case kMenuWindow: leaveFullScreen(e); break;
+        case kMenuVersion: showVersionBox(e); break;
         case kMenuSkip:
-            if (skipAllowedHere()) windowInput.skipMode = true;
+            if (skipAllowedHere(e)) e.input.skipMode = true;
             break;
         case kMenuClickPage:
-            if (windowInput.autoClick) break;
-            check(kMenuClickPage, kMenuClickDefault);
-            windowInput.pageMode = true;
+            if (e.input.autoClick) break;
+            check(e, kMenuClickPage, kMenuClickDefault);
+            e.input.pageMode = true;
             break;
         case kMenuClickDefault:
-            check(kMenuClickDefault, kMenuClickPage);
-            windowInput.pageMode = false;
+            check(e, kMenuClickDefault, kMenuClickPage);
+            e.input.pageMode = false;
             break;
         case kMenuSpeedSlow:
         case kMenuSpeedNormal:
         case kMenuSpeedFast:
-            for (int s : {kMenuSpeedSlow, kMenuSpeedNormal, kMenuSpeedFast}) setMenuChecked(s, s == id);
-            windowInput.textSpeedIndex = id - kMenuSpeedSlow;
+            for (int s : {kMenuSpeedSlow, kMenuSpeedNormal, kMenuSpeedFast}) setMenuChecked(e, s, s == id);
+            e.input.textSpeedIndex = id - kMenuSpeedSlow;
             break;
         case kMenuSoundOn:
-            check(kMenuSoundOn, kMenuSoundOff);
-            windowInput.soundOn = true;
+            check(e, kMenuSoundOn, kMenuSoundOff);
+            e.input.soundOn = true;
             break;
         case kMenuSoundOff:
-            check(kMenuSoundOff, kMenuSoundOn);
-            windowInput.soundOn = false;
+            check(e, kMenuSoundOff, kMenuSoundOn);
+            e.input.soundOn = false;
             break;
-        case kMenuAutoMode: windowInput.autoMode = true; break;
+        case kMenuAutoMode: e.input.autoMode = true; break;
         case kMenuCdOn:
-            check(kMenuCdOn, kMenuCdOff);
-            windowInput.cdOn = true;
+            check(e, kMenuCdOn, kMenuCdOff);
+            e.input.cdOn = true;
             break;
         case kMenuCdOff:
-            check(kMenuCdOff, kMenuCdOn);
-            windowInput.cdOn = false;
+            check(e, kMenuCdOff, kMenuCdOn);
+            e.input.cdOn = false;
             break;
         case kMenuReadSkipOn:
-            check(kMenuReadSkipOn, kMenuReadSkipOff);
-            windowInput.skipReadOnly = true;
+            check(e, kMenuReadSkipOn, kMenuReadSkipOff);
+            e.input.skipReadOnly = true;
             break;
         case kMenuReadSkipOff:
-            check(kMenuReadSkipOff, kMenuReadSkipOn);
-            windowInput.skipReadOnly = false;
+            check(e, kMenuReadSkipOff, kMenuReadSkipOn);
+            e.input.skipReadOnly = false;
             break;
         case kMenuReset:
-            if (askYesNo("リセットしますか？", "リセット確認")) windowInput.restartRequest = true;
+            if (askYesNo(e, "リセットしますか？", "リセット確認")) e.input.pending.restartRequest = true;
             break;
-        case kMenuToggleFullScreen: postCommand(engine->fullScreen ? kMenuWindow : kMenuFullScreen); break;
+        case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
         case kMenuCdDrive:
         case kMenuVolume:
             // Their dialogs come with the sound settings.
@@ -215,34 +207,26 @@ void menuCommand(int id) {
             // The default font and the font items of the font menu.
             if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
                 if (id == kMenuDefaultFont)
-                    text::selectDefaultFont();
+                    text::selectDefaultFont(e);
                 else
-                    text::selectMenuFont(id);
-                if (currentFontItem >= 0) setMenuChecked(currentFontItem, false);
-                currentFontItem = id;
-                setMenuChecked(id, true);
+                    text::selectMenuFont(e, id);
+                if (e.shell.currentFontItem >= 0) setMenuChecked(e, e.shell.currentFontItem, false);
+                e.shell.currentFontItem = id;
+                setMenuChecked(e, id, true);
             }
             break;
     }
-    refreshMenuBar();
+    refreshMenuBar(e);
 }
 
 }  // namespace
 
-void resetWindowInput() {
-    // Player settings outlive a boot cycle; only the pending input is dropped.
-    windowInput.leftClick = false;
-    windowInput.rightClick = false;
-    windowInput.restartRequest = false;
-    if (menuBar.empty()) menuBar = resources::resourceMenu();
-}
-
-bool skipAllowedHere() { return text::skipAllowedAt(script::scriptBuffer.position); }
+bool skipAllowedHere(Engine& e) { return text::skipAllowedAt(e, e.script.buffer.position); }
 
 // Inserts the fixed-pitch Japanese faces before "デフォルト", their index as
 // the command id.
-void fillFontMenu() {
-    std::vector<platform::MenuItem>* popup = holderOf(menuBar, kMenuDefaultFont);
+void fillFontMenu(Engine& e) {
+    std::vector<platform::MenuItem>* popup = holderOf(e.shell.menuBar, kMenuDefaultFont);
     if (!popup) return;
     std::erase_if(*popup, [](const platform::MenuItem& it) { return it.items.empty() && !it.separator && it.id < 40001; });
     auto at = std::find_if(popup->begin(), popup->end(), [](const platform::MenuItem& it) { return it.id == kMenuDefaultFont; });
@@ -255,103 +239,103 @@ void fillFontMenu() {
     }
 }
 
-bool debugModeEditor() { return false; }
+bool debugModeEditor(Engine&) { return false; }
 
-void setMenuChecked(int id, bool checked) {
-    if (auto* item = findItem(menuBar, id)) item->checked = checked;
+void setMenuChecked(Engine& e, int id, bool checked) {
+    if (auto* item = findItem(e.shell.menuBar, id)) item->checked = checked;
 }
 
-void refreshMenuBar() {
-    if (engine && engine->backend) engine->backend->setMenuBar(menuBar);
+void refreshMenuBar(Engine& e) {
+    if (e.backend) e.backend->setMenuBar(e.shell.menuBar);
 }
 
-void prepareMenuAfterDefine() {
+void prepareMenuAfterDefine(Engine& e) {
     // Auto mode and the volume dialog are offered only to games that ask for them.
-    if (!text::waitState.autoModeOffered) {
-        removeItem(menuBar, kMenuAutoMode);
-        removeItem(menuBar, kMenuVolume);
+    if (!e.text.waits.autoModeOffered) {
+        removeItem(e.shell.menuBar, kMenuAutoMode);
+        removeItem(e.shell.menuBar, kMenuVolume);
     }
-    refreshMenuBar();
+    refreshMenuBar(e);
 }
 
-void readConfig() {
+void readConfig(Engine& e) {
     std::ifstream in(platform::resolveGamePath("config.txt"), std::ios::binary);
     if (!in) return;
     std::string line;
     while (std::getline(in, line)) {
         if (line.size() > 255) line.resize(255);
-        if (line.rfind("cdfadeoff", 0) == 0) windowInput.cdFadeOff = true;
+        if (line.rfind("cdfadeoff", 0) == 0) e.input.cdFadeOff = true;
     }
 }
 
-void windowProcedure(const Message& m) {
-    engine->messageId = m.kind;
-    if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(windowInput.mouseX, windowInput.mouseY);
+void windowProcedure(Engine& e, const Message& m) {
+    e.shell.messageId = m.kind;
+    if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(e, e.input.mouseX, e.input.mouseY);
     switch (m.kind) {
         case MessageKind::Timer: break;
-        case MessageKind::Paint: paint(); break;
+        case MessageKind::Paint: paint(e); break;
         case MessageKind::Size:
             // Full screen was lost (the display changed under us): enter it again.
-            if (engine->fullScreen) {
-                engine->fullScreen = false;
-                postCommand(kMenuFullScreen);
+            if (e.shell.fullScreen) {
+                e.shell.fullScreen = false;
+                postCommand(e, kMenuFullScreen);
             }
             break;
         case MessageKind::Char:
-            windowInput.skipMode = false;
-            windowInput.lastChar = m.value;
-            engine->inputValue1 = m.value;
-            if (m.value == 'n') postCommand(kMenuSkip);
-            if (m.value == ' ' || m.value == '\r') windowInput.leftClick = true;
+            e.input.skipMode = false;
+            e.input.lastChar = m.value;
+            e.shell.inputValue1 = m.value;
+            if (m.value == 'n') postCommand(e, kMenuSkip);
+            if (m.value == ' ' || m.value == '\r') e.input.pending.leftClick = true;
             break;
         case MessageKind::KeyDown:
-        case MessageKind::KeyUp: engine->inputValue1 = m.value; break;
+        case MessageKind::KeyUp: e.shell.inputValue1 = m.value; break;
         case MessageKind::SysKeyUp:
-            if (m.value == platform::KeyAlt && engine->fullScreen && windowInput.menuHidden) {
-                engine->backend->showMenuBar(true);
-                windowInput.menuHidden = false;
+            if (m.value == platform::KeyAlt && e.shell.fullScreen && e.input.menuHidden) {
+                e.backend->showMenuBar(true);
+                e.input.menuHidden = false;
             }
             break;
         case MessageKind::MouseMove:
-            windowInput.mouseX = engine->inputValue1 = m.x;
-            windowInput.mouseY = engine->inputValue2 = m.y;
-            if (engine->fullScreen) {
+            e.input.mouseX = e.shell.inputValue1 = m.x;
+            e.input.mouseY = e.shell.inputValue2 = m.y;
+            if (e.shell.fullScreen) {
                 bool hide = m.y >= 20;
-                if (hide != windowInput.menuHidden) {
-                    engine->backend->showMenuBar(!hide);
-                    windowInput.menuHidden = hide;
+                if (hide != e.input.menuHidden) {
+                    e.backend->showMenuBar(!hide);
+                    e.input.menuHidden = hide;
                 }
             }
             break;
         case MessageKind::LButtonDown:
         case MessageKind::RButtonDown:
-            windowInput.mouseX = windowInput.clickX = engine->inputValue1 = m.x;
-            windowInput.mouseY = windowInput.clickY = engine->inputValue2 = m.y;
+            e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
+            e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
             break;
         case MessageKind::LButtonUp:
         case MessageKind::RButtonUp: {
             bool left = m.kind == MessageKind::LButtonUp;
-            windowInput.mouseX = windowInput.clickX = engine->inputValue1 = m.x;
-            windowInput.mouseY = windowInput.clickY = engine->inputValue2 = m.y;
+            e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
+            e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
             // A click in auto or skip mode only ends those modes.
-            if (windowInput.autoMode || windowInput.skipMode) {
-                windowInput.autoMode = false;
-                windowInput.skipMode = false;
+            if (e.input.autoMode || e.input.skipMode) {
+                e.input.autoMode = false;
+                e.input.skipMode = false;
                 break;
             }
-            trace(left ? "click" : "rclick", std::to_string(m.x) + " " + std::to_string(m.y));
-            (left ? windowInput.leftClick : windowInput.rightClick) = true;
+            trace(e, left ? "click" : "rclick", std::to_string(m.x) + " " + std::to_string(m.y));
+            (left ? e.input.pending.leftClick : e.input.pending.rightClick) = true;
             break;
         }
         case MessageKind::Wheel:
-            windowInput.wheelDelta = engine->inputValue1 = m.value;
+            e.input.wheelDelta = e.shell.inputValue1 = m.value;
             break;
-        case MessageKind::Close: closeRequested(); break;
-        case MessageKind::Command: menuCommand(m.value); break;
-        case MessageKind::Screenshot: saveScreenshot(m.text); break;
+        case MessageKind::Close: closeRequested(e); break;
+        case MessageKind::Command: menuCommand(e, m.value); break;
+        case MessageKind::Screenshot: saveScreenshot(e, m.text); break;
         case MessageKind::EndOfInput:
-            trace("input", "end");
-            endConfirmed();
+            trace(e, "input", "end");
+            endConfirmed(e);
             break;
     }
 }

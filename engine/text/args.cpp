@@ -4,36 +4,37 @@
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
 #include "engine/script/variables.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 
 namespace velk::text {
 
-std::int32_t& readNumVarArg(std::string_view messageUtf8) {
-    if (script::skipBlanks() != '%') shell::reportErrorf("構文エラー", messageUtf8);
-    ++script::scriptBuffer.position;
-    return script::numVar(script::readNumber());
+std::int32_t& readNumVarArg(Engine& e, std::string_view messageUtf8) {
+    if (script::skipBlanks(e) != '%') shell::reportErrorf(e, "構文エラー", messageUtf8);
+    ++e.script.buffer.position;
+    return script::numVar(e, script::readNumber(e));
 }
 
-std::optional<std::uint32_t> readColorOrString(std::string& other) {
+std::optional<std::uint32_t> readColorOrString(Engine& e, std::string& other) {
     other.clear();
-    if (script::skipBlanks() == '#') {
-        std::int32_t at = script::scriptBuffer.position + 1;
+    if (script::skipBlanks(e) == '#') {
+        std::int32_t at = e.script.buffer.position + 1;
         std::string digits;
-        for (std::int32_t i = 0; i < 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(at + i)));
-        std::uint32_t c = script::readColor(digits);
-        script::scriptBuffer.position = at + 6;
-        script::skipBlanks();
+        for (std::int32_t i = 0; i < 6; ++i) digits.push_back(static_cast<char>(script::scriptByte(e, at + i)));
+        std::uint32_t c = script::readColor(e, digits);
+        e.script.buffer.position = at + 6;
+        script::skipBlanks(e);
         return c;
     }
-    std::string s = script::readString();
-    if (!s.empty() && s[0] == '#') return script::readColor(std::string_view(s).substr(1));
+    std::string s = script::readString(e);
+    if (!s.empty() && s[0] == '#') return script::readColor(e, std::string_view(s).substr(1));
     other = std::move(s);
     return std::nullopt;
 }
 
-void jumpTo(std::string_view label) {
+void jumpTo(Engine& e, std::string_view label) {
     if (!label.empty() && label[0] == '*') label.remove_prefix(1);
-    script::findLabel(label);
+    script::findLabel(e, label);
 }
 
 }  // namespace velk::text

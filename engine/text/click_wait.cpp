@@ -23,32 +23,22 @@
 
 namespace velk::text {
 
-WaitState waitState;
-KidokuMap kidokuMap;
-
 namespace {
 
-using shell::windowInput;
 using platform::MessageKind;
 
+// Three cells of 160 ms each (about six a second), played forth and back.
 constexpr std::string_view kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 
-bool keyHeld(platform::Key k) {
-    return shell::engine->backend->isForeground() && shell::engine->backend->isKeyHeld(k);
-}
+// 1 ms: the shortest sleep, so that the held Escape key is polled without
+// spinning.
+constexpr std::uint32_t kKeyPollMs = 1;
 
-void loadDefaultCursors() {
-    bool wasResetting = std::exchange(graphics::imageSettings.resetInProgress, true);
-    for (std::size_t i = 0; i < 2; ++i) {
-        ClickCursor& c = waitState.cursors[i];
-        c.tag = kDefaultCursorTags[i];
-        c.absolute = false;
-        c.offsetX = c.offsetY = 0;
-        // A game without the cursor pictures gets a blank placeholder.
-        loadPicture(c.image, c.tag);
-    }
-    waitState.absoluteCursors = false;
-    graphics::imageSettings.resetInProgress = wasResetting;
+bool keyHeld(Engine& e, platform::Key k) { return e.backend->isForeground() && e.backend->isKeyHeld(k); }
+
+// The cursor of a click or page wait (never asked for None).
+ClickCursor& cursorOf(Engine& e, CursorKind kind) {
+    return e.text.waits.cursors[cursorIndex(kind == CursorKind::Page ? TextWait::Page : TextWait::Click)];
 }
 
 // The cursor on the screen: the picture under it is kept to take it off again.
@@ -61,35 +51,35 @@ struct CursorOnScreen {
     bool drawn = false;
 };
 
-void drawCursor(CursorOnScreen& c, const picture::Surface& image) {
-    picture::copyRect(picture::screenSurface, c.x, c.y, c.w, c.h, c.saved, 0, 0);
-    graphics::blitSurface(image, picture::screenSurface, std::nullopt, c.x, c.y);
-    showScreenArea(c.x, c.y, c.w, c.h);
+void drawCursor(Engine& e, CursorOnScreen& c, const picture::Surface& image) {
+    picture::copyRect(e.screen.screenSurface, c.x, c.y, c.w, c.h, c.saved, 0, 0);
+    graphics::blitSurface(e, image, e.screen.screenSurface, std::nullopt, c.x, c.y);
+    showScreenArea(e, c.x, c.y, c.w, c.h);
 }
 
-CursorOnScreen putCursor() {
+CursorOnScreen putCursor(Engine& e) {
     CursorOnScreen c;
-    if (waitState.cursorKind == 0) return c;
-    picture::Surface& image = waitState.cursors[static_cast<std::size_t>(waitState.cursorKind - 1)].image;
+    if (e.text.waits.cursorKind == CursorKind::None) return c;
+    picture::Surface& image = cursorOf(e, e.text.waits.cursorKind).image;
     if (image.empty()) return c;
-    c.x = waitState.cursorX;
-    c.y = waitState.cursorY;
+    c.x = e.text.waits.cursorX;
+    c.y = e.text.waits.cursorY;
     c.w = image.cellWidth() + 1;
     c.h = image.height + 1;
     c.saved.create(c.w, c.h);
-    picture::copyRect(c.saved, 0, 0, c.w, c.h, picture::screenSurface, c.x, c.y);
+    picture::copyRect(c.saved, 0, 0, c.w, c.h, e.screen.screenSurface, c.x, c.y);
     image.cell = 0;
     image.cellStep = 1;
-    image.lastCellTime = shell::ticks();
-    drawCursor(c, image);
+    image.lastCellTime = shell::ticks(e);
+    drawCursor(e, c, image);
     c.drawn = true;
     return c;
 }
 
-void animateCursor(CursorOnScreen& c) {
+void animateCursor(Engine& e, CursorOnScreen& c) {
     if (!c.drawn) return;
-    picture::Surface& s = waitState.cursors[static_cast<std::size_t>(waitState.cursorKind - 1)].image;
-    std::uint32_t now = shell::ticks();
+    picture::Surface& s = cursorOf(e, e.text.waits.cursorKind).image;
+    std::uint32_t now = shell::ticks(e);
     if (s.cells < 2 || now - s.lastCellTime <= static_cast<std::uint32_t>(std::max(s.cellTime, 0))) return;
     int old = s.cell;
     s.cell += s.cellStep;
@@ -106,51 +96,51 @@ void animateCursor(CursorOnScreen& c) {
             default: s.cell = 0; break;
         }
     }
-    drawCursor(c, s);
+    drawCursor(e, c, s);
     s.lastCellTime = now;
 }
 
-void removeCursor(CursorOnScreen& c) {
+void removeCursor(Engine& e, CursorOnScreen& c) {
     if (c.drawn) {
-        picture::copyRect(picture::screenSurface, c.x, c.y, c.w, c.h, c.saved, 0, 0);
-        showScreenArea(c.x, c.y, c.w, c.h);
+        picture::copyRect(e.screen.screenSurface, c.x, c.y, c.w, c.h, c.saved, 0, 0);
+        showScreenArea(e, c.x, c.y, c.w, c.h);
     }
-    waitState.cursorKind = 0;
+    e.text.waits.cursorKind = CursorKind::None;
 }
 
 // --- traps ---
 
-void fireTrap(std::string& label, TrapState& state) {
+void fireTrap(Engine& e, std::string& label, TrapState& state) {
     switch (state) {
         case TrapState::Armed: {
             std::string target = std::exchange(label, {});
-            windowInput.leftClick = windowInput.rightClick = false;
-            jumpTo(target);
+            e.input.pending.leftClick = e.input.pending.rightClick = false;
+            jumpTo(e, target);
             break;
         }
         case TrapState::Stopped:
             state = TrapState::FiredWhileStopped;
-            windowInput.leftClick = windowInput.rightClick = false;
+            e.input.pending.leftClick = e.input.pending.rightClick = false;
             break;
         case TrapState::FiredWhileStopped: break;
     }
 }
 
 // The argument of a trap command: a label arms it; off, stop, resume.
-void trapArgument(std::string& label, TrapState& state, std::string_view badMessageUtf8, bool timer) {
-    std::uint8_t b = script::skipBlanks();
+void trapArgument(Engine& e, std::string& label, TrapState& state, std::string_view badMessageUtf8, bool timer) {
+    std::uint8_t b = script::skipBlanks(e);
     if (b == '*' || b == '"' || b == '$') {
-        label = script::readLabel();
+        label = script::readLabel(e);
         state = TrapState::Armed;
-        waitState.timerTrapActive = timer;
+        e.text.waits.timerTrapActive = timer;
         if (timer) {
-            script::expectComma();
-            waitState.timerTrapDeadline = shell::ticks() + static_cast<std::uint32_t>(script::readNumber());
+            script::expectComma(e);
+            e.text.waits.timerTrapDeadline = shell::ticks(e) + static_cast<std::uint32_t>(script::readNumber(e));
         }
         return;
     }
     script::Token word;
-    script::readToken(word);
+    script::readToken(e, word);
     std::string_view w = word.view();
     if (w == "off") {
         label.clear();
@@ -160,141 +150,142 @@ void trapArgument(std::string& label, TrapState& state, std::string_view badMess
         if (state == TrapState::FiredWhileStopped && !label.empty()) {
             std::string target = std::exchange(label, {});
             state = TrapState::Armed;
-            jumpTo(target);
+            jumpTo(e, target);
         }
         state = TrapState::Armed;
     } else {
-        shell::reportErrorf("エラー", badMessageUtf8);
+        shell::reportErrorf(e, "エラー", badMessageUtf8);
     }
 }
 
 constexpr std::string_view kTrapMessage = "trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。";
 
-void clickTrap(int rightClickFlag, int skipFlag) {
-    trapArgument(waitState.clickTrapLabel, waitState.clickTrapState, kTrapMessage, false);
-    if (rightClickFlag >= 0) waitState.clickTrapRightClick = rightClickFlag != 0;
-    if (skipFlag >= 0) waitState.clickTrapSkip = skipFlag != 0;
+void clickTrap(Engine& e, int rightClickFlag, int skipFlag) {
+    trapArgument(e, e.text.waits.clickTrapLabel, e.text.waits.clickTrapState, kTrapMessage, false);
+    if (rightClickFlag >= 0) e.text.waits.clickTrapRightClick = rightClickFlag != 0;
+    if (skipFlag >= 0) e.text.waits.clickTrapSkip = skipFlag != 0;
 }
 
-void cmdTrap(bool) { clickTrap(0, 0); }
-void cmdTrap2(bool) { clickTrap(-1, 1); }
-void cmdLrTrap(bool) { clickTrap(1, -1); }
-void cmdLrTrap2(bool) { clickTrap(1, 1); }
+void cmdTrap(Engine& e, bool) { clickTrap(e, 0, 0); }
+void cmdTrap2(Engine& e, bool) { clickTrap(e, -1, 1); }
+void cmdLrTrap(Engine& e, bool) { clickTrap(e, 1, -1); }
+void cmdLrTrap2(Engine& e, bool) { clickTrap(e, 1, 1); }
 
-void cmdTimertrap(bool) {
-    trapArgument(waitState.timerTrapLabel, waitState.timerTrapState,
+void cmdTimertrap(Engine& e, bool) {
+    trapArgument(e, e.text.waits.timerTrapLabel, e.text.waits.timerTrapState,
                  "timertrap命令の第一パラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。", true);
 }
 
 // --- other commands ---
 
-void afterPlayerCommand() {
-    if (windowInput.restartRequest) {
-        windowInput.restartRequest = false;
-        shell::startScenario();
+void afterPlayerCommand(Engine& e) {
+    if (e.input.pending.restartRequest) {
+        e.input.pending.restartRequest = false;
+        shell::startScenario(e);
     }
-    waitState.loaded = false;
+    e.text.waits.loaded = false;
 }
 
-void cmdClick(bool) {
-    bool allowed = std::exchange(waitState.rightClickAllowed, false);
-    waitState.cursorKind = 0;
-    clickWait();
-    waitState.rightClickAllowed = allowed;
-    afterPlayerCommand();
+void cmdClick(Engine& e, bool) {
+    bool allowed = std::exchange(e.text.waits.rightClickAllowed, false);
+    e.text.waits.cursorKind = CursorKind::None;
+    clickWait(e);
+    e.text.waits.rightClickAllowed = allowed;
+    afterPlayerCommand(e);
 }
 
-void cmdClickpos(bool) {
-    std::int32_t& x = readNumVarArg("clickposの第一引数は数字変数です。");
-    script::expectComma();
-    std::int32_t& y = readNumVarArg("clickposの第ニ引数は数字変数です。");
-    cmdClick(false);
-    x = windowInput.clickX;
-    y = windowInput.clickY;
+void cmdClickpos(Engine& e, bool) {
+    std::int32_t& x = readNumVarArg(e, "clickposの第一引数は数字変数です。");
+    script::expectComma(e);
+    std::int32_t& y = readNumVarArg(e, "clickposの第ニ引数は数字変数です。");
+    cmdClick(e, false);
+    x = e.input.clickX;
+    y = e.input.clickY;
 }
 
-void cmdWait(bool) { timedWait(script::readNumber(), false); }
-void cmdDelay(bool) { timedWait(script::readNumber(), true); }
-void cmdResettimer(bool) { waitState.timerBase = shell::ticks(); }
+void cmdWait(Engine& e, bool) { timedWait(e, script::readNumber(e), false); }
+void cmdDelay(Engine& e, bool) { timedWait(e, script::readNumber(e), true); }
+void cmdResettimer(Engine& e, bool) { e.text.waits.timerBase = shell::ticks(e); }
 
-void cmdWaittimer(bool) {
-    std::uint32_t until = waitState.timerBase + static_cast<std::uint32_t>(script::readNumber());
-    shell::trace("wait", "timed " + std::to_string(static_cast<std::int32_t>(until - shell::ticks())));
-    while (static_cast<std::int32_t>(shell::ticks() - until) < 0) {
-        shell::sleepMs(0);
-        shell::pumpMessages();
-        graphics::animateCells();
+void cmdWaittimer(Engine& e, bool) {
+    std::uint32_t until = e.text.waits.timerBase + static_cast<std::uint32_t>(script::readNumber(e));
+    shell::trace(e, "wait", "timed " + std::to_string(static_cast<std::int32_t>(until - shell::ticks(e))));
+    while (static_cast<std::int32_t>(shell::ticks(e) - until) < 0) {
+        shell::sleepMs(e, 0);
+        shell::pumpMessages(e);
+        graphics::animateCells(e);
     }
 }
 
-void cmdGettimer(bool) {
-    readNumVarArg("gettimerの引数は数字変数です。") = static_cast<std::int32_t>(shell::ticks() - waitState.timerBase);
+void cmdGettimer(Engine& e, bool) {
+    const auto elapsed = static_cast<std::int32_t>(shell::ticks(e) - e.text.waits.timerBase);
+    readNumVarArg(e, "gettimerの引数は数字変数です。") = elapsed;
 }
 
-void cmdAutomode(bool) { waitState.autoModeOffered = true; }
-void cmdAutomodeTime(bool) { waitState.autoModeDelay = script::readNumber(); }
+void cmdAutomode(Engine& e, bool) { e.text.waits.autoModeOffered = true; }
+void cmdAutomodeTime(Engine& e, bool) { e.text.waits.autoModeDelay = script::readNumber(e); }
 
-void cmdAutoclick(bool) {
-    waitState.autoClickDelay = script::readNumber();
-    windowInput.autoClick = waitState.autoClickDelay != 0;
-    if (windowInput.autoClick) windowInput.pageMode = false;
+void cmdAutoclick(Engine& e, bool) {
+    e.text.waits.autoClickDelay = script::readNumber(e);
+    e.input.autoClick = e.text.waits.autoClickDelay != 0;
+    if (e.input.autoClick) e.input.pageMode = false;
 }
 
-void cmdSkipoff(bool) { windowInput.skipMode = windowInput.autoMode = false; }
+void cmdSkipoff(Engine& e, bool) { e.input.skipMode = e.input.autoMode = false; }
 
-void cmdKidokuskip(bool) {
-    kidokuMap.present = true;
-    kidokuMap.bits.assign(static_cast<std::size_t>(std::max(script::scriptBuffer.length, 0) / 8), 0);
-    if (auto bytes = platform::readGameFile("kidoku.dat", kidokuMap.bits.size()))
-        std::copy_n(bytes->begin(), std::min(bytes->size(), kidokuMap.bits.size()), kidokuMap.bits.begin());
+void cmdKidokuskip(Engine& e, bool) {
+    e.text.kidoku.present = true;
+    e.text.kidoku.bits.assign(static_cast<std::size_t>(std::max(e.script.buffer.length, 0) / 8), 0);
+    if (auto bytes = platform::readGameFile("kidoku.dat", e.text.kidoku.bits.size()))
+        std::copy_n(bytes->begin(), std::min(bytes->size(), e.text.kidoku.bits.size()), e.text.kidoku.bits.begin());
 }
 
-void cmdKidokumode(bool) { windowInput.skipReadOnly = script::readNumber() != 0; }
-void cmdRmode(bool) { waitState.rightClickAllowed = script::readNumber() != 0; }
+void cmdKidokumode(Engine& e, bool) { e.input.skipReadOnly = script::readNumber(e) != 0; }
+void cmdRmode(Engine& e, bool) { e.text.waits.rightClickAllowed = script::readNumber(e) != 0; }
 
-void cmdClickvoice(bool) {
-    waitState.clickSound = script::readString();
-    script::expectComma();
-    waitState.pageSound = script::readString();
+void cmdClickvoice(Engine& e, bool) {
+    e.text.waits.clickSound = script::readString(e);
+    script::expectComma(e);
+    e.text.waits.pageSound = script::readString(e);
 }
 
-void setCursor(bool absolute) {
-    std::int32_t n = script::readNumber();
-    script::expectComma();
-    std::string tag = script::readString();
-    script::expectComma();
-    int x = script::readNumber();
-    script::expectComma();
-    int y = script::readNumber();
-    if (n != 0 && n != 1) shell::reportErrorf("エラー", "カーソルは０（通常）と１（クリック消去用）です。");
-    ClickCursor& c = waitState.cursors[static_cast<std::size_t>(n)];
-    loadPicture(c.image, tag);
+void setCursor(Engine& e, bool absolute) {
+    std::int32_t n = script::readNumber(e);
+    script::expectComma(e);
+    std::string tag = script::readString(e);
+    script::expectComma(e);
+    int x = script::readNumber(e);
+    script::expectComma(e);
+    int y = script::readNumber(e);
+    if (n != 0 && n != 1) shell::reportErrorf(e, "エラー", "カーソルは０（通常）と１（クリック消去用）です。");
+    ClickCursor& c = e.text.waits.cursors[static_cast<std::size_t>(n)];
+    loadPicture(e, c.image, tag);
     c.tag = tag;
     c.absolute = absolute;
     c.offsetX = x;
     c.offsetY = y;
-    waitState.absoluteCursors = absolute;
+    e.text.waits.absoluteCursors = absolute;
 }
 
-void cmdSetcursor(bool) { setCursor(false); }
-void cmdAbssetcursor(bool) { setCursor(true); }
+void cmdSetcursor(Engine& e, bool) { setCursor(e, false); }
+void cmdAbssetcursor(Engine& e, bool) { setCursor(e, true); }
 
-void cmdTextgosub(bool) { waitState.textGosubLabel = script::readLabel(); }
+void cmdTextgosub(Engine& e, bool) { e.text.waits.textGosubLabel = script::readLabel(e); }
 
-void cmdTexec(bool) {
-    if (!waitState.inTextGosub) return;
-    waitState.inTextGosub = false;
-    if (waitState.textGosubKind == 1) {
-        textWindow.column = textWindow.row = 0;
-        logPageBreak();
-        clearTextPage();
-    } else if (waitState.textGosubAtLineEnd && textWindow.column != 0) {
-        newLine();
+void cmdTexec(Engine& e, bool) {
+    if (!e.text.waits.inTextGosub) return;
+    e.text.waits.inTextGosub = false;
+    if (e.text.waits.textGosubKind == TextWait::Page) {
+        e.text.window.column = e.text.window.row = 0;
+        logPageBreak(e);
+        clearTextPage(e);
+    } else if (e.text.waits.textGosubAtLineEnd && e.text.window.column != 0) {
+        newLine(e);
     }
 }
 
-void cmdIspage(bool) {
-    readNumVarArg("ispageの引数は数字変数です。") = waitState.textGosubKind == 1 ? 1 : 0;
+void cmdIspage(Engine& e, bool) {
+    readNumVarArg(e, "ispageの引数は数字変数です。") = e.text.waits.textGosubKind == TextWait::Page ? 1 : 0;
 }
 
 using script::CommandEntry;
@@ -330,143 +321,142 @@ constexpr std::array kCommands{
 
 }  // namespace
 
-bool takeRightClickOrEscape() {
-    if (!windowInput.rightClick && !keyHeld(platform::KeyEscape)) return false;
-    while (keyHeld(platform::KeyEscape)) {
-        shell::sleepMs(1);
-        shell::pumpMessages();
+bool takeRightClickOrEscape(Engine& e) {
+    if (!e.input.pending.rightClick && !keyHeld(e, platform::KeyEscape)) return false;
+    while (keyHeld(e, platform::KeyEscape)) {
+        shell::sleepMs(e, kKeyPollMs);
+        shell::pumpMessages(e);
     }
-    windowInput.rightClick = false;
+    e.input.pending.rightClick = false;
     return true;
 }
 
-bool ctrlSkipHeld() {
-    return keyHeld(platform::KeyCtrl) && (!shell::debugFlags.ctrlAlt || keyHeld(platform::KeyAlt));
+bool ctrlSkipHeld(Engine& e) {
+    return keyHeld(e, platform::KeyCtrl) && (!e.shell.debug.ctrlAlt || keyHeld(e, platform::KeyAlt));
 }
 
-WaitEnd clickWait() {
+WaitEnd clickWait(Engine& e) {
     using platform::PlayerWait;
-    const PlayerWait kind = waitState.cursorKind == 2 ? PlayerWait::Page : PlayerWait::Click;
-    waitState.jumped = false;
-    shell::sleepMs(0);
-    shell::pumpMessages();
-    windowInput.leftClick = windowInput.rightClick = false;
-    shell::trace("wait", kind == PlayerWait::Page ? "page" : "click");
-    CursorOnScreen cursor = putCursor();
-    const std::uint32_t start = shell::ticks();
+    WaitState& waits = e.text.waits;
+    const PlayerWait kind = waits.cursorKind == CursorKind::Page ? PlayerWait::Page : PlayerWait::Click;
+    waits.jumped = false;
+    shell::sleepMs(e, 0);
+    shell::pumpMessages(e);
+    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    shell::trace(e, "wait", kind == PlayerWait::Page ? "page" : "click");
+    CursorOnScreen cursor = putCursor(e);
+    const std::uint32_t start = shell::ticks(e);
     for (;;) {
-        if (windowInput.restartRequest) return WaitEnd::Aborted;
-        const std::uint32_t now = shell::ticks();
-        if (windowInput.autoMode) {
-            std::int64_t delay = waitState.autoModeDelay >= 0
-                                     ? waitState.autoModeDelay
-                                     : std::int64_t{textWindow.charactersInLine} * -std::int64_t{waitState.autoModeDelay};
+        if (e.input.pending.restartRequest) return WaitEnd::Aborted;
+        const std::uint32_t now = shell::ticks(e);
+        if (e.input.autoMode) {
+            const std::int64_t characters = e.text.window.charactersInLine;
+            std::int64_t delay =
+                waits.autoModeDelay >= 0 ? waits.autoModeDelay : characters * -std::int64_t{waits.autoModeDelay};
             if (std::int64_t{now - start} >= delay) break;
         }
-        if (windowInput.autoClick && now - start >= static_cast<std::uint32_t>(waitState.autoClickDelay)) break;
+        if (e.input.autoClick && now - start >= static_cast<std::uint32_t>(waits.autoClickDelay)) break;
         // Skipping needs no player: the wait ends before asking for one.
-        if (!windowInput.autoClick && windowInput.skipMode) break;
-        shell::waitingForPlayer(kind);
-        shell::sleepMs(0);
-        shell::pumpMessages();
-        if (!windowInput.autoClick) {
-            if (windowInput.leftClick) {
-                windowInput.leftClick = false;
+        if (!e.input.autoClick && e.input.skipMode) break;
+        shell::waitingForPlayer(e, kind);
+        shell::sleepMs(e, 0);
+        shell::pumpMessages(e);
+        if (!e.input.autoClick) {
+            if (e.input.pending.leftClick) {
+                e.input.pending.leftClick = false;
                 break;
             }
-            if (ctrlSkipHeld() || windowInput.skipMode) break;
+            if (ctrlSkipHeld(e) || e.input.skipMode) break;
             // The right-click menu joins here; until then a right click or
             // Escape is taken and the wait goes on.
-            takeRightClickOrEscape();
+            takeRightClickOrEscape(e);
         }
-        graphics::animateCells();
-        animateCursor(cursor);
+        graphics::animateCells(e);
+        animateCursor(e, cursor);
     }
-    removeCursor(cursor);
+    removeCursor(e, cursor);
     return WaitEnd::Player;
 }
 
-void timedWait(std::int32_t ms, bool interruptible) {
-    shell::trace("wait", "timed " + std::to_string(ms));
-    const std::uint32_t start = shell::ticks();
-    while (static_cast<std::int64_t>(shell::ticks() - start) < ms) {
-        shell::sleepMs(0);
-        if (interruptible) shell::waitingForPlayer(platform::PlayerWait::Interruptible);
-        bool dispatched = shell::pumpMessages();
+void timedWait(Engine& e, std::int32_t ms, bool interruptible) {
+    shell::trace(e, "wait", "timed " + std::to_string(ms));
+    const std::uint32_t start = shell::ticks(e);
+    while (static_cast<std::int64_t>(shell::ticks(e) - start) < ms) {
+        shell::sleepMs(e, 0);
+        if (interruptible) shell::waitingForPlayer(e, platform::PlayerWait::Interruptible);
+        bool dispatched = shell::pumpMessages(e);
         if (interruptible) {
-            if (dispatched && shell::engine->messageId == MessageKind::LButtonUp) break;
-            if (dispatched && ctrlSkipHeld()) break;
-            if (windowInput.skipMode) break;
+            if (dispatched && e.shell.messageId == MessageKind::LButtonUp) break;
+            if (dispatched && ctrlSkipHeld(e)) break;
+            if (e.input.skipMode) break;
         }
-        graphics::animateCells();
+        graphics::animateCells(e);
     }
 }
 
-void trapCheck() {
-    auto& s = waitState;
+void trapCheck(Engine& e) {
+    auto& s = e.text.waits;
     if (s.timerTrapActive) {
-        if (!s.timerTrapLabel.empty() && static_cast<std::int32_t>(shell::ticks() - s.timerTrapDeadline) >= 0)
-            fireTrap(s.timerTrapLabel, s.timerTrapState);
+        if (!s.timerTrapLabel.empty() && static_cast<std::int32_t>(shell::ticks(e) - s.timerTrapDeadline) >= 0)
+            fireTrap(e, s.timerTrapLabel, s.timerTrapState);
         return;
     }
     if (s.clickTrapLabel.empty()) return;
     // The click that fires the trap is taken here, between statements.
-    shell::waitingForPlayer(platform::PlayerWait::Interruptible);
-    shell::pumpMessages();
-    if ((s.clickTrapSkip && windowInput.skipMode) || windowInput.leftClick ||
-        (s.clickTrapRightClick && windowInput.rightClick))
-        fireTrap(s.clickTrapLabel, s.clickTrapState);
+    shell::waitingForPlayer(e, platform::PlayerWait::Interruptible);
+    shell::pumpMessages(e);
+    if ((s.clickTrapSkip && e.input.skipMode) || e.input.pending.leftClick ||
+        (s.clickTrapRightClick && e.input.pending.rightClick))
+        fireTrap(e, s.clickTrapLabel, s.clickTrapState);
 }
 
-void markRead(std::int32_t position) {
-    if (!kidokuMap.present || position < 0) return;
+void markRead(Engine& e, std::int32_t position) {
+    KidokuMap& kidoku = e.text.kidoku;
+    if (!kidoku.present || position < 0) return;
     std::size_t byte = static_cast<std::size_t>(position) / 8;
     std::uint8_t bit = static_cast<std::uint8_t>(1u << (position % 8));
-    bool inside = byte < kidokuMap.bits.size();
-    if (windowInput.skipReadOnly && (!inside || !(kidokuMap.bits[byte] & bit))) windowInput.skipMode = false;
-    if (inside) kidokuMap.bits[byte] |= bit;
+    bool inside = byte < kidoku.bits.size();
+    if (e.input.skipReadOnly && (!inside || !(kidoku.bits[byte] & bit))) e.input.skipMode = false;
+    if (inside) kidoku.bits[byte] |= bit;
 }
 
-bool skipAllowedAt(std::int32_t position) {
-    if (!windowInput.skipReadOnly || !kidokuMap.present) return true;
+bool skipAllowedAt(const Engine& e, std::int32_t position) {
+    const KidokuMap& kidoku = e.text.kidoku;
+    if (!e.input.skipReadOnly || !kidoku.present) return true;
     if (position < 0) return false;
     std::size_t byte = static_cast<std::size_t>(position) / 8;
-    return byte < kidokuMap.bits.size() && (kidokuMap.bits[byte] & (1u << (position % 8)));
+    return byte < kidoku.bits.size() && (kidoku.bits[byte] & (1u << (position % 8)));
 }
 
-bool textGosubActive() { return !waitState.textGosubLabel.empty(); }
+bool textGosubActive(const Engine& e) { return !e.text.waits.textGosubLabel.empty(); }
 
-void callTextGosub(int kind) {
+void callTextGosub(Engine& e, TextWait kind) {
     static constexpr std::string_view kOverflow = "textgosub処理のせいでスタックが溢れました。";
-    waitState.inTextGosub = true;
-    waitState.textGosubKind = kind;
-    if (kind == 0) {
-        std::uint8_t b = script::currentByte();
-        waitState.textGosubAtLineEnd = b == '\n' || b == 0;
+    WaitState& waits = e.text.waits;
+    waits.inTextGosub = true;
+    waits.textGosubKind = kind;
+    if (kind == TextWait::Click) {
+        std::uint8_t b = script::currentByte(e);
+        waits.textGosubAtLineEnd = b == '\n' || b == 0;
     }
-    if (script::callStack.depth >= script::kCallStackSize) shell::reportErrorf("スタックエラー", kOverflow);
-    script::pushSubroutine(script::scriptBuffer.position, kOverflow);
-    jumpTo(waitState.textGosubLabel);
+    if (e.script.callStack.depth >= script::kCallStackSize) shell::reportErrorf(e, "スタックエラー", kOverflow);
+    script::pushSubroutine(e, e.script.buffer.position, kOverflow);
+    jumpTo(e, waits.textGosubLabel);
 }
 
-void resetWaitsRun() {
-    windowInput.skipMode = windowInput.autoMode = windowInput.autoClick = false;
-    waitState.clickTrapLabel.clear();
-    waitState.timerTrapLabel.clear();
-    waitState.timerTrapActive = false;
-    waitState.cursorKind = 0;
-    waitState.inTextGosub = false;
-    waitState.rightClickAllowed = true;
-    waitState.jumped = waitState.loaded = false;
-    script::clearCallStack();
-    loadDefaultCursors();
-}
-
-void resetWaitsBoot() {
-    std::int32_t autoDelay = waitState.autoModeDelay;  // kept while the program runs
-    waitState = WaitState{};
-    waitState.autoModeDelay = autoDelay;
-    kidokuMap = KidokuMap{};
+void loadDefaultCursors(Engine& e) {
+    bool wasResetting = std::exchange(e.images.settings.resetInProgress, true);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ClickCursor& c = e.text.waits.cursors[i];
+        // The picture stays: loading the tag it already holds only rewinds it.
+        c.tag = kDefaultCursorTags[i];
+        c.absolute = false;
+        c.offsetX = c.offsetY = 0;
+        // A game without the cursor pictures gets a blank placeholder.
+        loadPicture(e, c.image, c.tag);
+    }
+    e.text.waits.absoluteCursors = false;
+    e.images.settings.resetInProgress = wasResetting;
 }
 
 std::span<const script::CommandEntry> waitCommands() { return kCommands; }

@@ -2,15 +2,16 @@
 
 #include "engine/graphics/effect_hook.h"
 #include "engine/graphics/image_loader.h"
+#include "engine/shell/engine.h"
 
 namespace velk::text {
 
-void showAtOnce(const graphics::Rect& r) { graphics::runEffect(1, 0, {}, r); }
+void showAtOnce(Engine& e, const graphics::Rect& r) { graphics::runEffect(e, graphics::EffectKind::cut, 0, {}, r); }
 
-void playWindowEffect(const graphics::Rect& r) { graphics::runWindowEffect(r); }
+void playWindowEffect(Engine& e, const graphics::Rect& r) { graphics::runWindowEffect(e, r); }
 
-bool loadPicture(picture::Surface& s, std::string_view tag) {
-    graphics::loadImageJpegRetry(s, tag);
+bool loadPicture(Engine& e, picture::Surface& s, std::string_view tag) {
+    graphics::loadImageJpegRetry(e, s, tag);
     return !s.empty();
 }
 

@@ -6,14 +6,18 @@
 #include "engine/graphics/scene.h"
 #include "picture/surface.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
-// Effect 1 over the rectangle: screenSurface to the window at once.
-void showAtOnce(const graphics::Rect& r);
+// A plain cut over the rectangle: screenSurface to the window at once.
+void showAtOnce(Engine& e, const graphics::Rect& r);
 // The window effect (windoweffect) over the rectangle.
-void playWindowEffect(const graphics::Rect& r);
+void playWindowEffect(Engine& e, const graphics::Rect& r);
 // An image tag into the surface (with the JPEG retry); false when the
 // surface stayed empty.
-bool loadPicture(picture::Surface& s, std::string_view tag);
+bool loadPicture(Engine& e, picture::Surface& s, std::string_view tag);
 
 }  // namespace velk::text

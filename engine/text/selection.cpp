@@ -24,49 +24,44 @@
 
 namespace velk::text {
 
-ChoiceList choiceList;
-ChoiceSettings choiceSettings;
-
 namespace {
 
-using picture::screenSurface;
-using shell::windowInput;
-
+// A held arrow key moves the highlight every 125 ms: eight choices a second,
+// slow enough to stop on the one wanted.
 constexpr std::uint32_t kArrowRepeatMs = 125;
 
-// The tinted screen of a menu-mode list: a choice redrawn starts from it.
-picture::Surface menuBackdrop;
-
-GlyphStyle choiceStyle(std::uint32_t color) {
-    if (!choiceSettings.menuActive) return windowStyle(color);
-    return glyphStyleOf(choiceSettings.menuWindow, textWindow.faceInUse, color);
+GlyphStyle choiceStyle(const Engine& e, std::uint32_t color) {
+    if (!e.text.choiceSettings.menuActive) return windowStyle(e, color);
+    return glyphStyleOf(e.text.choiceSettings.menuWindow, e.text.window.faceInUse, color);
 }
 
-Rect wholeScreen() { return Rect{0, 0, screenSurface.width - 1, screenSurface.height - 1}; }
+Rect wholeScreen(const Engine& e) {
+    return Rect{0, 0, e.screen.screenSurface.width - 1, e.screen.screenSurface.height - 1};
+}
 
-void drawMenuBackground() {
-    textWindow.inComposition = false;
-    graphics::refreshScreen();
-    tintRect(0, 0, screenSurface.width - 1, screenSurface.height - 1, screenSurface);
-    menuBackdrop = screenSurface;
-    showAtOnce(wholeScreen());
-    textWindow.inComposition = true;
+void drawMenuBackground(Engine& e) {
+    e.text.window.inComposition = false;
+    graphics::refreshScreen(e);
+    tintRect(e, 0, 0, e.screen.screenSurface.width - 1, e.screen.screenSurface.height - 1, e.screen.screenSurface);
+    e.text.menuBackdrop = e.screen.screenSurface;
+    showAtOnce(e, wholeScreen(e));
+    e.text.window.inComposition = true;
 }
 
 // Takes the cell back to what lies under the text before a choice is drawn
 // over it again.
-void restoreCell(int x, int y, int w, int h) {
-    if (choiceSettings.menuActive) {
-        picture::copyRect(screenSurface, x, y, w, h, menuBackdrop, x, y);
+void restoreCell(Engine& e, int x, int y, int w, int h) {
+    if (e.text.choiceSettings.menuActive) {
+        picture::copyRect(e.screen.screenSurface, x, y, w, h, e.text.menuBackdrop, x, y);
         return;
     }
-    for (int py = std::max(y, 0); py < std::min(y + h, textCoverage.height); ++py)
-        for (int px = std::max(x, 0); px < std::min(x + w, textCoverage.width); ++px) {
-            textCoverage.at(px, py) = 0;
-            std::uint8_t* l = textLayer.pixel(px, py);
+    for (int py = std::max(y, 0); py < std::min(y + h, e.text.coverage.height); ++py)
+        for (int px = std::max(x, 0); px < std::min(x + w, e.text.coverage.width); ++px) {
+            e.text.coverage.at(px, py) = 0;
+            std::uint8_t* l = e.text.layer.pixel(px, py);
             l[0] = l[1] = l[2] = 0;
         }
-    graphics::refreshScreen(Rect{x, y, x + w - 1, y + h - 1});
+    graphics::refreshScreen(e, Rect{x, y, x + w - 1, y + h - 1});
 }
 
 struct Layout {
@@ -80,13 +75,15 @@ struct Layout {
     int pitchY = 0;
 };
 
-int menuRowTop(const Layout& l, int k) { return screenSurface.height / 2 - (l.half - k) * l.pitchY; }
+int menuRowTop(const Engine& e, const Layout& l, int k) {
+    return e.screen.screenSurface.height / 2 - (l.half - k) * l.pitchY;
+}
 
-int choiceAt(const Layout& l, int count, int mx, int my) {
-    const TextWindow& t = textWindow;
+int choiceAt(const Engine& e, const Layout& l, int count, int mx, int my) {
+    const TextWindow& t = e.text.window;
     for (int k = 0; k < count; ++k) {
         if (l.menu) {
-            if (mx >= l.left && mx < l.right && my >= menuRowTop(l, k) && my < menuRowTop(l, k + 1)) return k;
+            if (mx >= l.left && mx < l.right && my >= menuRowTop(e, l, k) && my < menuRowTop(e, l, k + 1)) return k;
             continue;
         }
         const auto ks = static_cast<std::size_t>(k);
@@ -97,183 +94,185 @@ int choiceAt(const Layout& l, int count, int mx, int my) {
     return -1;
 }
 
-void drawOne(const Layout& l, std::span<const std::string> texts, int k, std::uint32_t color) {
+void drawOne(Engine& e, const Layout& l, std::span<const std::string> texts, int k, std::uint32_t color) {
     if (k < 0) return;
     if (l.menu) {
         int x = -l.left;
-        int y = -menuRowTop(l, k);
-        drawChoice(texts[static_cast<std::size_t>(k)], x, y, color);
+        int y = -menuRowTop(e, l, k);
+        drawChoice(e, texts[static_cast<std::size_t>(k)], x, y, color);
         return;
     }
     int c = l.column;
     int r = l.lines[static_cast<std::size_t>(k)];
-    drawChoice(texts[static_cast<std::size_t>(k)], c, r, color);
+    drawChoice(e, texts[static_cast<std::size_t>(k)], c, r, color);
 }
 
-void postPointer(int x, int y) {
+void postPointer(Engine& e, int x, int y) {
     platform::Message m;
     m.kind = platform::MessageKind::MouseMove;
     m.x = x;
     m.y = y;
-    shell::engine->backend->postMessage(m);
+    e.backend->postMessage(m);
 }
 
 // --- commands ---
 
-void readChoices(bool withLabels) {
-    ChoiceList& l = choiceList;
+void readChoices(Engine& e, bool withLabels) {
+    ChoiceList& l = e.text.choices;
     l.count = 0;
     for (;;) {
-        std::string text = script::readString();
+        std::string text = script::readString(e);
         std::string label;
         if (withLabels) {
-            script::expectComma();
-            script::skipBlanksAndLines();
-            label = script::readLabel();
+            script::expectComma(e);
+            script::skipBlanksAndLines(e);
+            label = script::readLabel(e);
         }
         if (!text.empty()) {
-            if (l.count == kMaxChoices) shell::reportErrorf("エラー", "選択肢が多すぎます。一つの命令に50個までです。");
+            if (l.count == kMaxChoices) shell::reportErrorf(e, "エラー", "選択肢が多すぎます。一つの命令に50個までです。");
             l.texts[static_cast<std::size_t>(l.count)] = std::move(text);
             l.labels[static_cast<std::size_t>(l.count)] = std::move(label);
             ++l.count;
         }
-        if (script::skipBlanks() != ',') break;
-        ++script::scriptBuffer.position;
-        script::skipBlanksAndLines();
+        if (script::skipBlanks(e) != ',') break;
+        ++e.script.buffer.position;
+        script::skipBlanksAndLines(e);
     }
 }
 
 // After the selection loop: true when a jump, a restart or a load took over
 // and the command has nothing more to do.
-bool selectionTakenOver() {
-    if (waitState.jumped) return true;
-    if (windowInput.restartRequest) {
-        windowInput.restartRequest = false;
-        shell::startScenario();
+bool selectionTakenOver(Engine& e) {
+    if (e.text.waits.jumped) return true;
+    if (e.input.pending.restartRequest) {
+        e.input.pending.restartRequest = false;
+        shell::startScenario(e);
         return true;
     }
-    return std::exchange(waitState.loaded, false);
+    return std::exchange(e.text.waits.loaded, false);
 }
 
-int runChoiceList() {
-    return runChoice(std::span(choiceList.texts.data(), static_cast<std::size_t>(choiceList.count)),
-                     textWindow.column, textWindow.row);
+int runChoiceList(Engine& e) {
+    return runChoice(e, std::span(e.text.choices.texts.data(), static_cast<std::size_t>(e.text.choices.count)),
+                     e.text.window.column, e.text.window.row);
 }
 
 // The choice of a scenario selection, or -1 when nothing more is to be done
 // (also when nothing was shown: the scenario goes on after the command).
-int chooseFromList() {
-    int chosen = runChoiceList();
-    return selectionTakenOver() ? -1 : chosen;
+int chooseFromList(Engine& e) {
+    int chosen = runChoiceList(e);
+    return selectionTakenOver(e) ? -1 : chosen;
 }
 
-void pageAfterChoice() {
-    clearTextPage();
-    logPageBreak();
+void pageAfterChoice(Engine& e) {
+    clearTextPage(e);
+    logPageBreak(e);
 }
 
-void cmdSelect(bool) {
-    readChoices(true);
-    int k = chooseFromList();
+void cmdSelect(Engine& e, bool) {
+    readChoices(e, true);
+    int k = chooseFromList(e);
     if (k < 0) return;
-    pageAfterChoice();
-    jumpTo(choiceList.labels[static_cast<std::size_t>(k)]);
+    pageAfterChoice(e);
+    jumpTo(e, e.text.choices.labels[static_cast<std::size_t>(k)]);
 }
 
-void cmdSelgosub(bool) {
+void cmdSelgosub(Engine& e, bool) {
     static constexpr std::string_view kOverflow = "gosub文のせいでスタックが溢れました。";
-    readChoices(true);
-    int k = chooseFromList();
+    readChoices(e, true);
+    int k = chooseFromList(e);
     if (k < 0) return;
-    pageAfterChoice();
-    if (script::callStack.depth >= script::kCallStackSize) shell::reportErrorf("スタックエラー", kOverflow);
-    script::pushSubroutine(script::scriptBuffer.position, kOverflow);
-    jumpTo(choiceList.labels[static_cast<std::size_t>(k)]);
+    pageAfterChoice(e);
+    if (e.script.callStack.depth >= script::kCallStackSize) shell::reportErrorf(e, "スタックエラー", kOverflow);
+    script::pushSubroutine(e, e.script.buffer.position, kOverflow);
+    jumpTo(e, e.text.choices.labels[static_cast<std::size_t>(k)]);
 }
 
-void cmdSelnum(bool) {
-    std::int32_t& var = readNumVarArg("selnumの第一引数は数値変数です。");
-    script::expectComma();
-    script::skipBlanksAndLines();
-    readChoices(false);
-    int chosen = runChoiceList();
-    pageAfterChoice();
-    if (!selectionTakenOver() && chosen >= 0) var = chosen;
+void cmdSelnum(Engine& e, bool) {
+    std::int32_t& var = readNumVarArg(e, "selnumの第一引数は数値変数です。");
+    script::expectComma(e);
+    script::skipBlanksAndLines(e);
+    readChoices(e, false);
+    int chosen = runChoiceList(e);
+    pageAfterChoice(e);
+    if (!selectionTakenOver(e) && chosen >= 0) var = chosen;
 }
 
-void cmdCsel(bool) {
-    readChoices(true);
-    choiceList.customCount = choiceList.count;
-    for (int i = 0; i < choiceList.count; ++i)
-        choiceList.customTexts[static_cast<std::size_t>(i)] = choiceList.texts[static_cast<std::size_t>(i)];
-    windowInput.skipMode = windowInput.autoMode = false;
-    textWindow.inComposition = true;
-    graphics::refreshScreen();
-    showAtOnce(wholeScreen());
-    script::findLabel("customsel");
+void cmdCsel(Engine& e, bool) {
+    readChoices(e, true);
+    e.text.choices.customCount = e.text.choices.count;
+    for (int i = 0; i < e.text.choices.count; ++i)
+        e.text.choices.customTexts[static_cast<std::size_t>(i)] = e.text.choices.texts[static_cast<std::size_t>(i)];
+    e.input.skipMode = e.input.autoMode = false;
+    e.text.window.inComposition = true;
+    graphics::refreshScreen(e);
+    showAtOnce(e, wholeScreen(e));
+    script::findLabel(e, "customsel");
 }
 
-void cmdCselgoto(bool) {
-    std::int32_t n = script::readNumber();
-    if (n < 0 || n >= choiceList.customCount) shell::reportErrorf("エラー", "cselgotoの番号%dの選択肢はありません。", n);
-    clearTextPage();
-    logPageBreak();
-    jumpTo(choiceList.labels[static_cast<std::size_t>(n)]);
+void cmdCselgoto(Engine& e, bool) {
+    std::int32_t n = script::readNumber(e);
+    if (n < 0 || n >= e.text.choices.customCount) shell::reportErrorf(e, "エラー", "cselgotoの番号%dの選択肢はありません。", n);
+    clearTextPage(e);
+    logPageBreak(e);
+    jumpTo(e, e.text.choices.labels[static_cast<std::size_t>(n)]);
 }
 
-void cmdGetcselnum(bool) { readNumVarArg("getcselnumの第一引数は数字変数です。") = choiceList.customCount; }
+void cmdGetcselnum(Engine& e, bool) {
+    readNumVarArg(e, "getcselnumの第一引数は数字変数です。") = e.text.choices.customCount;
+}
 
 // A "#rrggbb" colour, else the command's own message.
-std::uint32_t readChoiceColor(std::string_view messageUtf8) {
+std::uint32_t readChoiceColor(Engine& e, std::string_view messageUtf8) {
     std::string other;
-    auto c = readColorOrString(other);
-    if (!c) shell::reportErrorf("エラー", messageUtf8);
+    auto c = readColorOrString(e, other);
+    if (!c) shell::reportErrorf(e, "エラー", messageUtf8);
     return *c;
 }
 
-void cmdSelectcolor(bool) {
+void cmdSelectcolor(Engine& e, bool) {
     constexpr std::string_view kBad = "selectcolorのパラメータが違います。";
-    choiceSettings.textOn = readChoiceColor(kBad);
-    script::expectComma();
-    choiceSettings.textOff = readChoiceColor(kBad);
+    e.text.choiceSettings.textOn = readChoiceColor(e, kBad);
+    script::expectComma(e);
+    e.text.choiceSettings.textOff = readChoiceColor(e, kBad);
 }
 
-void cmdMenuselectcolor(bool) {
+void cmdMenuselectcolor(Engine& e, bool) {
     constexpr std::string_view kBad = "menuselectcolorのパラメータが違います。";
-    choiceSettings.menuOn = readChoiceColor(kBad);
-    script::expectComma();
-    choiceSettings.menuOff = readChoiceColor(kBad);
-    script::expectComma();
-    choiceSettings.menuThird = readChoiceColor(kBad);
+    e.text.choiceSettings.menuOn = readChoiceColor(e, kBad);
+    script::expectComma(e);
+    e.text.choiceSettings.menuOff = readChoiceColor(e, kBad);
+    script::expectComma(e);
+    e.text.choiceSettings.menuThird = readChoiceColor(e, kBad);
 }
 
 template <std::size_t N>
-void readVoices(std::array<std::string, N>& voices) {
+void readVoices(Engine& e, std::array<std::string, N>& voices) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (i) script::expectComma();
-        voices[i] = script::readString();
+        if (i) script::expectComma(e);
+        voices[i] = script::readString(e);
     }
 }
 
-void cmdSelectvoice(bool) { readVoices(choiceSettings.selectVoices); }
-void cmdMenuselectvoice(bool) { readVoices(choiceSettings.menuVoices); }
+void cmdSelectvoice(Engine& e, bool) { readVoices(e, e.text.choiceSettings.selectVoices); }
+void cmdMenuselectvoice(Engine& e, bool) { readVoices(e, e.text.choiceSettings.menuVoices); }
 
-void cmdMenusetwindow(bool) {
+void cmdMenusetwindow(Engine& e, bool) {
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        if (i) script::expectComma();
-        v[i] = script::readNumber();
+        if (i) script::expectComma(e);
+        v[i] = script::readNumber(e);
     }
-    MenuWindow& m = choiceSettings.menuWindow;
+    MenuWindow& m = e.text.choiceSettings.menuWindow;
     m.glyphWidth = v[0];
     m.glyphHeight = v[1];
     m.pitchX = v[2] + v[0];
     m.pitchY = v[3] + v[1];
     m.bold = v[4];
     m.shadow = v[5];
-    if (script::skipBlanks() == ',') {
-        script::expectComma();
-        m.tint = readChoiceColor("menusetwindowのパラメータが違います。");
+    if (script::skipBlanks(e) == ',') {
+        script::expectComma(e);
+        m.tint = readChoiceColor(e, "menusetwindowのパラメータが違います。");
     }
 }
 
@@ -295,34 +294,36 @@ constexpr std::array kCommands{
 
 }  // namespace
 
-void tintRect(int x1, int y1, int x2, int y2, picture::Surface& surface) {
-    const std::uint32_t t = choiceSettings.menuWindow.tint;
+void tintRect(Engine& e, int x1, int y1, int x2, int y2, picture::Surface& surface) {
+    const std::uint32_t t = e.text.choiceSettings.menuWindow.tint;
     const unsigned mul[3] = {t & 0xFF, (t >> 8) & 0xFF, (t >> 16) & 0xFF};
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
-    x2 = std::min({x2, shell::screenWidth - 1, surface.width - 1});
-    y2 = std::min({y2, shell::screenHeight - 1, surface.height - 1});
+    x2 = std::min({x2, e.shell.screenWidth - 1, surface.width - 1});
+    y2 = std::min({y2, e.shell.screenHeight - 1, surface.height - 1});
     for (int y = y1; y <= y2; ++y) {
         std::uint8_t* p = surface.pixel(x1, y);
         for (int x = x1; x <= x2; ++x, p += 3)
             for (int k = 0; k < 3; ++k) p[k] = picture::blendT(p[k], mul[k]);
     }
-    textWindow.shown = true;
+    e.text.window.shown = true;
 }
 
-int drawChoice(std::string_view text, int& column, int& row, std::uint32_t color) {
-    const bool menu = choiceSettings.menuActive;
-    if (menu && !choiceSettings.menuBackgroundDrawn) {
-        choiceSettings.menuBackgroundDrawn = true;
-        drawMenuBackground();
+int drawChoice(Engine& e, std::string_view text, int& column, int& row, std::uint32_t color) {
+    ChoiceSettings& cs = e.text.choiceSettings;
+    TextWindow& tw = e.text.window;
+    const bool menu = cs.menuActive;
+    if (menu && !cs.menuBackgroundDrawn) {
+        cs.menuBackgroundDrawn = true;
+        drawMenuBackground(e);
     }
-    const GlyphStyle style = choiceStyle(color);
+    const GlyphStyle style = choiceStyle(e, color);
     const bool absolute = column < 0 || row < 0;
-    int x = absolute ? -column : textWindow.originX + column * textWindow.pitchX;
-    const int y = absolute ? -row : textWindow.originY + row * textWindow.pitchY;
-    const int pitchX = menu ? choiceSettings.menuWindow.pitchX : textWindow.pitchX;
+    int x = absolute ? -column : tw.originX + column * tw.pitchX;
+    const int y = absolute ? -row : tw.originY + row * tw.pitchY;
+    const int pitchX = menu ? cs.menuWindow.pitchX : tw.pitchX;
     std::optional<Rect> clip;
-    if (!menu) clip = clampedWindowRect().value_or(Rect{0, 0, -1, -1});
+    if (!menu) clip = clampedWindowRect(e).value_or(Rect{0, 0, -1, -1});
     int drawn = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == ' ' || text[i] == '\t') {
@@ -331,18 +332,18 @@ int drawChoice(std::string_view text, int& column, int& row, std::uint32_t color
         }
         std::string_view unit = text.substr(i, 2);
         i += unit.size();
-        int cx = absolute ? x : textWindow.originX + column * textWindow.pitchX;
-        int cy = absolute ? y : textWindow.originY + row * textWindow.pitchY;
-        restoreCell(cx, cy, style.glyphWidth + 1, style.glyphHeight);
-        drawGlyph(unit, cx, cy, style, !menu, clip);
-        showScreenArea(cx, cy, style.glyphWidth + 1, style.glyphHeight);
-        if (drawn < textWindow.columns) ++drawn;
+        int cx = absolute ? x : tw.originX + column * tw.pitchX;
+        int cy = absolute ? y : tw.originY + row * tw.pitchY;
+        restoreCell(e, cx, cy, style.glyphWidth + 1, style.glyphHeight);
+        drawGlyph(e, unit, cx, cy, style, !menu, clip);
+        showScreenArea(e, cx, cy, style.glyphWidth + 1, style.glyphHeight);
+        if (drawn < tw.columns) ++drawn;
         if (absolute) {
             x += pitchX;
             continue;
         }
         int before = column++;
-        if (!menu && before + static_cast<int>(gluedCharacters(lookAhead(text, i))) + 1 >= textWindow.columns) {
+        if (!menu && before + static_cast<int>(gluedCharacters(lookAhead(text, i))) + 1 >= tw.columns) {
             ++row;
             column = 0;
         }
@@ -354,33 +355,35 @@ int drawChoice(std::string_view text, int& column, int& row, std::uint32_t color
     return drawn;
 }
 
-int runChoice(std::span<const std::string> texts, int column, int row) {
-    const bool menu = choiceSettings.menuActive;
+int runChoice(Engine& e, std::span<const std::string> texts, int column, int row) {
+    ChoiceSettings& cs = e.text.choiceSettings;
+    TextWindow& tw = e.text.window;
+    const bool menu = cs.menuActive;
     const int count = static_cast<int>(texts.size());
     // With nothing to choose (every text was empty) nobody could answer.
     if (count == 0) return -1;
-    const std::uint32_t on = menu ? choiceSettings.menuOn : choiceSettings.textOn;
-    const std::uint32_t off = menu ? choiceSettings.menuOff : choiceSettings.textOff;
-    waitState.jumped = false;
+    const std::uint32_t on = menu ? cs.menuOn : cs.textOn;
+    const std::uint32_t off = menu ? cs.menuOff : cs.textOff;
+    e.text.waits.jumped = false;
     int highlighted = -1;
-    windowInput.skipMode = false;
+    e.input.skipMode = false;
 
     std::string traced;
     for (const std::string& t : texts) traced += (traced.empty() ? "" : "|") + t;
-    shell::traceCp932("select", traced);
+    shell::traceCp932(e, "select", traced);
 
     if (menu) {
-        choiceSettings.menuBackgroundDrawn = true;
-        drawMenuBackground();
+        cs.menuBackgroundDrawn = true;
+        drawMenuBackground(e);
     } else {
-        bool wasShown = textWindow.shown;
-        textWindow.inComposition = true;
-        graphics::refreshScreen();
-        textWindow.shown = true;
+        bool wasShown = tw.shown;
+        tw.inComposition = true;
+        graphics::refreshScreen(e);
+        tw.shown = true;
         if (wasShown)
-            showAtOnce(wholeScreen());
+            showAtOnce(e, wholeScreen(e));
         else
-            playWindowEffect(wholeScreen());
+            playWindowEffect(e, wholeScreen(e));
     }
 
     Layout l;
@@ -389,80 +392,74 @@ int runChoice(std::span<const std::string> texts, int column, int row) {
     std::size_t maxBytes = 0;
     for (const std::string& t : texts) maxBytes = std::max(maxBytes, t.size());
     l.half = count / 2;
-    l.pitchY = menu ? choiceSettings.menuWindow.pitchY : textWindow.pitchY;
-    const int spread = (menu ? choiceSettings.menuWindow.pitchX : textWindow.pitchX) * static_cast<int>(maxBytes) / 4;
-    l.left = screenSurface.width / 2 - spread;
-    l.right = screenSurface.width / 2 + spread;
+    l.pitchY = menu ? cs.menuWindow.pitchY : tw.pitchY;
+    const int spread = (menu ? cs.menuWindow.pitchX : tw.pitchX) * static_cast<int>(maxBytes) / 4;
+    l.left = e.screen.screenSurface.width / 2 - spread;
+    l.right = e.screen.screenSurface.width / 2 + spread;
     if (menu) {
-        for (int k = 0; k < count; ++k) drawOne(l, texts, k, off);
+        for (int k = 0; k < count; ++k) drawOne(e, l, texts, k, off);
     } else {
         int r = row;
         for (const std::string& t : texts) {
             l.lines.push_back(r);
             int c = column;
-            l.widest = std::max(l.widest, drawChoice(t, c, r, off));
+            l.widest = std::max(l.widest, drawChoice(e, t, c, r, off));
         }
         l.lines.push_back(r);
     }
 
-    windowInput.leftClick = windowInput.rightClick = false;
-    postPointer(windowInput.mouseX, windowInput.mouseY);
-    shell::trace("wait", "select");
-    std::uint32_t lastArrow = shell::ticks() - kArrowRepeatMs;
-    auto* backend = shell::engine->backend;
+    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    postPointer(e, e.input.mouseX, e.input.mouseY);
+    shell::trace(e, "wait", "select");
+    std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
+    platform::Backend* backend = e.backend;
     for (;;) {
-        if (windowInput.restartRequest) return 0;
-        shell::waitingForPlayer(platform::PlayerWait::Select);
-        shell::sleepMs(0);
-        if (shell::pumpMessages() && count > 0) {
-            const auto id = shell::engine->messageId;
-            const int key = shell::engine->inputValue1;
+        if (e.input.pending.restartRequest) return 0;
+        shell::waitingForPlayer(e, platform::PlayerWait::Select);
+        shell::sleepMs(e, 0);
+        if (shell::pumpMessages(e) && count > 0) {
+            const auto id = e.shell.messageId;
+            const int key = e.shell.inputValue1;
             bool keyUp = (id == platform::MessageKind::KeyDown && key == platform::KeyUp) ||
                          (backend->isForeground() && backend->isKeyHeld(platform::KeyUp));
             bool keyDown = (id == platform::MessageKind::KeyDown && key == platform::KeyDown) ||
                            (backend->isForeground() && backend->isKeyHeld(platform::KeyDown));
-            if ((keyUp || keyDown) && shell::ticks() - lastArrow >= kArrowRepeatMs) {
-                lastArrow = shell::ticks();
+            if ((keyUp || keyDown) && shell::ticks(e) - lastArrow >= kArrowRepeatMs) {
+                lastArrow = shell::ticks(e);
                 int target = keyUp ? (highlighted - 1 < 0 ? count - 1 : highlighted - 1)
                                    : (highlighted + 1 >= count ? 0 : highlighted + 1);
                 if (menu)
-                    postPointer(l.left, menuRowTop(l, target));
+                    postPointer(e, l.left, menuRowTop(e, l, target));
                 else
-                    postPointer(textWindow.originX + column * textWindow.pitchX + 1,
-                                textWindow.originY + l.lines[static_cast<std::size_t>(target)] * textWindow.pitchY);
+                    postPointer(e, tw.originX + column * tw.pitchX + 1,
+                                tw.originY + l.lines[static_cast<std::size_t>(target)] * tw.pitchY);
             }
             if (id == platform::MessageKind::MouseMove) {
-                int k = choiceAt(l, count, windowInput.mouseX, windowInput.mouseY);
+                int k = choiceAt(e, l, count, e.input.mouseX, e.input.mouseY);
                 if (k != highlighted) {
-                    drawOne(l, texts, highlighted, off);
-                    drawOne(l, texts, k, on);
+                    drawOne(e, l, texts, highlighted, off);
+                    drawOne(e, l, texts, k, on);
                     highlighted = k;
                 }
             }
-            if (windowInput.leftClick) {
-                windowInput.leftClick = false;
+            if (e.input.pending.leftClick) {
+                e.input.pending.leftClick = false;
                 if (highlighted >= 0) {
-                    drawOne(l, texts, highlighted, off);
+                    drawOne(e, l, texts, highlighted, off);
                     return highlighted;
                 }
             }
             // The text log and the right-click menu join here; until then
             // the right click cancels only a menu-mode list.
-            if (takeRightClickOrEscape()) {
-                drawOne(l, texts, highlighted, off);
+            if (takeRightClickOrEscape(e)) {
+                drawOne(e, l, texts, highlighted, off);
                 highlighted = -1;
                 if (menu) return -1;
-                waitState.interruptedKind = 2;
+                e.text.waits.interruptedKind = InterruptedWait::Selection;
             }
         }
-        if (!menu) graphics::animateCells();
+        if (!menu) graphics::animateCells(e);
     }
-}
-
-void resetChoicesBoot() {
-    choiceSettings = ChoiceSettings{};
-    choiceList.count = 0;
-    choiceList.customCount = 0;
 }
 
 std::span<const script::CommandEntry> selectionCommands() { return kCommands; }

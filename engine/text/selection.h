@@ -10,6 +10,10 @@
 #include "engine/script/dispatcher.h"
 #include "picture/surface.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
 inline constexpr int kMaxChoices = 50;
@@ -21,7 +25,6 @@ struct ChoiceList {
     std::array<std::string, kMaxChoices> customTexts;
     int customCount = 0;
 };
-extern ChoiceList choiceList;
 
 struct MenuWindow {
     int glyphWidth = 26;
@@ -45,19 +48,15 @@ struct ChoiceSettings {
     bool menuActive = false;          // the right-click menu runs
     bool menuBackgroundDrawn = false;
 };
-extern ChoiceSettings choiceSettings;
 
 // Draws a line of choice text at a cell (column, row >= 0) or at the negated
 // pixel position; returns the characters drawn, moving column and row on.
-int drawChoice(std::string_view text, int& column, int& row, std::uint32_t color);
+int drawChoice(Engine& e, std::string_view text, int& column, int& row, std::uint32_t color);
 // Lays out the texts and returns the index clicked; -1 when cancelled; 0
 // when the window's reset request ended it.
-int runChoice(std::span<const std::string> texts, int column, int row);
+int runChoice(Engine& e, std::span<const std::string> texts, int column, int row);
 // Multiplies the rectangle of `surface` by the menu tint.
-void tintRect(int x1, int y1, int x2, int y2, picture::Surface& surface);
-
-// Boot cycle: colours, sounds and the menu window.
-void resetChoicesBoot();
+void tintRect(Engine& e, int x1, int y1, int x2, int y2, picture::Surface& surface);
 
 std::span<const script::CommandEntry> selectionCommands();
 

@@ -1,64 +1,64 @@
 #include "engine/text/text_log.h"
 
-namespace velk::text {
+#include "engine/shell/engine.h"
 
-TextLog textLog;
+namespace velk::text {
 
 namespace {
 
-void emptyLog() {
-    textLog.buffer.fill(' ');
-    textLog.buffer[kTextLogBytes] = 0;
-    textLog.writePosition = 0;
-    textLog.lastWasMarker = false;
+void emptyLog(TextLog& log) {
+    log.buffer.fill(' ');
+    log.buffer[kTextLogBytes] = 0;
+    log.writePosition = 0;
+    log.lastWasMarker = false;
 }
 
-void put(std::uint8_t b) { textLog.buffer[textLog.writePosition++] = b; }
+void put(TextLog& log, std::uint8_t b) { log.buffer[log.writePosition++] = b; }
 
 }  // namespace
 
-void logUnit(std::string_view unit) {
-    if (!textLog.loggingOn || textLog.writePosition + unit.size() > kTextLogBytes) return;
-    for (char c : unit) put(static_cast<std::uint8_t>(c));
-    textLog.lastWasMarker = false;
+void logUnit(Engine& e, std::string_view unit) {
+    TextLog& log = e.text.log;
+    if (!log.loggingOn || log.writePosition + unit.size() > kTextLogBytes) return;
+    for (char c : unit) put(log, static_cast<std::uint8_t>(c));
+    log.lastWasMarker = false;
 }
 
-void logLineEnd() {
-    if (!textLog.loggingOn || textLog.writePosition + 1 > kTextLogBytes) return;
-    put('\n');
-    textLog.lastWasMarker = false;
+void logLineEnd(Engine& e) {
+    TextLog& log = e.text.log;
+    if (!log.loggingOn || log.writePosition + 1 > kTextLogBytes) return;
+    put(log, '\n');
+    log.lastWasMarker = false;
 }
 
-void logPageBreak() {
-    if (!textLog.loggingOn) return;
-    if (!textLog.lastWasMarker) {
+void logPageBreak(Engine& e) {
+    TextLog& log = e.text.log;
+    if (!log.loggingOn) return;
+    if (!log.lastWasMarker) {
         // A full buffer keeps its last byte for this marker's sake only when
         // there is room; the refill below makes room again.
-        if (textLog.writePosition < kTextLogBytes) put(kPageMarker);
-        textLog.lastWasMarker = true;
+        if (log.writePosition < kTextLogBytes) put(log, kPageMarker);
+        log.lastWasMarker = true;
     }
-    if (textLog.writePosition >= kTextLogRefill) {
-        emptyLog();
-        put(kPageMarker);
-        textLog.lastWasMarker = true;
-    }
-}
-
-void flushTextLog() {
-    emptyLog();
-    if (textLog.loggingOn) {
-        put(kPageMarker);
-        textLog.lastWasMarker = true;
+    if (log.writePosition >= kTextLogRefill) {
+        emptyLog(log);
+        put(log, kPageMarker);
+        log.lastWasMarker = true;
     }
 }
 
-std::string_view textLogContents() {
-    return {reinterpret_cast<const char*>(textLog.buffer.data()), textLog.writePosition};
+void flushTextLog(Engine& e) {
+    TextLog& log = e.text.log;
+    emptyLog(log);
+    if (log.loggingOn) {
+        put(log, kPageMarker);
+        log.lastWasMarker = true;
+    }
 }
 
-void resetTextLogRun() {
-    textLog.loggingOn = true;
-    flushTextLog();
+std::string_view textLogContents(const Engine& e) {
+    const TextLog& log = e.text.log;
+    return {reinterpret_cast<const char*>(log.buffer.data()), log.writePosition};
 }
 
 }  // namespace velk::text

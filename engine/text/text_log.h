@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
 inline constexpr std::size_t kTextLogBytes = 10000;
@@ -17,19 +21,15 @@ struct TextLog {
     bool lastWasMarker = false;
     bool loggingOn = true;
 };
-extern TextLog textLog;
 
 // Each does nothing while logging is off. A unit or line end that would pass
 // the end of the buffer is dropped.
-void logUnit(std::string_view unit);
-void logLineEnd();
-void logPageBreak();
+void logUnit(Engine& e, std::string_view unit);
+void logLineEnd(Engine& e);
+void logPageBreak(Engine& e);
 // Empties the log; with logging on, a page marker starts it.
-void flushTextLog();
+void flushTextLog(Engine& e);
 // The bytes written so far.
-std::string_view textLogContents();
-
-// Start of every run: logging on, the log emptied.
-void resetTextLogRun();
+std::string_view textLogContents(const Engine& e);
 
 }  // namespace velk::text

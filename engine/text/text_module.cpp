@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "engine/script/labels.h"
+#include "engine/shell/engine.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
-#include "engine/text/text_printer.h"
 #include "engine/text/text_window.h"
 
 namespace velk::text {
@@ -13,23 +14,52 @@ namespace velk::text {
 std::span<const script::CommandEntry> textCommands() {
     static const std::vector<script::CommandEntry> all = [] {
         std::vector<script::CommandEntry> v;
-        for (auto part : {textWindowCommands(), waitCommands(), selectionCommands()}) v.insert(v.end(), part.begin(), part.end());
+        for (auto part : {textWindowCommands(), waitCommands(), selectionCommands()})
+            v.insert(v.end(), part.begin(), part.end());
         return v;
     }();
     return all;
 }
 
-void resetTextBoot() {
-    resetTextWindowBoot();
-    resetWaitsBoot();
-    resetChoicesBoot();
+void resetTextBoot(Engine& e) {
+    TextState& t = e.text;
+
+    t.window = {};
+    t.window.defaultFace = defaultFaceName();
+    t.window.currentFace = t.window.defaultFace;
+    t.window.faceInUse = t.window.currentFace;
+    e.images.spriteFont.reset();
+    syncTextSpriteFont(e);
+
+    WaitsPerBoot& waits = t.waits;  // the auto-mode delay stays
+    waits = {};
+    t.kidoku = {};
+
+    t.choiceSettings = {};
+    t.choices = {};
 }
 
-void resetTextRun() {
-    resetTextWindowRun();
-    resetWaitsRun();
-    resetTextLogRun();
-    stretchInstant = false;
+void resetTextRun(Engine& e) {
+    TextState& t = e.text;
+
+    TextWindowPerRun& window = t.window;  // faces, speeds, clickstr and links stay
+    window = {};
+    window.x2 = e.shell.screenWidth;
+    window.y2 = e.shell.screenHeight;
+    window.faceInUse = t.window.currentFace;
+    syncTextSpriteFont(e);
+    clearTextLayers(e);
+
+    e.input.skipMode = e.input.autoMode = e.input.autoClick = false;
+    WaitsPerRun& waits = t.waits;
+    waits = {};
+    script::clearCallStack(e);
+    loadDefaultCursors(e);
+
+    t.log = {};
+    flushTextLog(e);
+
+    t.stretchInstant = false;
 }
 
 }  // namespace velk::text

@@ -5,14 +5,20 @@
 
 #include "engine/script/dispatcher.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
 // Every command of the text window, the waits and the selections.
 std::span<const script::CommandEntry> textCommands();
 
-// Boot cycle: every setting of the module back to its default.
-void resetTextBoot();
-// Start of every run: the window, the waits and the text log.
-void resetTextRun();
+// Boot cycle: every setting of the module back to its default (the player's
+// auto-mode delay stays).
+void resetTextBoot(Engine& e);
+// Start of every run: the window's geometry and page, the waits and the text
+// log.
+void resetTextRun(Engine& e);
 
 }  // namespace velk::text

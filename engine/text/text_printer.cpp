@@ -20,11 +20,7 @@
 
 namespace velk::text {
 
-bool stretchInstant = false;
-
 namespace {
-
-using shell::windowInput;
 
 struct Walk {
     std::string_view line;
@@ -54,85 +50,88 @@ std::int32_t readDigits(Walk& w) {
     return static_cast<std::int32_t>(n);
 }
 
-// A wait of printText ("@" kind 0, "\" kind 1). False when printing stops.
-bool textWait(int kind) {
-    if (textWindow.textMode == 0) return true;
-    if (kind == 0 && windowInput.pageMode) return true;
-    if (textGosubActive()) {
-        callTextGosub(kind);
+// A wait of printText ("@" or "\"). False when printing stops.
+bool textWait(Engine& e, TextWait kind) {
+    if (e.text.window.textMode == 0) return true;
+    if (kind == TextWait::Click && e.input.pageMode) return true;
+    if (textGosubActive(e)) {
+        callTextGosub(e, kind);
         return false;
     }
-    auto& cursor = waitState.cursors[static_cast<std::size_t>(kind)];
-    waitState.cursorKind = kind + 1;
-    waitState.cursorX = cursor.offsetX + (cursor.absolute ? 0 : cellX());
-    waitState.cursorY = cursor.offsetY + (cursor.absolute ? 0 : cellY());
-    waitState.interruptedKind = kind;
-    WaitEnd end = clickWait();
-    stretchInstant = false;
-    if (end == WaitEnd::Aborted || waitState.jumped || waitState.loaded) return false;
-    if (kind == 1) {
-        logPageBreak();
-        clearTextPage();
+    WaitState& waits = e.text.waits;
+    const ClickCursor& cursor = waits.cursors[cursorIndex(kind)];
+    waits.cursorKind = kind == TextWait::Page ? CursorKind::Page : CursorKind::Click;
+    waits.cursorX = cursor.offsetX + (cursor.absolute ? 0 : cellX(e));
+    waits.cursorY = cursor.offsetY + (cursor.absolute ? 0 : cellY(e));
+    waits.interruptedKind = kind == TextWait::Page ? InterruptedWait::Page : InterruptedWait::Click;
+    WaitEnd end = clickWait(e);
+    e.text.stretchInstant = false;
+    if (end == WaitEnd::Aborted || waits.jumped || waits.loaded) return false;
+    if (kind == TextWait::Page) {
+        logPageBreak(e);
+        clearTextPage(e);
     }
     return true;
 }
 
 // Delay after a character: the rest of the stretch becomes instant on a
 // click or Ctrl.
-void characterDelay(std::uint32_t start) {
-    int ms = textWindow.speed;
-    if (ms == -1) ms = textWindow.menuSpeeds[static_cast<std::size_t>(std::clamp(windowInput.textSpeedIndex, 0, 2))];
+void characterDelay(Engine& e, std::uint32_t start) {
+    const TextWindow& tw = e.text.window;
+    int ms = tw.speed;
+    if (ms == -1) ms = tw.menuSpeeds[static_cast<std::size_t>(std::clamp(e.input.textSpeedIndex, 0, 2))];
     if (ms <= 0) return;
-    while (!stretchInstant && !windowInput.skipMode && shell::ticks() - start < static_cast<std::uint32_t>(ms)) {
-        shell::sleepMs(0);
-        shell::pumpMessages();
-        if (windowInput.leftClick || ctrlSkipHeld()) {
-            windowInput.leftClick = false;
-            stretchInstant = true;
+    while (!e.text.stretchInstant && !e.input.skipMode && shell::ticks(e) - start < static_cast<std::uint32_t>(ms)) {
+        shell::sleepMs(e, 0);
+        shell::pumpMessages(e);
+        if (e.input.pending.leftClick || ctrlSkipHeld(e)) {
+            e.input.pending.leftClick = false;
+            e.text.stretchInstant = true;
         }
-        graphics::animateCells();
+        graphics::animateCells(e);
     }
 }
 
 // Prints the unit at w.i; false when printing stops.
-bool printUnit(Walk& w) {
-    TextWindow& tw = textWindow;
+bool printUnit(Engine& e, Walk& w) {
+    TextWindow& tw = e.text.window;
     std::uint8_t b1 = byteAt(w, w.i);
     std::uint8_t b2 = byteAt(w, w.i + 1);
-    if (tw.textMode == 0) shell::reportErrorf("エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
-    int x = cellX();
-    int y = cellY();
-    const int W = shell::screenWidth;
-    const int H = shell::screenHeight;
+    if (tw.textMode == 0) shell::reportErrorf(e, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+    int x = cellX(e);
+    int y = cellY(e);
+    const int W = e.shell.screenWidth;
+    const int H = e.shell.screenHeight;
     if (x < 0 || y < 0 || x + tw.glyphWidth >= W || y + tw.glyphHeight >= H || x < tw.x1 || y < tw.y1 ||
         x + tw.glyphWidth >= tw.x2 || y + tw.glyphHeight >= tw.y2)
-        shell::reportErrorf("エラー！", "文字がウィンドウからはみ出ました");
+        shell::reportErrorf(e, "エラー！", "文字がウィンドウからはみ出ました");
     if (b2 == 0) return false;
     const char unit[2] = {static_cast<char>(b1), static_cast<char>(b2)};
-    logUnit({unit, 2});
-    std::uint32_t start = shell::ticks();
-    drawGlyph({unit, 2}, x, y, windowStyle(w.color), true);
-    showScreenArea(x, y, tw.glyphWidth + 1, tw.glyphHeight);
-    characterDelay(start);
+    logUnit(e, {unit, 2});
+    std::uint32_t start = shell::ticks(e);
+    drawGlyph(e, {unit, 2}, x, y, windowStyle(e, w.color), true);
+    showScreenArea(e, x, y, tw.glyphWidth + 1, tw.glyphHeight);
+    characterDelay(e, start);
 
     w.i += 2;
     LookAhead ahead = lookAhead(w.line, w.i);
     int columnBefore = tw.column;
     ++tw.column;
-    if (columnBefore + static_cast<int>(gluedCharacters(ahead)) + 1 >= tw.columns) newLine();
+    if (columnBefore + static_cast<int>(gluedCharacters(ahead)) + 1 >= tw.columns) newLine(e);
 
     bool marked = std::exchange(w.noClickstr, false);
     if (ahead.count > 0 && inCharacterSet(tw.clickstr, ahead.first(0), ahead.second(0))) return true;
     if (ahead.waitBeforeFirst || marked || !inCharacterSet(tw.clickstr, b1, b2)) return true;
-    return textWait(tw.row < tw.rows - tw.clickstrMargin ? 0 : 1);
+    return textWait(e, tw.row < tw.rows - tw.clickstrMargin ? TextWait::Click : TextWait::Page);
 }
 
 // One step of the walk; false when the line is done.
-bool step(Walk& w) {
+bool step(Engine& e, Walk& w) {
+    TextWindow& tw = e.text.window;
     std::uint8_t b = byteAt(w, w.i);
     switch (b) {
         case 0:
-            if (textWindow.column != 0) newLine();
+            if (tw.column != 0) newLine(e);
             return false;
         case ' ':
         case '\t': ++w.i; return true;
@@ -140,14 +139,14 @@ bool step(Walk& w) {
             std::uint8_t k = byteAt(w, w.i + 1);
             if (k == 'w' || k == 'd') {
                 w.i += 2;
-                timedWait(readDigits(w), k == 'd');
+                timedWait(e, readDigits(w), k == 'd');
             } else if (k == 's') {
                 w.i += 2;
                 if (byteAt(w, w.i) == 'd') {
                     ++w.i;
-                    textWindow.speed = -1;
+                    tw.speed = -1;
                 } else {
-                    textWindow.speed = readDigits(w);
+                    tw.speed = readDigits(w);
                 }
             } else {
                 ++w.i;
@@ -156,16 +155,16 @@ bool step(Walk& w) {
         }
         case '#': {
             std::string digits(w.line.substr(std::min(w.i + 1, w.line.size()), 6));
-            std::uint32_t c = script::readColor(digits);
-            textWindow.textColor = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                    static_cast<std::uint8_t>(c)};
+            std::uint32_t c = script::readColor(e, digits);
+            tw.textColor = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                            static_cast<std::uint8_t>(c)};
             w.color = c;
             w.i += 7;
             return true;
         }
         case '/':
             if (w.i + 1 < w.line.size() && byteAt(w, w.i + 1) != 0)
-                shell::reportErrorf("エラー", "表示文中の、/の次は改行文字でなければなりません。");
+                shell::reportErrorf(e, "エラー", "表示文中の、/の次は改行文字でなければなりません。");
             return false;
         case '<':
             if (!isDigit(byteAt(w, w.i + 1))) break;
@@ -173,51 +172,51 @@ bool step(Walk& w) {
             {
                 LinkArea link;
                 link.number = readDigits(w);
-                link.x = cellX();
-                link.y = cellY();
+                link.x = cellX(e);
+                link.y = cellY(e);
                 // Links past the table's end are not recorded; the text still prints.
-                if (textWindow.linkCount < kMaxLinks) {
-                    textWindow.links[static_cast<std::size_t>(textWindow.linkCount)] = link;
-                    textWindow.linkOpen = true;
+                if (tw.linkCount < kMaxLinks) {
+                    tw.links[static_cast<std::size_t>(tw.linkCount)] = link;
+                    tw.linkOpen = true;
                 }
-                w.color = rgb(textWindow.linkColor);
+                w.color = rgb(tw.linkColor);
             }
             return true;
         case '>':
             ++w.i;
-            if (textWindow.linkOpen) {
-                textWindow.links[static_cast<std::size_t>(textWindow.linkCount++)].endX = cellX();
-                textWindow.linkOpen = false;
+            if (tw.linkOpen) {
+                tw.links[static_cast<std::size_t>(tw.linkCount++)].endX = cellX(e);
+                tw.linkOpen = false;
             }
-            w.color = rgb(textWindow.textColor);
+            w.color = rgb(tw.textColor);
             return true;
         case '@':
             ++w.i;
-            return textWait(0);
+            return textWait(e, TextWait::Click);
         case '\\':
             ++w.i;
-            return textWait(1);
+            return textWait(e, TextWait::Page);
         case '_':
             ++w.i;
             w.noClickstr = true;
             return true;
         default: break;
     }
-    return printUnit(w);
+    return printUnit(e, w);
 }
 
 }  // namespace
 
-void printText(std::string_view segment) {
-    shell::showDebugTitle();
-    shell::traceCp932("text", segment);
-    textWindow.charactersInLine = static_cast<int>(segment.size() / 2);
-    if (!clampedWindowRect()) return;
-    if (!textWindow.shown) showTextWindow();
+void printText(Engine& e, std::string_view segment) {
+    shell::showDebugTitle(e);
+    shell::traceCp932(e, "text", segment);
+    e.text.window.charactersInLine = static_cast<int>(segment.size() / 2);
+    if (!clampedWindowRect(e)) return;
+    if (!e.text.window.shown) showTextWindow(e);
     Walk w;
     w.line = segment;
-    w.color = rgb(textWindow.textColor);
-    while (step(w)) {
+    w.color = rgb(e.text.window.textColor);
+    while (step(e, w)) {
     }
 }
 

@@ -3,13 +3,14 @@
 // with its in-text controls, line breaking and waits.
 #include <string_view>
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
 // Prints one text segment (cp932). Called by the interpreter for every text
 // statement, by puttext and texton.
-void printText(std::string_view segment);
-
-// A click during printing makes the rest up to the next wait instant.
-extern bool stretchInstant;
+void printText(Engine& e, std::string_view segment);
 
 }  // namespace velk::text

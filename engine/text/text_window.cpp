@@ -19,66 +19,51 @@
 
 namespace velk::text {
 
-TextWindow textWindow;
-picture::Surface textLayer;
-CoverageMap textCoverage;
-GlyphSurface glyphSurface;
-
 namespace {
 
 using picture::blendT;
-using picture::screenSurface;
 using script::readNumber;
-
-const std::string& defaultFaceName() {
-    static const std::string face = platform::sj("ＭＳ ゴシック");
-    return face;
-}
 
 // The layers follow the screen size, which is known only after the scenario
 // was read.
-void ensureLayers() {
-    int w = screenSurface.width;
-    int h = screenSurface.height;
-    if (textLayer.width != w || textLayer.height != h) textLayer.create(w, h);
-    if (textCoverage.width != w || textCoverage.height != h) {
-        textCoverage.width = w;
-        textCoverage.height = h;
-        textCoverage.bytes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)), 0);
+void ensureLayers(Engine& e) {
+    const int w = e.screen.screenSurface.width;
+    const int h = e.screen.screenSurface.height;
+    picture::Surface& layer = e.text.layer;
+    CoverageMap& coverage = e.text.coverage;
+    if (layer.width != w || layer.height != h) layer.create(w, h);
+    if (coverage.width != w || coverage.height != h) {
+        coverage.width = w;
+        coverage.height = h;
+        coverage.bytes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)), 0);
     }
 }
 
-void clearLayers() {
-    ensureLayers();
-    textLayer.fill(0);
-    std::fill(textCoverage.bytes.begin(), textCoverage.bytes.end(), std::uint8_t{0});
-}
-
-void pasteCoverage(const platform::GlyphCoverage& g, int dx) {
-    for (int y = 0; y < g.height && y < glyphSurface.height; ++y)
+void pasteCoverage(GlyphSurface& glyph, const platform::GlyphCoverage& g, int dx) {
+    for (int y = 0; y < g.height && y < glyph.height; ++y)
         for (int x = 0; x < g.width; ++x) {
             int gx = dx + x;
-            if (gx < 0 || gx >= glyphSurface.width) continue;
-            std::uint8_t& d = glyphSurface.coverage[static_cast<std::size_t>(y * glyphSurface.width + gx)];
+            if (gx < 0 || gx >= glyph.width) continue;
+            std::uint8_t& d = glyph.coverage[static_cast<std::size_t>(y * glyph.width + gx)];
             d = std::max(d, g.at(x, y));
         }
 }
 
 // The glyph surface at three times the cell, filled black, the unit drawn
 // white at its top-left corner.
-void renderUnit(std::string_view unit, const GlyphStyle& style) {
+void renderUnit(GlyphSurface& glyph, std::string_view unit, const GlyphStyle& style) {
     int w = 3 * style.glyphWidth;
     int h = 3 * style.glyphHeight;
-    if (glyphSurface.width < w || glyphSurface.height < h) {
-        glyphSurface.width = std::max(glyphSurface.width, w);
-        glyphSurface.height = std::max(glyphSurface.height, h);
+    if (glyph.width < w || glyph.height < h) {
+        glyph.width = std::max(glyph.width, w);
+        glyph.height = std::max(glyph.height, h);
     }
-    glyphSurface.coverage.assign(static_cast<std::size_t>(glyphSurface.width) * glyphSurface.height, 0);
+    glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * glyph.height, 0);
     platform::FontFace face = platform::openFont(style.face);
     platform::CellSize size{w, h};
     if (unit.empty()) return;
     if (platform::isLeadByte(static_cast<unsigned char>(unit[0]))) {
-        pasteCoverage(platform::renderGlyph(face, unit.substr(0, 2), size, style.bold), 0);
+        pasteCoverage(glyph, platform::renderGlyph(face, unit.substr(0, 2), size, style.bold), 0);
         return;
     }
     // Two half-width characters share the cell.
@@ -86,14 +71,14 @@ void renderUnit(std::string_view unit, const GlyphStyle& style) {
     for (std::size_t i = 0; i < unit.size() && i < 2; ++i) {
         if (unit[i] == 0) break;
         platform::GlyphCoverage g = platform::renderGlyph(face, unit.substr(i, 1), size, style.bold);
-        pasteCoverage(g, x);
+        pasteCoverage(glyph, g, x);
         x += g.advance;
     }
 }
 
-std::uint8_t filtered(int cx, int cy) {
-    const int stride = glyphSurface.width;
-    const std::uint8_t* p = glyphSurface.coverage.data() + static_cast<std::size_t>(3 * cy * stride + 3 * cx);
+std::uint8_t filtered(const GlyphSurface& glyph, int cx, int cy) {
+    const int stride = glyph.width;
+    const std::uint8_t* p = glyph.coverage.data() + static_cast<std::size_t>(3 * cy * stride + 3 * cx);
     unsigned sum = p[0] + 2u * p[1] + p[2];
     p += stride;
     sum += 2u * p[0] + 4u * p[1] + 2u * p[2];
@@ -102,30 +87,22 @@ std::uint8_t filtered(int cx, int cy) {
     return static_cast<std::uint8_t>(sum >> 4);
 }
 
-bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < screenSurface.width && y < screenSurface.height; }
-
-// Text sprites without a font of their own take the window's.
-void syncTextSpriteFont() {
-    graphics::TextSpriteFont& f = graphics::textWindowFont;
-    f.face = textWindow.faceInUse;
-    f.glyphWidth = textWindow.glyphWidth;
-    f.glyphHeight = textWindow.glyphHeight;
-    f.pitch = textWindow.pitchX;
-    f.bold = textWindow.bold != 0;
-    f.shadow = textWindow.shadow != 0;
+bool onScreen(const picture::Surface& screen, int x, int y) {
+    return x >= 0 && y >= 0 && x < screen.width && y < screen.height;
 }
 
-void hideNow() {
-    textWindow.shown = false;
-    textWindow.inComposition = false;
-    Rect r{textWindow.x1, textWindow.y1, textWindow.x2, textWindow.y2};
-    graphics::refreshScreen(r);
-    playWindowEffect(r);
+void hideNow(Engine& e) {
+    TextWindow& w = e.text.window;
+    w.shown = false;
+    w.inComposition = false;
+    Rect r{w.x1, w.y1, w.x2, w.y2};
+    graphics::refreshScreen(e, r);
+    playWindowEffect(e, r);
 }
 
-void repaintWholeScreen() {
-    graphics::refreshScreen();
-    showAtOnce(Rect{0, 0, screenSurface.width - 1, screenSurface.height - 1});
+void repaintWholeScreen(Engine& e) {
+    graphics::refreshScreen(e);
+    showAtOnce(e, Rect{0, 0, e.screen.screenSurface.width - 1, e.screen.screenSurface.height - 1});
 }
 
 // --- commands ---
@@ -135,44 +112,44 @@ struct WindowBackground {
     std::string image;
 };
 
-WindowBackground readWindowBackground() {
+WindowBackground readWindowBackground(Engine& e) {
     WindowBackground b;
-    b.color = readColorOrString(b.image);
+    b.color = readColorOrString(e, b.image);
     return b;
 }
 
 // The loader reports a missing picture; when it is told to stay silent, the
 // window is left without a rectangle and text lines print nothing.
-void setWindowImage(const std::string& tag) {
-    textWindow.windowColor = -1;
-    loadPicture(textWindow.windowImage, tag);
+void setWindowImage(Engine& e, const std::string& tag) {
+    e.text.window.windowColor = -1;
+    loadPicture(e, e.text.window.windowImage, tag);
 }
 
-void cmdSetwindow(bool) {
+void cmdSetwindow(Engine& e, bool) {
     int v[11];
     for (int i = 0; i < 11; ++i) {
-        if (i) script::expectComma();
-        v[i] = readNumber();
+        if (i) script::expectComma(e);
+        v[i] = readNumber(e);
     }
-    script::expectComma();
-    WindowBackground bg = readWindowBackground();
-    script::expectComma();
-    int x1 = readNumber();
-    script::expectComma();
-    int y1 = readNumber();
+    script::expectComma(e);
+    WindowBackground bg = readWindowBackground(e);
+    script::expectComma(e);
+    int x1 = readNumber(e);
+    script::expectComma(e);
+    int y1 = readNumber(e);
     int x2 = 0;
     int y2 = 0;
     if (bg.color) {
-        script::expectComma();
-        x2 = readNumber();
-        script::expectComma();
-        y2 = readNumber();
+        script::expectComma(e);
+        x2 = readNumber(e);
+        script::expectComma(e);
+        y2 = readNumber(e);
     }
-    if (v[2] < 0 || v[3] < 0) shell::reportErrorf("エラー", "setwindowの縦横文字数指定が間違っています。");
-    forceHideTextWindow();
-    clearTextPage();
-    flushTextLog();
-    TextWindow& w = textWindow;
+    if (v[2] < 0 || v[3] < 0) shell::reportErrorf(e, "エラー", "setwindowの縦横文字数指定が間違っています。");
+    forceHideTextWindow(e);
+    clearTextPage(e);
+    flushTextLog(e);
+    TextWindow& w = e.text.window;
     w.originX = v[0];
     w.originY = v[1];
     w.columns = v[2];
@@ -184,7 +161,7 @@ void cmdSetwindow(bool) {
     w.speed = v[8];
     w.bold = v[9];
     w.shadow = v[10];
-    syncTextSpriteFont();
+    syncTextSpriteFont(e);
     w.x1 = x1;
     w.y1 = y1;
     if (bg.color) {
@@ -193,114 +170,114 @@ void cmdSetwindow(bool) {
         w.x2 = x2;
         w.y2 = y2;
     } else {
-        setWindowImage(bg.image);
+        setWindowImage(e, bg.image);
         w.x2 = x1 + w.windowImage.cellWidth() - 1;
         w.y2 = y1 + w.windowImage.height - 1;
     }
-    repaintWholeScreen();
+    repaintWholeScreen(e);
 }
 
-void cmdSetwindow2(bool) {
-    WindowBackground bg = readWindowBackground();
+void cmdSetwindow2(Engine& e, bool) {
+    WindowBackground bg = readWindowBackground(e);
     if (bg.color) {
-        textWindow.windowColor = static_cast<std::int32_t>(*bg.color);
-        textWindow.windowImage.reset();
+        e.text.window.windowColor = static_cast<std::int32_t>(*bg.color);
+        e.text.window.windowImage.reset();
     } else {
-        setWindowImage(bg.image);
+        setWindowImage(e, bg.image);
     }
-    repaintWholeScreen();
+    repaintWholeScreen(e);
 }
 
-void cmdTextspeed(bool) { textWindow.speed = readNumber(); }
+void cmdTextspeed(Engine& e, bool) { e.text.window.speed = readNumber(e); }
 
-void cmdDefaultspeed(bool) {
+void cmdDefaultspeed(Engine& e, bool) {
     for (int i = 0; i < 3; ++i) {
-        if (i) script::expectComma();
-        textWindow.menuSpeeds[static_cast<std::size_t>(i)] = readNumber();
+        if (i) script::expectComma(e);
+        e.text.window.menuSpeeds[static_cast<std::size_t>(i)] = readNumber(e);
     }
 }
 
-void cmdLocate(bool) {
-    int c = readNumber();
-    script::expectComma();
-    int r = readNumber();
-    textWindow.column = c;
-    textWindow.row = r;
+void cmdLocate(Engine& e, bool) {
+    int c = readNumber(e);
+    script::expectComma(e);
+    int r = readNumber(e);
+    e.text.window.column = c;
+    e.text.window.row = r;
 }
 
-void cmdBr(bool) { newLine(); }
+void cmdBr(Engine& e, bool) { newLine(e); }
 
-void cmdPuttext(bool) {
-    printText(script::readString());
-    if (script::rightClickRestartRequest) shell::startScenario();
+void cmdPuttext(Engine& e, bool) {
+    printText(e, script::readString(e));
+    if (e.script.rightClickRestartRequest) shell::startScenario(e);
 }
 
-void cmdClickstr(bool) {
-    std::string s = script::readString();
-    script::expectComma();
-    textWindow.clickstrMargin = readNumber();
-    textWindow.clickstr = std::move(s);
+void cmdClickstr(Engine& e, bool) {
+    std::string s = script::readString(e);
+    script::expectComma(e);
+    e.text.window.clickstrMargin = readNumber(e);
+    e.text.window.clickstr = std::move(s);
 }
 
-void cmdLinepage(bool) { textWindow.linePage = true; }
-void cmdTexton(bool) { printText(""); }
-void cmdTextoff(bool) { forceHideTextWindow(); }
+void cmdLinepage(Engine& e, bool) { e.text.window.linePage = true; }
+void cmdTexton(Engine& e, bool) { printText(e, ""); }
+void cmdTextoff(Engine& e, bool) { forceHideTextWindow(e); }
 
-void cmdTextclear(bool) {
-    logPageBreak();
-    clearTextPage();
+void cmdTextclear(Engine& e, bool) {
+    logPageBreak(e);
+    clearTextPage(e);
 }
 
-void cmdTextcommit(bool) { logPageBreak(); }
+void cmdTextcommit(Engine& e, bool) { logPageBreak(e); }
 
-void cmdTextmode(bool) {
-    int n = readNumber();
-    if (textWindow.shown) forceHideTextWindow();
-    textWindow.textMode = n;
+void cmdTextmode(Engine& e, bool) {
+    int n = readNumber(e);
+    if (e.text.window.shown) forceHideTextWindow(e);
+    e.text.window.textMode = n;
 }
 
-void cmdErasetextwindow(bool) { textWindow.eraseMode = readNumber(); }
-void cmdWindowback(bool) { textWindow.windowBehind = true; }
-void cmdSetfont(bool) { textWindow.currentFace = script::readString(); }
-void cmdDefaultfont(bool) { textWindow.defaultFace = script::readString(); }
+void cmdErasetextwindow(Engine& e, bool) { e.text.window.eraseMode = readNumber(e); }
+void cmdWindowback(Engine& e, bool) { e.text.window.windowBehind = true; }
+void cmdSetfont(Engine& e, bool) { e.text.window.currentFace = script::readString(e); }
+void cmdDefaultfont(Engine& e, bool) { e.text.window.defaultFace = script::readString(e); }
 
-void cmdLinkcolor(bool) {
+void cmdLinkcolor(Engine& e, bool) {
     for (std::size_t i = 0; i < 3; ++i) {
-        if (i) script::expectComma();
-        textWindow.linkColor[i] = static_cast<std::uint8_t>(readNumber());
+        if (i) script::expectComma(e);
+        e.text.window.linkColor[i] = static_cast<std::uint8_t>(readNumber(e));
     }
 }
 
-void cmdGetcursorpos(bool) {
-    std::int32_t& x = readNumVarArg("getcurposの第１，２引数は数字変数です。");
-    script::expectComma();
-    std::int32_t& y = readNumVarArg("getcurposの第１，２引数は数字変数です。");
-    x = cellX();
-    y = cellY();
+void cmdGetcursorpos(Engine& e, bool) {
+    std::int32_t& x = readNumVarArg(e, "getcurposの第１，２引数は数字変数です。");
+    script::expectComma(e);
+    std::int32_t& y = readNumVarArg(e, "getcurposの第１，２引数は数字変数です。");
+    x = cellX(e);
+    y = cellY(e);
 }
 
-void cmdGetnextline(bool) {
-    std::int32_t& x = readNumVarArg("getnextlineの第１，２引数は数字変数です。");
-    script::expectComma();
-    std::int32_t& y = readNumVarArg("getnextlineの第１，２引数は数字変数です。");
-    x = textWindow.originX;
-    y = textWindow.originY + (textWindow.row + 1) * textWindow.pitchY;
+void cmdGetnextline(Engine& e, bool) {
+    std::int32_t& x = readNumVarArg(e, "getnextlineの第１，２引数は数字変数です。");
+    script::expectComma(e);
+    std::int32_t& y = readNumVarArg(e, "getnextlineの第１，２引数は数字変数です。");
+    x = e.text.window.originX;
+    y = e.text.window.originY + (e.text.window.row + 1) * e.text.window.pitchY;
 }
 
-void cmdSpfont(bool) {
+void cmdSpfont(Engine& e, bool) {
     graphics::TextSpriteFont f;
-    f.face = script::readString();
+    f.face = script::readString(e);
     int v[6];
     for (int& n : v) {
-        script::expectComma();
-        n = readNumber();
+        script::expectComma(e);
+        n = readNumber(e);
     }
     f.glyphWidth = v[0];
     f.glyphHeight = v[1];
     f.pitch = v[2] + v[0];
     f.bold = v[4] != 0;
     f.shadow = v[5] != 0;
-    graphics::spriteFont = std::move(f);
+    e.images.spriteFont = std::move(f);
 }
 
 using script::CommandEntry;
@@ -332,23 +309,26 @@ constexpr std::array kCommands{
 
 }  // namespace
 
-int cellX() { return textWindow.originX + textWindow.column * textWindow.pitchX; }
-int cellY() { return textWindow.originY + textWindow.row * textWindow.pitchY; }
+int cellX(const Engine& e) { return e.text.window.originX + e.text.window.column * e.text.window.pitchX; }
+int cellY(const Engine& e) { return e.text.window.originY + e.text.window.row * e.text.window.pitchY; }
 
-GlyphStyle windowStyle(std::uint32_t color) { return glyphStyleOf(textWindow, textWindow.faceInUse, color); }
+GlyphStyle windowStyle(const Engine& e, std::uint32_t color) {
+    return glyphStyleOf(e.text.window, e.text.window.faceInUse, color);
+}
 
-void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, bool toLayer,
+void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle& style, bool toLayer,
                const std::optional<Rect>& clip) {
-    const Rect box = clip.value_or(Rect{0, 0, screenSurface.width - 1, screenSurface.height - 1});
+    picture::Surface& screen = e.screen.screenSurface;
+    const Rect box = clip.value_or(Rect{0, 0, screen.width - 1, screen.height - 1});
     auto inside = [&](int px, int py) {
-        return onScreen(px, py) && px >= box.left && px <= box.right && py >= box.top && py <= box.bottom;
+        return onScreen(screen, px, py) && px >= box.left && px <= box.right && py >= box.top && py <= box.bottom;
     };
     // A glyph larger than the screen cannot be seen; it is not rendered either.
-    if (style.glyphWidth <= 0 || style.glyphHeight <= 0 || style.glyphWidth > screenSurface.width ||
-        style.glyphHeight > screenSurface.height)
+    if (style.glyphWidth <= 0 || style.glyphHeight <= 0 || style.glyphWidth > screen.width ||
+        style.glyphHeight > screen.height)
         return;
-    if (toLayer) ensureLayers();
-    renderUnit(unit, style);
+    if (toLayer) ensureLayers(e);
+    renderUnit(e.text.glyph, unit, style);
     const std::uint8_t color[3] = {static_cast<std::uint8_t>(style.color), static_cast<std::uint8_t>(style.color >> 8),
                                    static_cast<std::uint8_t>(style.color >> 16)};
     for (int cy = 0; cy < style.glyphHeight; ++cy) {
@@ -356,150 +336,143 @@ void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, boo
             int px = x + cx;
             int py = y + cy;
             if (!inside(px, py)) continue;
-            std::uint8_t a = filtered(cx, cy);
-            std::uint8_t* s = screenSurface.pixel(px, py);
-            std::uint8_t* l = toLayer ? textLayer.pixel(px, py) : nullptr;
+            std::uint8_t a = filtered(e.text.glyph, cx, cy);
+            std::uint8_t* s = screen.pixel(px, py);
+            std::uint8_t* l = toLayer ? e.text.layer.pixel(px, py) : nullptr;
             for (int c = 0; c < 3; ++c) {
                 std::uint8_t ink = blendT(color[c], a);
                 if (l) l[c] = ink;
                 s[c] = static_cast<std::uint8_t>(std::min(255, ink + blendT(s[c], 255u - a)));
             }
-            if (toLayer) textCoverage.at(px, py) = a;
+            if (toLayer) e.text.coverage.at(px, py) = a;
             if (style.shadow && inside(px + 1, py)) {
-                std::uint8_t* right = screenSurface.pixel(px + 1, py);
+                std::uint8_t* right = screen.pixel(px + 1, py);
                 for (int c = 0; c < 3; ++c) right[c] = blendT(right[c], 255u - a);
             }
         }
     }
 }
 
-void showScreenArea(int x, int y, int w, int h) { showAtOnce(Rect{x, y, x + w - 1, y + h - 1}); }
+void showScreenArea(Engine& e, int x, int y, int w, int h) { showAtOnce(e, Rect{x, y, x + w - 1, y + h - 1}); }
 
-std::optional<Rect> clampedWindowRect() {
-    Rect r{std::max(textWindow.x1, 0), std::max(textWindow.y1, 0), std::min(textWindow.x2, screenSurface.width - 1),
-           std::min(textWindow.y2, screenSurface.height - 1)};
+std::optional<Rect> clampedWindowRect(const Engine& e) {
+    const TextWindow& w = e.text.window;
+    const picture::Surface& screen = e.screen.screenSurface;
+    Rect r{std::max(w.x1, 0), std::max(w.y1, 0), std::min(w.x2, screen.width - 1), std::min(w.y2, screen.height - 1)};
     if (r.right < r.left || r.bottom < r.top) return std::nullopt;
     return r;
 }
 
-Rect windowEffectRect() { return Rect{textWindow.x1, textWindow.y1, textWindow.x2 + 2, textWindow.y2 + 2}; }
+Rect windowEffectRect(const Engine& e) {
+    const TextWindow& w = e.text.window;
+    return Rect{w.x1, w.y1, w.x2 + 2, w.y2 + 2};
+}
 
-void composeTextWindow(const Rect& area, TextLayerPass pass) {
-    if (!textWindow.inComposition || screenSurface.empty()) return;
-    if ((pass == TextLayerPass::BehindFrontSprites) != textWindow.windowBehind) return;
-    ensureLayers();
-    Rect a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, screenSurface.width - 1),
-           std::min(area.bottom, screenSurface.height - 1)};
-    if (auto w = clampedWindowRect()) {
+void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
+    TextWindow& tw = e.text.window;
+    picture::Surface& screen = e.screen.screenSurface;
+    if (!tw.inComposition || screen.empty()) return;
+    if ((pass == TextLayerPass::BehindFrontSprites) != tw.windowBehind) return;
+    ensureLayers(e);
+    Rect a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, screen.width - 1),
+           std::min(area.bottom, screen.height - 1)};
+    if (auto w = clampedWindowRect(e)) {
         Rect r{std::max(a.left, w->left), std::max(a.top, w->top), std::min(a.right, w->right),
                std::min(a.bottom, w->bottom)};
-        if (textWindow.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
-            auto c = static_cast<std::uint32_t>(textWindow.windowColor);
+        if (tw.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
+            auto c = static_cast<std::uint32_t>(tw.windowColor);
             const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
             for (int y = r.top; y <= r.bottom; ++y) {
-                std::uint8_t* p = screenSurface.pixel(r.left, y);
+                std::uint8_t* p = screen.pixel(r.left, y);
                 for (int x = r.left; x <= r.right; ++x, p += 3)
                     for (int k = 0; k < 3; ++k) p[k] = blendT(p[k], mul[k]);
             }
-        } else if (textWindow.windowColor < 0 && !textWindow.windowImage.empty() && r.left <= r.right &&
-                   r.top <= r.bottom) {
-            graphics::blitSurface(textWindow.windowImage, screenSurface, r, textWindow.x1, textWindow.y1);
+        } else if (tw.windowColor < 0 && !tw.windowImage.empty() && r.left <= r.right && r.top <= r.bottom) {
+            graphics::blitSurface(e, tw.windowImage, screen, r, tw.x1, tw.y1);
         }
-        textWindow.shown = true;
+        tw.shown = true;
     }
-    if (textWindow.textMode != 1) return;
+    if (tw.textMode != 1) return;
+    CoverageMap& coverage = e.text.coverage;
     for (int y = a.top; y <= a.bottom; ++y) {
         for (int x = a.left; x <= a.right; ++x) {
-            std::uint8_t* s = screenSurface.pixel(x, y);
-            if (textWindow.shadow && x > 0) {
-                std::uint8_t left = textCoverage.at(x - 1, y);
+            std::uint8_t* s = screen.pixel(x, y);
+            if (tw.shadow && x > 0) {
+                std::uint8_t left = coverage.at(x - 1, y);
                 if (left)
                     for (int k = 0; k < 3; ++k) s[k] = blendT(s[k], 255u - left);
             }
-            std::uint8_t cov = textCoverage.at(x, y);
+            std::uint8_t cov = coverage.at(x, y);
             if (!cov) continue;
-            const std::uint8_t* l = textLayer.pixel(x, y);
+            const std::uint8_t* l = e.text.layer.pixel(x, y);
             for (int k = 0; k < 3; ++k) s[k] = static_cast<std::uint8_t>(std::min(255, l[k] + blendT(s[k], 255u - cov)));
         }
     }
 }
 
-void showTextWindow() {
-    textWindow.inComposition = true;
-    graphics::refreshScreen();
-    textWindow.shown = true;
-    playWindowEffect(windowEffectRect());
+void showTextWindow(Engine& e) {
+    e.text.window.inComposition = true;
+    graphics::refreshScreen(e);
+    e.text.window.shown = true;
+    playWindowEffect(e, windowEffectRect(e));
 }
 
-void newLine() {
-    logLineEnd();
-    textWindow.column = 0;
-    ++textWindow.row;
-    if (textWindow.row >= textWindow.rows) shell::reportErrorf("エラー", "文字が枠をはみ出してしまいました。");
+void newLine(Engine& e) {
+    logLineEnd(e);
+    TextWindow& w = e.text.window;
+    w.column = 0;
+    ++w.row;
+    if (w.row >= w.rows) shell::reportErrorf(e, "エラー", "文字が枠をはみ出してしまいました。");
 }
 
-void clearTextPage() {
-    textWindow.column = 0;
-    textWindow.row = 0;
-    clearLayers();
-    textWindow.faceInUse = textWindow.currentFace;
-    syncTextSpriteFont();
-    if (!textWindow.shown) return;
-    Rect r = windowEffectRect();
-    graphics::refreshScreen(r);
-    showAtOnce(r);
-    textWindow.shown = true;
-}
-
-void hideTextWindow() {
-    if (textWindow.shown && textWindow.eraseMode != 0) hideNow();
-}
-
-void forceHideTextWindow() {
-    if (textWindow.shown || textWindow.inComposition) hideNow();
-}
-
-void resetTextWindowRun() {
-    TextWindow& w = textWindow;
-    w.originX = 8;
-    w.originY = 16;
-    w.columns = 23;
-    w.rows = 16;
-    w.glyphWidth = w.glyphHeight = 26;
-    w.pitchX = 26;
-    w.pitchY = 28;
-    w.speed = 20;
-    w.bold = w.shadow = 1;
-    w.x1 = w.y1 = 0;
-    w.x2 = shell::screenWidth;
-    w.y2 = shell::screenHeight;
-    w.windowColor = 0x999999;
-    w.windowImage.reset();
-    w.column = w.row = 0;
-    w.textColor = {255, 255, 255};
+void clearTextPage(Engine& e) {
+    TextWindow& w = e.text.window;
+    w.column = 0;
+    w.row = 0;
+    clearTextLayers(e);
     w.faceInUse = w.currentFace;
-    w.shown = w.inComposition = false;
-    w.textMode = 1;
-    w.eraseMode = 1;
-    w.charactersInLine = 0;
-    w.linkCount = 0;
-    w.linkOpen = false;
-    syncTextSpriteFont();
-    clearLayers();
+    syncTextSpriteFont(e);
+    if (!w.shown) return;
+    Rect r = windowEffectRect(e);
+    graphics::refreshScreen(e, r);
+    showAtOnce(e, r);
+    w.shown = true;
 }
 
-void resetTextWindowBoot() {
-    textWindow = TextWindow{};
-    textWindow.defaultFace = defaultFaceName();
-    textWindow.currentFace = textWindow.defaultFace;
-    textWindow.faceInUse = textWindow.currentFace;
-    graphics::spriteFont.reset();
-    syncTextSpriteFont();
+void hideTextWindow(Engine& e) {
+    if (e.text.window.shown && e.text.window.eraseMode != 0) hideNow(e);
 }
 
-void applyDefaultFace() {
-    textWindow.currentFace = textWindow.defaultFace;
-    textWindow.faceInUse = textWindow.defaultFace;
+void forceHideTextWindow(Engine& e) {
+    if (e.text.window.shown || e.text.window.inComposition) hideNow(e);
+}
+
+const std::string& defaultFaceName() {
+    static const std::string face = platform::sj("ＭＳ ゴシック");
+    return face;
+}
+
+void syncTextSpriteFont(Engine& e) {
+    const TextWindow& w = e.text.window;
+    graphics::TextSpriteFont& f = e.images.textWindowFont;
+    f.face = w.faceInUse;
+    f.glyphWidth = w.glyphWidth;
+    f.glyphHeight = w.glyphHeight;
+    f.pitch = w.pitchX;
+    f.bold = w.bold != 0;
+    f.shadow = w.shadow != 0;
+}
+
+void clearTextLayers(Engine& e) {
+    ensureLayers(e);
+    e.text.layer.fill(0);
+    std::fill(e.text.coverage.bytes.begin(), e.text.coverage.bytes.end(), std::uint8_t{0});
+}
+
+void applyDefaultFace(Engine& e) {
+    TextWindow& w = e.text.window;
+    w.currentFace = w.defaultFace;
+    w.faceInUse = w.defaultFace;
 }
 
 const std::vector<std::string>& menuFontFaces() {
@@ -511,13 +484,13 @@ const std::vector<std::string>& menuFontFaces() {
     return faces;
 }
 
-void selectMenuFont(int index) {
+void selectMenuFont(Engine& e, int index) {
     const auto& faces = menuFontFaces();
     if (index >= 0 && static_cast<std::size_t>(index) < faces.size())
-        textWindow.currentFace = faces[static_cast<std::size_t>(index)];
+        e.text.window.currentFace = faces[static_cast<std::size_t>(index)];
 }
 
-void selectDefaultFont() { textWindow.currentFace = textWindow.defaultFace; }
+void selectDefaultFont(Engine& e) { e.text.window.currentFace = e.text.window.defaultFace; }
 
 std::span<const script::CommandEntry> textWindowCommands() { return kCommands; }
 

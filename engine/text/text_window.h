@@ -15,6 +15,10 @@
 #include "engine/script/dispatcher.h"
 #include "picture/surface.h"
 
+namespace velk {
+struct Engine;
+}
+
 namespace velk::text {
 
 using graphics::Rect;
@@ -28,7 +32,10 @@ struct LinkArea {
     int endX = 0;
 };
 
-struct TextWindow {
+// The window as every run starts it: geometry, font size, speed, colours,
+// modes and the page. The run reset puts the screen size in x2, y2 and the
+// current face in faceInUse.
+struct TextWindowPerRun {
     int originX = 8;
     int originY = 16;
     int columns = 23;
@@ -37,7 +44,9 @@ struct TextWindow {
     int glyphHeight = 26;
     int pitchX = 26;
     int pitchY = 28;
-    int speed = 20;  // ms per character; -1: the menu's speed
+    // 20 ms per character: 50 characters a second, the menu's normal speed.
+    // -1: the speed chosen in the menu.
+    int speed = 20;
     int bold = 1;
     int shadow = 1;
     int x1 = 0;
@@ -49,29 +58,35 @@ struct TextWindow {
     int column = 0;
     int row = 0;
     std::array<std::uint8_t, 3> textColor{255, 255, 255};  // R, G, B
-    std::string faceInUse;
-    std::string currentFace;
-    std::string defaultFace;
+    std::string faceInUse;  // the page's face; a new page takes currentFace
     bool shown = false;
     bool inComposition = false;
     int textMode = 1;
     int eraseMode = 1;
-    bool windowBehind = false;
     int charactersInLine = 0;
+    int linkCount = 0;
+    bool linkOpen = false;
+};
+
+// The whole window; what lies outside TextWindowPerRun is set by the define
+// block and the menu and outlives runs.
+struct TextWindow : TextWindowPerRun {
+    std::string currentFace;
+    std::string defaultFace;
+    bool windowBehind = false;
     std::string clickstr;
     int clickstrMargin = 0;
     bool linePage = false;
-    std::array<LinkArea, kMaxLinks> links{};
-    int linkCount = 0;
-    bool linkOpen = false;
+    std::array<LinkArea, kMaxLinks> links{};  // the first linkCount are in use
     std::array<std::uint8_t, 3> linkColor{255, 255, 64};
-    std::array<int, 3> menuSpeeds{40, 20, 10};  // defaultspeed: slow, normal, fast
+    // defaultspeed, ms per character: slow, normal, fast; twice and half the
+    // normal 20 ms.
+    std::array<int, 3> menuSpeeds{40, 20, 10};
 };
-extern TextWindow textWindow;
 
-// The text colour of every text pixel times its coverage (24-bit, screen
-// size), and the coverage itself, one byte per pixel, rows bottom-up.
-extern picture::Surface textLayer;
+// The text layer (TextState::layer) holds the text colour of every text
+// pixel times its coverage (24-bit, screen size); the coverage map the
+// coverage itself, one byte per pixel, rows bottom-up.
 struct CoverageMap {
     int width = 0;
     int height = 0;
@@ -81,7 +96,6 @@ struct CoverageMap {
                      static_cast<std::size_t>(x)];
     }
 };
-extern CoverageMap textCoverage;
 
 // Glyphs are drawn at three times their size and filtered down 1-2-1.
 struct GlyphSurface {
@@ -89,7 +103,6 @@ struct GlyphSurface {
     int height = 0;
     std::vector<std::uint8_t> coverage;  // top row first
 };
-extern GlyphSurface glyphSurface;
 
 // How one cell is drawn.
 struct GlyphStyle {
@@ -102,13 +115,13 @@ struct GlyphStyle {
 };
 
 // Draws the unit (a double-byte character or two single bytes) at (x, y) of
-// screenSurface; `toLayer` also writes textLayer and textCoverage. Pixels
-// outside the screen or the clip are left out. The cell is not copied to the
-// window.
-void drawGlyph(std::string_view unit, int x, int y, const GlyphStyle& style, bool toLayer,
+// screenSurface; `toLayer` also writes the text layer and the coverage map.
+// Pixels outside the screen or the clip are left out. The cell is not copied
+// to the window.
+void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle& style, bool toLayer,
                const std::optional<Rect>& clip = std::nullopt);
 // Copies a rectangle of screenSurface to the window picture and shows it.
-void showScreenArea(int x, int y, int w, int h);
+void showScreenArea(Engine& e, int x, int y, int w, int h);
 // The style of a window record (the text window or the menu window): its
 // glyph size, bold and shadow, in the current face and the given colour.
 template <typename Window>
@@ -123,39 +136,41 @@ GlyphStyle glyphStyleOf(const Window& w, std::string_view face, std::uint32_t co
     return s;
 }
 // The text window's style with the current colour.
-GlyphStyle windowStyle(std::uint32_t color);
+GlyphStyle windowStyle(const Engine& e, std::uint32_t color);
 
 // The window rectangle clamped to the screen; nothing when it is empty.
-std::optional<Rect> clampedWindowRect();
+std::optional<Rect> clampedWindowRect(const Engine& e);
 // The window rectangle extended by two pixels right and below.
-Rect windowEffectRect();
+Rect windowEffectRect(const Engine& e);
 
 // Puts the window into the composition and shows it with the window effect.
-void showTextWindow();
+void showTextWindow(Engine& e);
 // Ends the current line: a line end in the text log, next row.
-void newLine();
+void newLine(Engine& e);
 // A new page: position 0, 0, the text layer cleared, the face chosen for the
 // next page taken; a shown window is redrawn at once.
-void clearTextPage();
+void clearTextPage(Engine& e);
 // Takes the window off the screen unless the erase mode keeps it there.
-void hideTextWindow();
+void hideTextWindow(Engine& e);
 // The same whatever the erase mode.
-void forceHideTextWindow();
+void forceHideTextWindow(Engine& e);
 
 // Pixel position of the next character cell.
-int cellX();
-int cellY();
+int cellX(const Engine& e);
+int cellY(const Engine& e);
 
-// Boot cycle: every setting of the window, its colours and fonts.
-void resetTextWindowBoot();
-// Start of every run: geometry and page back to their defaults, window hidden.
-void resetTextWindowRun();
+// The face of a window fresh from a boot (cp932).
+const std::string& defaultFaceName();
+// Text sprites without a font of their own take the window's.
+void syncTextSpriteFont(Engine& e);
+// The text layer and the coverage map at the screen size, cleared.
+void clearTextLayers(Engine& e);
 // The end of the define block: the default face becomes current.
-void applyDefaultFace();
+void applyDefaultFace(Engine& e);
 
 // The font menu's choices (cp932 faces, ids 0...998) and the default (40004).
-void selectMenuFont(int index);
-void selectDefaultFont();
+void selectMenuFont(Engine& e, int index);
+void selectDefaultFont(Engine& e);
 // The faces for the font menu, by menu id.
 const std::vector<std::string>& menuFontFaces();
 

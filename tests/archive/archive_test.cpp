@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/codecs.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 #include "platform/encoding.h"
 
 namespace velk::archive {
@@ -38,22 +38,21 @@ std::vector<std::uint8_t> text(std::string_view s) { return {s.begin(), s.end()}
 class ArchiveLookup : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetArchiveState();
         temp.create();
-        setTemporaryFolder(temp.path());
+        setTemporaryFolder(set, temp.path());
     }
-    void TearDown() override { resetArchiveState(); }
     void put(const std::string& file, const std::vector<Member>& members) {
         writeFile(folder.path() / file, archiveBytes(members));
     }
     std::int64_t find(std::string_view name) {
         found = {};
         path.clear();
-        return findArchiveEntry(name, found, path);
+        return findArchiveEntry(set, name, found, path);
     }
 
     ScratchFolder folder;
     platform::TempFolder temp;
+    ArchiveSet set;  // fresh for every test
     ArchiveEntry found;
     std::string path;
 };
@@ -96,16 +95,16 @@ TEST_F(ArchiveLookup, TheSetStopsAtTheFirstMissingArchive) {
 TEST_F(ArchiveLookup, ArchiveFolder) {
     writeFile(folder.path() / "data" / "arc.vka", archiveBytes({{"x.txt", kindStored, text("x")}}));
     EXPECT_EQ(find("x.txt"), -1);
-    setArchiveFolder("data\\");
-    EXPECT_EQ(archiveFolder(), "data");
+    setArchiveFolder(set, "data\\");
+    EXPECT_EQ(set.folder, "data");
     EXPECT_GT(find("x.txt"), 0);
     EXPECT_EQ(path, "data\\arc.vka");
-    resetArchiveFolder();
+    set.folder.clear();
     EXPECT_EQ(find("x.txt"), -1);
     // A folder name ending in a two-byte character whose trail byte is `\`
     // keeps it.
-    setArchiveFolder("\x95\x5C");
-    EXPECT_EQ(archiveFolder(), "\x95\x5C");
+    setArchiveFolder(set, "\x95\x5C");
+    EXPECT_EQ(set.folder, "\x95\x5C");
 }
 
 TEST_F(ArchiveLookup, DamagedTablesEndTheSearch) {
@@ -142,37 +141,37 @@ TEST_F(ArchiveLookup, LoadResourceExtractsIntoTheTemporaryFolder) {
                     {"bgm\\\x95\x5C.mid", kindStored, text("MThd")}});
 
     std::string name = "voice/a01.wav";
-    EXPECT_FALSE(loadResource(name));  // the archives are not switched on yet
+    EXPECT_FALSE(loadResource(set, name));  // the archives are not switched on yet
     EXPECT_EQ(name, "voice/a01.wav");
-    enableArchives();
-    ASSERT_TRUE(loadResource(name));
+    set.enabled = true;
+    ASSERT_TRUE(loadResource(set, name));
     EXPECT_EQ(name, platform::utf8ToCp932(temp.path().string()).value() + "/a01.wav");
     EXPECT_EQ(readFile(platform::resolveGamePath(name)), text("RIFF....WAVE"));
 
     name = "PAL.bmp";
-    ASSERT_TRUE(loadResource(name));
+    ASSERT_TRUE(loadResource(set, name));
     EXPECT_EQ(readFile(temp.path() / "PAL.bmp"), bmp);  // the base name keeps its case
 
     name = "odd.dat";
-    ASSERT_TRUE(loadResource(name));  // unknown kind: an empty file
+    ASSERT_TRUE(loadResource(set, name));  // unknown kind: an empty file
     EXPECT_TRUE(readFile(temp.path() / "odd.dat").empty());
 
     // 表 is 0x95 0x5C: its trail byte is no separator.
     name = "bgm/\x95\x5C.mid";
-    ASSERT_TRUE(loadResource(name));
+    ASSERT_TRUE(loadResource(set, name));
     EXPECT_EQ(readFile(temp.path() / platform::cp932ToUtf8("\x95\x5C.mid")), text("MThd"));
 
     name = "absent.wav";
-    EXPECT_FALSE(loadResource(name));
+    EXPECT_FALSE(loadResource(set, name));
     EXPECT_EQ(name, "absent.wav");
 }
 
 TEST_F(ArchiveLookup, LoadResourceFailures) {
     put("arc.vka", {{"pic.bmp", kindSpb, text("spb")}, {"cut.wav", kindStored, text("abc"), 1000}});
-    enableArchives();
+    set.enabled = true;
     std::string name = "pic.bmp";
     try {
-        loadResource(name);
+        loadResource(set, name);
         FAIL() << "an SPB member cannot be extracted";
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.title, platform::sj("エラー"));
@@ -180,16 +179,15 @@ TEST_F(ArchiveLookup, LoadResourceFailures) {
     }
     // A stored member running past the end of its archive gives what is there.
     name = "cut.wav";
-    ASSERT_TRUE(loadResource(name));
+    ASSERT_TRUE(loadResource(set, name));
     EXPECT_EQ(readFile(temp.path() / "cut.wav"), text("abc"));
 
     // The error handler is called with the message and never returns.
-    static std::string seen;
-    setErrorHandler([](std::string_view, std::string_view t) { seen = std::string(t); });
+    std::string seen;
+    set.errorHandler = [&seen](std::string_view, std::string_view t) { seen = std::string(t); };
     name = "pic.bmp";
-    EXPECT_THROW(loadResource(name), ArchiveError);
+    EXPECT_THROW(loadResource(set, name), ArchiveError);
     EXPECT_EQ(seen, "pic.bmp" + platform::sj("が開けませんでした。"));
-    setErrorHandler(nullptr);
 }
 
 }  // namespace

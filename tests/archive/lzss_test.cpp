@@ -4,7 +4,7 @@
 
 #include "archive/codecs.h"
 #include "archive/codec_support.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 
 namespace velk::archive {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 #include "platform/encoding.h"
 
 namespace velk::archive {
@@ -43,55 +43,53 @@ std::vector<std::uint8_t> plainArchive(const std::vector<PlainMember>& members) 
 class ArchivePlugins : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetArchiveState();
         temp.create();
-        setTemporaryFolder(temp.path());
+        setTemporaryFolder(set, temp.path());
     }
-    void TearDown() override { resetArchiveState(); }
     ScratchFolder folder;
     platform::TempFolder temp;
+    ArchiveSet set;  // fresh for every test
 };
 
 TEST_F(ArchivePlugins, PlainArchiveRegistrationIsReadByTheEngine) {
     writeFile(folder.path() / "data.pak",
               plainArchive({{"se\\ding.wav", "DING"}, {"bg\\sky.bmp", "BMSKY"}}));
-    EXPECT_EQ(registerArchivePlugin("Data.pak|C:\\PLUG\\VELKUNARC.DLL"), std::nullopt);
-    EXPECT_EQ(archivePlugins().registrations[0], "data.pak|c:\\plug\\velkunarc.dll");
+    EXPECT_EQ(registerArchivePlugin(set, "Data.pak|C:\\PLUG\\VELKUNARC.DLL"), std::nullopt);
+    EXPECT_EQ(set.pluginRegistrations[0], "data.pak|c:\\plug\\velkunarc.dll");
 
     // Not in the engine's own archives (none exist): the plug-in delivers it,
     // named after the lowered base name.
     std::string name = "SE/Ding.WAV";
-    ASSERT_TRUE(loadResource(name));
+    ASSERT_TRUE(loadResource(set, name));
     EXPECT_EQ(name, platform::utf8ToCp932(temp.path().string()).value() + "/ding.wav");
     EXPECT_EQ(readFile(temp.path() / "ding.wav"), (std::vector<std::uint8_t>{'D', 'I', 'N', 'G'}));
 
     name = "se/none.wav";
-    EXPECT_FALSE(loadResource(name));
+    EXPECT_FALSE(loadResource(set, name));
     EXPECT_EQ(name, "se/none.wav");
 }
 
 TEST_F(ArchivePlugins, OtherLibrariesAreNotedAndSkipped) {
     writeFile(folder.path() / "data.pak", plainArchive({{"a.txt", "A"}}));
-    const auto note = registerArchivePlugin("data.pak|axpak.spi");
+    const auto note = registerArchivePlugin(set, "data.pak|axpak.spi");
     ASSERT_TRUE(note.has_value());
     EXPECT_NE(note->find("axpak.spi"), std::string::npos);
     std::string name = "a.txt";
-    EXPECT_FALSE(loadResource(name));
-    registerArchivePlugin("data.pak|plug/velkunarc.dll");
-    EXPECT_TRUE(loadResource(name));
+    EXPECT_FALSE(loadResource(set, name));
+    registerArchivePlugin(set, "data.pak|plug/velkunarc.dll");
+    EXPECT_TRUE(loadResource(set, name));
 }
 
 TEST_F(ArchivePlugins, FiftyRegistrationsAtMost) {
-    for (int i = 0; i < kMaxArchivePlugins; ++i) registerArchivePlugin("x.pak|velkunarc.dll");
+    for (int i = 0; i < kMaxArchivePlugins; ++i) registerArchivePlugin(set, "x.pak|velkunarc.dll");
     try {
-        registerArchivePlugin("x.pak|velkunarc.dll");
+        registerArchivePlugin(set, "x.pak|velkunarc.dll");
         FAIL() << "the 51st registration must be refused";
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.text, platform::sj("SPI設定が多すぎます。"));
         EXPECT_EQ(e.title, platform::sj("エラー"));
     }
-    resetArchivePlugins();
-    EXPECT_EQ(archivePlugins().count, 0);
+    EXPECT_EQ(set.pluginCount, kMaxArchivePlugins);
 }
 
 TEST_F(ArchivePlugins, DamagedPlainArchives) {

@@ -5,7 +5,7 @@
 
 #include "archive/codec_support.h"
 #include "archive/codecs.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 
 namespace velk::archive {
 namespace {

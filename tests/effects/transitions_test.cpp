@@ -38,6 +38,12 @@ struct KindCase {
 };
 
 TEST(Transitions, EveryKindEndsOnItsPictureInItsTime) {
+    // The stepped kinds at 800 ms on 640x480 (step k ends at (k + 1) * 800 / n
+    // ms, rounded down): blinds 16 steps, n = 16; curtains across 640 columns
+    // 49 waves (starts 0, 24, ... 1152, up to 640 + 23 * 23), n = 48, so
+    // 49 * 800 / 48 = 816; down 480 rows 43 waves (up to 480 + 23 * 23),
+    // n = 42, 43 * 800 / 42 = 819; scrolls 80 bands of 8 or 6 lines, n = 80;
+    // mosaics 6 frames with n = 10, 480; hold 10 frames, n = 10.
     const KindCase cases[] = {
         {1, 0, 0, newPixel},     {2, 16, 800, newPixel},  {3, 16, 800, newPixel},  {4, 16, 800, newPixel},
         {5, 16, 800, newPixel},  {6, 49, 816, newPixel},  {7, 49, 816, newPixel},  {8, 43, 819, newPixel},

@@ -83,10 +83,10 @@ TEST_F(BlitFixture, OnePixelPerModeFollowsTheFormula) {
                           : solid(1, 1, c.source);
         src.transMode = c.mode;
         src.alpha = c.alpha;
-        blitSurface(src, dst, std::nullopt, 1, 2);
-        EXPECT_EQ(at(dst, 1, 2), c.expected) << c.what;
-        EXPECT_EQ(at(dst, 0, 2), d) << c.what;
-        EXPECT_EQ(at(dst, 2, 2), d) << c.what;
+        blitSurface(e, src, dst, std::nullopt, 1, 2);
+        EXPECT_EQ(pixelOf(dst, 1, 2), c.expected) << c.what;
+        EXPECT_EQ(pixelOf(dst, 0, 2), d) << c.what;
+        EXPECT_EQ(pixelOf(dst, 2, 2), d) << c.what;
     }
 }
 
@@ -114,19 +114,19 @@ TEST_F(BlitFixture, AlphaPicturesOverRandomInputsEqualTheFormula) {
         });
         Surface dst = before;
         const int x = static_cast<int>(rng() % 20) - 5, y = static_cast<int>(rng() % 6) - 2;
-        blitSurface(src, dst, std::nullopt, x, y);
+        blitSurface(e, src, dst, std::nullopt, x, y);
         for (int py = 0; py < dst.height; ++py)
             for (int px = 0; px < dst.width; ++px) {
                 const int sx = px - x, sy = py - y;
-                Rgb want = at(before, px, py);
+                Rgb want = pixelOf(before, px, py);
                 if (sx >= 0 && sx < cw && sy >= 0 && sy < h) {
                     const int base = src.cell * 2 * cw;
-                    const Rgb s = at(src, base + sx, sy);
-                    const unsigned m = at(src, base + cw + sx, sy).b;
+                    const Rgb s = pixelOf(src, base + sx, sy);
+                    const unsigned m = pixelOf(src, base + cw + sx, sy).b;
                     const unsigned w = src.alpha < 0 ? 255 - m : T(255 - m, static_cast<unsigned>(src.alpha));
                     want = Rgb{blend(s.r, want.r, w), blend(s.g, want.g, w), blend(s.b, want.b, w)};
                 }
-                ASSERT_EQ(at(dst, px, py), want) << "round " << round << " at " << px << "," << py;
+                ASSERT_EQ(pixelOf(dst, px, py), want) << "round " << round << " at " << px << "," << py;
             }
     }
 }
@@ -144,24 +144,24 @@ TEST_F(BlitFixture, KeyOfLeftUpAndRightUpComesFromTheWholeBitmap) {
     src.cell = 1;  // columns 2 and 3
     src.transMode = TransMode::leftup;
     Surface dst = solid(2, 2, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 0, 0), d);      // key colour: skipped
-    EXPECT_EQ(at(dst, 1, 0), ink);
-    EXPECT_EQ(at(dst, 1, 1), other);
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 0, 0), d);      // key colour: skipped
+    EXPECT_EQ(pixelOf(dst, 1, 0), ink);
+    EXPECT_EQ(pixelOf(dst, 1, 1), other);
 
     src.transMode = TransMode::rightup;  // key: `other`
     dst = solid(2, 2, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 0, 0), key);
-    EXPECT_EQ(at(dst, 1, 1), d);
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 0, 0), key);
+    EXPECT_EQ(pixelOf(dst, 1, 1), d);
 
     src.transMode = TransMode::keyColor;
     src.keyRed = 200, src.keyGreen = 0, src.keyBlue = 0;
     src.alpha = 60;
     dst = solid(2, 2, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 1, 0), d);
-    EXPECT_EQ(at(dst, 0, 0), (Rgb{blend(1, 50, 60), blend(2, 50, 60), blend(3, 50, 60)}));
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 1, 0), d);
+    EXPECT_EQ(pixelOf(dst, 0, 0), (Rgb{blend(1, 50, 60), blend(2, 50, 60), blend(3, 50, 60)}));
 }
 
 TEST_F(BlitFixture, EightBitPicturesGoThroughTheColourTable) {
@@ -178,28 +178,28 @@ TEST_F(BlitFixture, EightBitPicturesGoThroughTheColourTable) {
 
     src.transMode = TransMode::copy;
     Surface dst = solid(3, 1, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 0, 0), (Rgb{10, 20, 30}));
-    EXPECT_EQ(at(dst, 1, 0), (Rgb{1, 2, 3}));
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 0, 0), (Rgb{10, 20, 30}));
+    EXPECT_EQ(pixelOf(dst, 1, 0), (Rgb{1, 2, 3}));
 
     // Key index of the top-left pixel, then the tag's index.
     src.transMode = TransMode::leftup;
     dst = solid(3, 1, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 0, 0), d);
-    EXPECT_EQ(at(dst, 1, 0), (Rgb{1, 2, 3}));
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 0, 0), d);
+    EXPECT_EQ(pixelOf(dst, 1, 0), (Rgb{1, 2, 3}));
     src.transMode = TransMode::keyColor;
     src.keyIndex = 7;
     dst = solid(3, 1, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 0, 0), (Rgb{10, 20, 30}));
-    EXPECT_EQ(at(dst, 1, 0), d);
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 0, 0), (Rgb{10, 20, 30}));
+    EXPECT_EQ(pixelOf(dst, 1, 0), d);
 
     // An 8-bit picture in alpha layout is not drawn.
     src.transMode = TransMode::alpha;
     dst = solid(3, 1, d);
-    blitSurface(src, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 0, 0), d);
+    blitSurface(e, src, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 0, 0), d);
 }
 
 TEST_F(BlitFixture, ClipAndCellsStayInsideBothPictures) {
@@ -210,25 +210,25 @@ TEST_F(BlitFixture, ClipAndCellsStayInsideBothPictures) {
     src.transMode = TransMode::copy;
     Surface dst = solid(10, 10, d);
     // Partly left of and above the clip: only the overlapping part lands.
-    blitSurface(src, dst, Rect{2, 2, 3, 3}, 1, 1);
-    EXPECT_EQ(at(dst, 2, 2), (Rgb{5, 1, 7}));
-    EXPECT_EQ(at(dst, 3, 3), (Rgb{6, 2, 7}));
-    EXPECT_EQ(at(dst, 1, 1), d);
-    EXPECT_EQ(at(dst, 4, 2), d);
-    EXPECT_EQ(at(dst, 2, 4), d);
+    blitSurface(e, src, dst, Rect{2, 2, 3, 3}, 1, 1);
+    EXPECT_EQ(pixelOf(dst, 2, 2), (Rgb{5, 1, 7}));
+    EXPECT_EQ(pixelOf(dst, 3, 3), (Rgb{6, 2, 7}));
+    EXPECT_EQ(pixelOf(dst, 1, 1), d);
+    EXPECT_EQ(pixelOf(dst, 4, 2), d);
+    EXPECT_EQ(pixelOf(dst, 2, 4), d);
 
     // Cells at or beyond the count, or negative, draw nothing.
     for (int cell : {2, 5, -1}) {
         src.cell = cell;
         Surface fresh = solid(10, 10, d);
-        blitSurface(src, fresh, std::nullopt, 0, 0);
+        blitSurface(e, src, fresh, std::nullopt, 0, 0);
         EXPECT_EQ(fresh.bits, solid(10, 10, d).bits) << cell;
     }
     // Far outside the destination.
     src.cell = 0;
     Surface fresh = solid(10, 10, d);
-    blitSurface(src, fresh, std::nullopt, 1 << 30, -(1 << 30));
-    blitSurface(src, fresh, std::nullopt, -(1 << 30), 5);
+    blitSurface(e, src, fresh, std::nullopt, 1 << 30, -(1 << 30));
+    blitSurface(e, src, fresh, std::nullopt, -(1 << 30), 5);
     EXPECT_EQ(fresh.bits, solid(10, 10, d).bits);
 }
 

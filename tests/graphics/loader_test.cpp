@@ -54,7 +54,7 @@ TEST_F(LoaderTest, TagsSetModeCellsTimesAndAnimation) {
         {":c;x.bmp", TransMode::copy, 1, 0, {}, 0, 12},
         {": \t r;x.bmp", TransMode::rightup, 1, 0, {}, 0, 12},
         {":c/3,100,0;x.bmp", TransMode::copy, 3, 100, {}, 0, 4},
-        {":c/3,100,3;x.bmp", TransMode::copy, 3, 0xFFFFFF, {}, 3, 4},
+        {":c/3,100,3;x.bmp", TransMode::copy, 3, kStillCellTime, {}, 3, 4},
         {":l/3,160,2;x.bmp", TransMode::leftup, 3, 160, {}, 2, 4},
         {":a/2,50,1;x.bmp", TransMode::alpha, 2, 50, {}, 1, 3},
         {":/2,50,1;x.bmp", TransMode::leftup, 2, 50, {}, 1, 6},
@@ -65,7 +65,7 @@ TEST_F(LoaderTest, TagsSetModeCellsTimesAndAnimation) {
     };
     for (const TagCase& c : cases) {
         Surface s;
-        loadImage(s, script::testing::cp932(c.tag));
+        loadImage(e, s, velk::testing::cp932(c.tag));
         ASSERT_FALSE(s.empty()) << c.tag;
         EXPECT_EQ(s.transMode, c.mode) << c.tag;
         EXPECT_EQ(s.cells, c.cells) << c.tag;
@@ -81,10 +81,10 @@ TEST_F(LoaderTest, TagsSetModeCellsTimesAndAnimation) {
 
 TEST_F(LoaderTest, KeyColoursAndTheDefaultMode) {
     Surface s;
-    loadImage(s, ":#ff00ff;x.bmp");
+    loadImage(e, s, ":#ff00ff;x.bmp");
     EXPECT_EQ(s.transMode, TransMode::keyColor);
     EXPECT_EQ(std::make_tuple(s.keyRed, s.keyGreen, s.keyBlue), std::make_tuple(255, 0, 255));
-    loadImage(s, ":!12/2,5,0;x.bmp");
+    loadImage(e, s, ":!12/2,5,0;x.bmp");
     EXPECT_EQ(s.transMode, TransMode::keyColor);
     EXPECT_EQ(s.keyIndex, 12);
     EXPECT_EQ(s.cells, 2);
@@ -93,14 +93,14 @@ TEST_F(LoaderTest, KeyColoursAndTheDefaultMode) {
                               std::pair{"leftup", TransMode::leftup}}) {
         run(std::string("transmode ") + word, true);
         Surface plain;
-        loadImage(plain, "x.bmp");
+        loadImage(e, plain, "x.bmp");
         EXPECT_EQ(plain.transMode, mode) << word;
     }
     // The boot cycle brings the default back.
     run("transmode copy", true);
-    resetImageSettings();
+    resetGraphicsBoot(e);
     Surface plain;
-    loadImage(plain, "x.bmp");
+    loadImage(e, plain, "x.bmp");
     EXPECT_EQ(plain.transMode, TransMode::leftup);
     expectError([&] { run("transmode bogus", true); }, "構文エラー", "不正な命令\"transmode\"です。");
 }
@@ -110,53 +110,53 @@ TEST_F(LoaderTest, MalformedTagsAreReported) {
                                ":c/2,100;x.bmp", ":s/10;#ffffffab", ":s/10,10,2#ffffffab", ":"};
     for (const char* tag : tagErrors) {
         Surface s;
-        expectError([&] { loadImage(s, tag); }, "タグエラー", "タグの指定がおかしいです。");
+        expectError([&] { loadImage(e, s, tag); }, "タグエラー", "タグの指定がおかしいです。");
     }
     Surface s;
-    expectError([&] { loadImage(s, ":sabc"); }, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
-    expectError([&] { loadImage(s, ":s/10,10,2;abc"); }, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
+    expectError([&] { loadImage(e, s, ":sabc"); }, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
+    expectError([&] { loadImage(e, s, ":s/10,10,2;abc"); }, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
 }
 
 TEST_F(LoaderTest, SameTagIsReadOnceAndRewinds) {
     Surface s;
-    loadImage(s, ":a;x.bmp");
+    loadImage(e, s, ":a;x.bmp");
     const std::vector<std::uint8_t> first = s.bits;
     s.cell = 1;
     s.alpha = 77;
     writePicture("x.bmp", solid(12, 2, Rgb{1, 1, 1}));
-    loadImage(s, ":a;x.bmp");
+    loadImage(e, s, ":a;x.bmp");
     EXPECT_EQ(s.bits, first);  // not read again
     EXPECT_EQ(s.cell, 0);
     EXPECT_EQ(s.alpha, 77);
-    loadImage(s, ":c;x.bmp");  // another tag: read again
-    EXPECT_EQ(at(s, 0, 0), (Rgb{1, 1, 1}));
+    loadImage(e, s, ":c;x.bmp");  // another tag: read again
+    EXPECT_EQ(pixelOf(s, 0, 0), (Rgb{1, 1, 1}));
     EXPECT_EQ(s.alpha, -1);
     // Anything drawn into the surface forgets the tag.
     s.fillRect(0, 0, 1, 1, 0);
     writePicture("x.bmp", solid(12, 2, Rgb{2, 2, 2}));
-    loadImage(s, ":c;x.bmp");
-    EXPECT_EQ(at(s, 5, 1), (Rgb{2, 2, 2}));
+    loadImage(e, s, ":c;x.bmp");
+    EXPECT_EQ(pixelOf(s, 5, 1), (Rgb{2, 2, 2}));
 }
 
 TEST_F(LoaderTest, MissingFilesAndTheSwitchesThatSilenceThem) {
     Surface s;
-    expectError([&] { loadImage(s, "none.bmp"); }, "ロードエラー", "ファイルnone.bmpを開けません。");
+    expectError([&] { loadImage(e, s, "none.bmp"); }, "ロードエラー", "ファイルnone.bmpを開けません。");
     writeBytes("bad.bmp", {'B', 'M', 0, 0});
-    expectError([&] { loadImage(s, "bad.bmp"); }, "エラー", "ロード失敗!");
+    expectError([&] { loadImage(e, s, "bad.bmp"); }, "エラー", "ロード失敗!");
     writeBytes("x.xyz", {1, 2, 3});
-    expectError([&] { loadImage(s, "x.xyz"); }, "ロードエラー", "ファイルx.xyzを開けません。");
+    expectError([&] { loadImage(e, s, "x.xyz"); }, "ロードエラー", "ファイルx.xyzを開けません。");
 
-    imageSettings.noLoadError = true;
-    loadImage(s, "none.bmp");
+    e.images.noLoadError = true;
+    loadImage(e, s, "none.bmp");
     EXPECT_TRUE(s.empty());
-    expectError([&] { loadImage(s, "bad.bmp"); }, "エラー", "ロード失敗!");
-    imageSettings.noLoadError = false;
+    expectError([&] { loadImage(e, s, "bad.bmp"); }, "エラー", "ロード失敗!");
+    e.images.noLoadError = false;
 
     // While the engine resets, a missing picture is a 2x2 black placeholder.
-    imageSettings.resetInProgress = true;
-    loadImage(s, "none.bmp");
+    e.images.settings.resetInProgress = true;
+    loadImage(e, s, "none.bmp");
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(2, 2));
-    EXPECT_EQ(at(s, 1, 1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(pixelOf(s, 1, 1), (Rgb{0, 0, 0}));
 }
 
 TEST_F(LoaderTest, JpegModeRetriesWithTheJpgName) {
@@ -164,11 +164,11 @@ TEST_F(LoaderTest, JpegModeRetriesWithTheJpgName) {
     writeBytes("a.jpg", encodeJpeg(halves, false));
     run("jpegmode", true);
     Surface s;
-    loadImageJpegRetry(s, "a.bmp");
+    loadImageJpegRetry(e, s, "a.bmp");
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(s.name, "a.jpg");
-    EXPECT_TRUE(near(at(s, 3, 3), Rgb{200, 40, 90}, 3)) << at(s, 3, 3);
-    expectError([&] { loadImageJpegRetry(s, ":c;b.bmp"); }, "ロードエラー(JPEGMODE)", ":c;b.jpg");
+    EXPECT_TRUE(near(pixelOf(s, 3, 3), Rgb{200, 40, 90}, 3)) << pixelOf(s, 3, 3);
+    expectError([&] { loadImageJpegRetry(e, s, ":c;b.bmp"); }, "ロードエラー(JPEGMODE)", ":c;b.jpg");
 
     const std::pair<const char*, const char*> names[] = {
         {"a.bmp", "a.jpg"}, {":a/2,1,0;dir\\x.bmp", ":a/2,1,0;dir\\x.jpg"}, {"x.BMP", "x.BMP"},
@@ -181,22 +181,22 @@ TEST_F(LoaderTest, JpegColourAndGreyscale) {
     writeBytes("c.jpg", encodeJpeg(halves, false));
     writeBytes("g.JPEG", encodeJpeg(halves, true));
     Surface s;
-    loadImage(s, ":c;c.jpg");
+    loadImage(e, s, ":c;c.jpg");
     ASSERT_EQ(s.bitCount, 24);
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(32, 16));
-    EXPECT_TRUE(near(at(s, 2, 2), Rgb{200, 40, 90}, 3)) << at(s, 2, 2);
-    EXPECT_TRUE(near(at(s, 30, 14), Rgb{20, 160, 240}, 3)) << at(s, 30, 14);
+    EXPECT_TRUE(near(pixelOf(s, 2, 2), Rgb{200, 40, 90}, 3)) << pixelOf(s, 2, 2);
+    EXPECT_TRUE(near(pixelOf(s, 30, 14), Rgb{20, 160, 240}, 3)) << pixelOf(s, 30, 14);
 
     Surface g;
-    loadImage(g, ":c;g.JPEG");
+    loadImage(e, g, ":c;g.JPEG");
     ASSERT_EQ(g.bitCount, 8);
     const std::uint8_t left = g.bits[static_cast<std::size_t>(15) * g.stride + 2];
     EXPECT_NEAR(left, 40, 3);
     EXPECT_EQ(g.colorTable[left], (picture::RgbQuad{left, left, left, 0}));
     // It draws through its grey colour table.
     Surface dst = solid(32, 16, Rgb{});
-    blitSurface(g, dst, std::nullopt, 0, 0);
-    EXPECT_EQ(at(dst, 2, 0), (Rgb{left, left, left}));
+    blitSurface(e, g, dst, std::nullopt, 0, 0);
+    EXPECT_EQ(pixelOf(dst, 2, 0), (Rgb{left, left, left}));
 
     // Damaged data is no picture.
     std::vector<std::uint8_t> cut = encodeJpeg(halves, false);
@@ -211,30 +211,31 @@ TEST_F(LoaderTest, JpegColourAndGreyscale) {
 
 TEST_F(LoaderTest, ConvgifPutsAJpegAtTheTopLeftOfTheBackground) {
     writeBytes("c.jpg", encodeJpeg(twoHalves(), false));
-    picture::backgroundSurface.fill(0x010203);
+    Surface& bg = e.screen.backgroundSurface;
+    bg.fill(0x010203);
     run("convgif \"c.jpg\"\nconvgif \"missing.jpg\"");
-    EXPECT_EQ(std::make_pair(picture::backgroundSurface.width, picture::backgroundSurface.height), std::make_pair(640, 480));
-    EXPECT_TRUE(near(at(picture::backgroundSurface, 1, 1), Rgb{200, 40, 90}, 3));
-    EXPECT_TRUE(near(at(picture::backgroundSurface, 31, 15), Rgb{20, 160, 240}, 3));
-    EXPECT_EQ(at(picture::backgroundSurface, 32, 0), (Rgb{1, 2, 3}));
-    EXPECT_EQ(at(picture::backgroundSurface, 0, 16), (Rgb{1, 2, 3}));
+    EXPECT_EQ(std::make_pair(bg.width, bg.height), std::make_pair(640, 480));
+    EXPECT_TRUE(near(pixelOf(bg, 1, 1), Rgb{200, 40, 90}, 3));
+    EXPECT_TRUE(near(pixelOf(bg, 31, 15), Rgb{20, 160, 240}, 3));
+    EXPECT_EQ(pixelOf(bg, 32, 0), (Rgb{1, 2, 3}));
+    EXPECT_EQ(pixelOf(bg, 0, 16), (Rgb{1, 2, 3}));
 }
 
 TEST_F(LoaderTest, PngIsServedThroughAPluginRegistration) {
     const Surface pic = makePicture(5, 3, [](int x, int y) { return Rgb{static_cast<std::uint8_t>(x * 50), static_cast<std::uint8_t>(y * 80), 9}; });
     writeBytes("p.PNG", encodePng(pic));
     Surface s;
-    expectError([&] { loadImage(s, ":c;p.PNG"); }, "ロードエラー", "ファイルp.PNGを開けません。");
+    expectError([&] { loadImage(e, s, ":c;p.PNG"); }, "ロードエラー", "ファイルp.PNGを開けません。");
     run("spi \"other.spi|pic\"", true);
-    expectError([&] { loadImage(s, ":c;p.PNG"); }, "ロードエラー", "ファイルp.PNGを開けません。");
+    expectError([&] { loadImage(e, s, ":c;p.PNG"); }, "ロードエラー", "ファイルp.PNGを開けません。");
     run("spi \"X.SPI|PNG\"", true);
-    EXPECT_EQ(imageSettings.plugins[1].entry, "x.spi|png");
-    loadImage(s, ":c;p.PNG");
+    EXPECT_EQ(e.images.settings.plugins[1].entry, "x.spi|png");
+    loadImage(e, s, ":c;p.PNG");
     ASSERT_EQ(s.bitCount, 24);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(at(s, x, y), at(pic, x, y)) << x << "," << y;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(pixelOf(s, x, y), pixelOf(pic, x, y)) << x << "," << y;
 
-    for (int i = imageSettings.pluginCount; i < kMaxImagePlugins; ++i) run("spi \"a.spi|abc\"", true);
+    for (int i = e.images.settings.pluginCount; i < kMaxImagePlugins; ++i) run("spi \"a.spi|abc\"", true);
     expectError([&] { run("spi \"a.spi|abc\"", true); }, "エラー", "SPI設定が多すぎます。");
 }
 
@@ -242,16 +243,16 @@ TEST_F(LoaderTest, MaskTagsBuildAnAlphaPictureThatIsNotCached) {
     writePicture("pic.bmp", solid(4, 2, Rgb{9, 8, 7}));
     writePicture("mask.bmp", makePicture(6, 3, [](int x, int) { return Rgb{0, 0, static_cast<std::uint8_t>(x * 40)}; }));
     Surface s;
-    loadImage(s, ":mmask.bmp;pic.bmp");
+    loadImage(e, s, ":mmask.bmp;pic.bmp");
     EXPECT_EQ(s.transMode, TransMode::alpha);
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(8, 2));
-    EXPECT_EQ(at(s, 3, 1), (Rgb{9, 8, 7}));
-    EXPECT_EQ(at(s, 4 + 3, 1), (Rgb{0, 0, 120}));
+    EXPECT_EQ(pixelOf(s, 3, 1), (Rgb{9, 8, 7}));
+    EXPECT_EQ(pixelOf(s, 4 + 3, 1), (Rgb{0, 0, 120}));
     EXPECT_TRUE(s.name.empty());
     writePicture("pic.bmp", makePicture(8, 2, [](int, int) { return Rgb{1, 1, 1}; }));
-    expectError([&] { loadImage(s, ":mmask.bmp/2,10,0;pic.bmp"); }, "エラー",
+    expectError([&] { loadImage(e, s, ":mmask.bmp/2,10,0;pic.bmp"); }, "エラー",
                 "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
-    expectError([&] { loadImage(s, ":mnomask.bmp;pic.bmp"); }, "ロードエラー", "ファイルnomask.bmpを開けません。");
+    expectError([&] { loadImage(e, s, ":mnomask.bmp;pic.bmp"); }, "ロードエラー", "ファイルnomask.bmpを開けません。");
 }
 
 void writeArchive(const std::filesystem::path& file, const std::vector<ArchiveMember>& members) {
@@ -272,19 +273,19 @@ TEST_F(LoaderTest, ArchiveMembersOfEveryKind) {
                   {"raw.bmp", archive::kindStored, eightBit, static_cast<std::uint32_t>(eightBit.size())},
                   {"t.spb", archive::kindStored, spb, static_cast<std::uint32_t>(spb.size())}});
     Surface s;
-    archive::enableArchives();
+    run("vka", true);
     // Other extensions are extracted into the temporary folder and removed
     // after decoding. (An error box removes the folder: this comes first.)
-    loadImage(s, ":c;t.spb");
-    EXPECT_EQ(at(s, 6, 4), at(colour, 6, 4));
-    EXPECT_TRUE(std::filesystem::is_empty(shell::temporaryFolder()));
+    loadImage(e, s, ":c;t.spb");
+    EXPECT_EQ(pixelOf(s, 6, 4), pixelOf(colour, 6, 4));
+    EXPECT_TRUE(std::filesystem::is_empty(shell::temporaryFolder(e)));
 
-    loadImage(s, ":c;pics/a.bmp");
+    loadImage(e, s, ":c;pics/a.bmp");
     ASSERT_EQ(std::make_pair(s.width, s.height), std::make_pair(7, 5));
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) ASSERT_EQ(at(s, x, y), at(colour, x, y));
+        for (int x = 0; x < 7; ++x) ASSERT_EQ(pixelOf(s, x, y), pixelOf(colour, x, y));
 
-    loadImage(s, ":c;P8.BMP");
+    loadImage(e, s, ":c;P8.BMP");
     Surface expected;
     expected.adopt([&] {
         picture::DibBitmap b;
@@ -295,62 +296,62 @@ TEST_F(LoaderTest, ArchiveMembersOfEveryKind) {
     EXPECT_EQ(s.bits, expected.bits);
     EXPECT_EQ(s.colorTable, expected.colorTable);
 
-    loadImage(s, ":c;j.jpg");
-    EXPECT_TRUE(near(at(s, 20, 5), Rgb{20, 160, 240}, 3));
+    loadImage(e, s, ":c;j.jpg");
+    EXPECT_TRUE(near(pixelOf(s, 20, 5), Rgb{20, 160, 240}, 3));
 
-    expectError([&] { loadImage(s, "raw.bmp"); }, "エラー", "BMPが圧縮されていません");
-    expectError([&] { loadImage(s, "none.bmp"); }, "エラー", "VKAアーカイブからファイルnone.bmpがみつかりません");
-    imageSettings.noLoadError = true;
-    expectError([&] { loadImage(s, "none.bmp"); }, "エラー", "ロード失敗!");
-    imageSettings.jpegMode = true;
-    loadImage(s, "none.bmp");
+    expectError([&] { loadImage(e, s, "raw.bmp"); }, "エラー", "BMPが圧縮されていません");
+    expectError([&] { loadImage(e, s, "none.bmp"); }, "エラー", "VKAアーカイブからファイルnone.bmpがみつかりません");
+    e.images.noLoadError = true;
+    expectError([&] { loadImage(e, s, "none.bmp"); }, "エラー", "ロード失敗!");
+    e.images.jpegMode = true;
+    loadImage(e, s, "none.bmp");
     EXPECT_TRUE(s.empty());
 }
 
 TEST_F(LoaderTest, WithoutTheArchiveSwitchOnlyLooseFilesCount) {
     writeArchive(folder_.path() / "arc.vka", {{"a.bmp", archive::kindLzss, archive::encodeLzss(velk::testing::makeBmp(2, 2, 24)), 70}});
     Surface s;
-    expectError([&] { loadImage(s, "a.bmp"); }, "ロードエラー", "ファイルa.bmpを開けません。");
+    expectError([&] { loadImage(e, s, "a.bmp"); }, "ロードエラー", "ファイルa.bmpを開けません。");
 }
 
 TEST_F(LoaderTest, TextSpritesHaveOneCellPerColour) {
     Surface s;
-    const std::string tag = script::testing::cp932(":s#ff0000#00ff00あいうえお");
-    loadImage(s, tag);
+    const std::string tag = velk::testing::cp932(":s#ff0000#00ff00あいうえお");
+    loadImage(e, s, tag);
     ASSERT_FALSE(s.empty());
     // Five characters of 26 at pitch 26: 130 pixels of picture and 130 of
     // mask per cell.
     EXPECT_EQ(std::make_tuple(s.width, s.height, s.cells), std::make_tuple(2 * 2 * 130, 26, 2));
     EXPECT_EQ(s.cellWidth(), 130);
     EXPECT_EQ(s.transMode, TransMode::alpha);
-    EXPECT_EQ(s.cellTime, 0xFFFFFF);
-    EXPECT_EQ(s.animationMode, 3);
+    EXPECT_EQ(s.cellTime, kStillCellTime);
+    EXPECT_EQ(s.animationMode, static_cast<int>(AnimationMode::byCommand));
     EXPECT_EQ(s.name, tag);
     // Where the mask is clear the picture is black; the text is where the
     // mask is dark, in the cell's colour.
     bool anyInk = false;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < 130; ++x) {
-            const Rgb mask = at(s, 130 + x, y);
+            const Rgb mask = pixelOf(s, 130 + x, y);
             EXPECT_EQ(mask.r, mask.b);
             if (mask.b == 255) {
-                EXPECT_EQ(at(s, x, y), (Rgb{})) << x << "," << y;
+                EXPECT_EQ(pixelOf(s, x, y), (Rgb{})) << x << "," << y;
             }
-            const Rgb second = at(s, 260 + x, y);
+            const Rgb second = pixelOf(s, 260 + x, y);
             EXPECT_EQ(second.r, 0);
-            if (mask.b < 128 && at(s, x, y).r > 200) anyInk = true;
+            if (mask.b < 128 && pixelOf(s, x, y).r > 200) anyInk = true;
         }
     // Ink needs a Japanese face on the machine.
-    if (platform::openFont(textWindowFont.face).valid()) {
+    if (platform::openFont(e.images.textWindowFont.face).valid()) {
         EXPECT_TRUE(anyInk);
     }
 
     // A size in the tag; the text from a string variable.
-    script::strVar(3) = "ab c";
-    loadImage(s, ":s/20,22,4;#ffffff$3");
+    script::strVar(e, 3) = "ab c";
+    loadImage(e, s, ":s/20,22,4;#ffffff$3");
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(2 * (4 * 24 / 2), 22));
     // Spacing that eats the glyphs leaves nothing to draw, and nothing to find again.
-    loadImage(s, ":s/20,22,-30;#ffffffab");
+    loadImage(e, s, ":s/20,22,-30;#ffffffab");
     EXPECT_TRUE(s.empty());
     EXPECT_TRUE(s.name.empty());
 }

@@ -9,58 +9,16 @@
 #include "picture/surface.h"
 #include "tests/graphics/encoders.h"
 #include "tests/harness/scenario_case.h"
+#include "tests/support/games.h"
+#include "tests/support/pictures.h"
 
 using velk::testing::errorBox;
 using velk::testing::runScenario;
 using velk::testing::ScenarioCase;
 using velk::testing::ScenarioResult;
+using namespace velk::testing;
 
 namespace {
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-int T(int a, int b) { return a * b / 255; }
-int blend(int s, int d, int w) { return T(s, w) + T(d, 255 - w); }
-Rgb blend(Rgb s, Rgb d, int w) { return {blend(s.r, d.r, w), blend(s.g, d.g, w), blend(s.b, d.b, w)}; }
-
-// A BMP file (as a string) whose pixel (x, y) from the top is f(x, y).
-std::string bmp(int w, int h, const std::function<Rgb(int, int)>& f) {
-    velk::picture::Surface s;
-    s.create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = f(x, y);
-            std::uint8_t* p = s.pixel(x, y);
-            p[0] = static_cast<std::uint8_t>(c.b);
-            p[1] = static_cast<std::uint8_t>(c.g);
-            p[2] = static_cast<std::uint8_t>(c.r);
-        }
-    auto bytes = s.toBitmap().encode();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-Rgb pixelOf(const velk::picture::Surface& s, int x, int y) {
-    const std::uint8_t* p = s.pixel(x, y);
-    return {p[2], p[1], p[0]};
-}
-
-ScenarioCase game(const std::string& name, const std::string& body, const std::string& input,
-                  const std::string& define = "") {
-    ScenarioCase c;
-    c.name = name;
-    c.files["0.txt"] = "*define\n" + define + "game\n*start\n" + body;
-    c.input = input;
-    return c;
-}
-
-velk::picture::Surface screenshot(const ScenarioResult& r, const std::string& name) {
-    velk::picture::Surface s;
-    EXPECT_TRUE(s.loadBmp((r.screenshotDir / (name + ".bmp")).string())) << name;
-    return s;
-}
 
 TEST(GraphicsScenario, ScreenshotOfASceneEqualsTheFormula) {
     // Background gradient; an alpha standing picture in the centre; a

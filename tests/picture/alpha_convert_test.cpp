@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 
 namespace velk::picture {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 
 namespace velk::picture {
 namespace {

@@ -2,19 +2,22 @@
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
-#include "tests/script/script_fixture.h"
+#include "engine/script/script_state.h"
+#include "tests/support/engine_fixture.h"
 
 namespace velk::script::testing {
 namespace {
 
-using LabelTest = ScriptFixture;
-
-// The scenario text from a label's position to the end of its line.
-std::string textAt(std::int32_t position) {
-    std::string out;
-    for (std::int32_t p = position; scriptByte(p) != '\n' && scriptByte(p) != 0; ++p) out += static_cast<char>(scriptByte(p));
-    return out;
-}
+class LabelTest : public velk::testing::EngineFixture {
+protected:
+    // The scenario text from a label's position to the end of its line.
+    std::string textAt(std::int32_t position) const {
+        std::string out;
+        for (std::int32_t p = position; scriptByte(e, p) != '\n' && scriptByte(e, p) != 0; ++p)
+            out += static_cast<char>(scriptByte(e, p));
+        return out;
+    }
+};
 
 TEST_F(LabelTest, LabelsAreTheFirstItemOfALine) {
     setScript(
@@ -27,54 +30,60 @@ TEST_F(LabelTest, LabelsAreTheFirstItemOfALine) {
         "text *notalabel2\n"
         "goto *notalabel3\n"
         "*last");
-    buildLabelTable();
-    EXPECT_EQ(labelTable.count, 4);
-    EXPECT_EQ(textAt(labelPosition("define")), "game");
-    EXPECT_EQ(textAt(labelPosition("loop")), "mov %0,1");
-    EXPECT_EQ(textAt(labelPosition("LOOP")), "mov %0,1");
-    EXPECT_EQ(textAt(labelPosition("start")), "next line");
-    EXPECT_EQ(labelPosition("last"), scriptBuffer.length);
-    for (const char* none : {"notalabel", "notalabel2", "notalabel3"}) EXPECT_EQ(labelPosition(none), -1) << none;
+    buildLabelTable(e);
+    EXPECT_EQ(e.script.labels.count, 4);
+    EXPECT_EQ(textAt(labelPosition(e, "define")), "game");
+    EXPECT_EQ(textAt(labelPosition(e, "loop")), "mov %0,1");
+    EXPECT_EQ(textAt(labelPosition(e, "LOOP")), "mov %0,1");
+    EXPECT_EQ(textAt(labelPosition(e, "start")), "next line");
+    EXPECT_EQ(labelPosition(e, "last"), e.script.buffer.length);
+    for (const char* none : {"notalabel", "notalabel2", "notalabel3"}) EXPECT_EQ(labelPosition(e, none), -1) << none;
 }
 
 TEST_F(LabelTest, TableErrors) {
     setScript("*abc\nx\n*ABC\n");
-    expectError([] { buildLabelTable(); }, "エラー", "ラベル*ABCの多重定義です。");
+    expectError([&] { buildLabelTable(e); }, "エラー", "ラベル*ABCの多重定義です。");
 
-    resetLabels();
+    // A new boot cycle starts with an empty table.
+    resetScriptBoot(e);
     std::string many;
     for (int i = 0; i < kMaxLabels; ++i) many += "*l" + std::to_string(i) + "\n";
     setScript(many);
-    buildLabelTable();
-    EXPECT_EQ(labelTable.count, kMaxLabels);
-    EXPECT_EQ(textAt(labelPosition("l4999")), "");
-    resetLabels();
+    buildLabelTable(e);
+    EXPECT_EQ(e.script.labels.count, kMaxLabels);
+    EXPECT_EQ(textAt(labelPosition(e, "l4999")), "");
+    resetScriptBoot(e);
+    EXPECT_EQ(labelPosition(e, "l0"), -1);
     setScript(many + "*one_more\n");
-    expectError([] { buildLabelTable(); }, "エラー", "ラベルが5000を超えました。");
+    expectError([&] { buildLabelTable(e); }, "エラー", "ラベルが5000を超えました。");
 }
 
 TEST_F(LabelTest, FindLabelJumpsAndLogs) {
     setScript("*a\nfirst\n*b second\n");
-    buildLabelTable();
-    findLabel("B");
+    buildLabelTable(e);
+    findLabel(e, "B");
     EXPECT_EQ(rest(), "second\n");
-    EXPECT_TRUE(logContains(labelLog, "b"));
-    findLabel("b");
-    EXPECT_EQ(labelLog.count, 1u);
-    expectError([] { findLabel("Nosuch"); }, "ラベルエラー", "ラベル*Nosuchは存在しません");
+    EXPECT_TRUE(logContains(e.script.labelLog, "b"));
+    findLabel(e, "b");
+    EXPECT_EQ(e.script.labelLog.count, 1u);
+    expectError([&] { findLabel(e, "Nosuch"); }, "ラベルエラー", "ラベル*Nosuchは存在しません");
 }
 
 TEST_F(LabelTest, CallStackFramesAndLimits) {
-    for (int i = 0; i < kCallStackSize; ++i) pushSubroutine(i, "overflow");
-    EXPECT_EQ(callStack.depth, kCallStackSize);
-    expectError([] { pushSubroutine(1, "あふれた"); }, "スタックエラー", "あふれた");
-    EXPECT_EQ(popSubroutine("mismatch"), kCallStackSize - 1);
-    clearCallStack();
-    expectError([] { popSubroutine("空です"); }, "スタックエラー", "空です");
+    CallStack& stack = e.script.callStack;
+    for (int i = 0; i < kCallStackSize; ++i) pushSubroutine(e, i, "overflow");
+    EXPECT_EQ(stack.depth, kCallStackSize);
+    expectError([&] { pushSubroutine(e, 1, "あふれた"); }, "スタックエラー", "あふれた");
+    EXPECT_EQ(popSubroutine(e, "mismatch"), kCallStackSize - 1);
+    clearCallStack(e);
+    expectError([&] { popSubroutine(e, "空です"); }, "スタックエラー", "空です");
     // A loop frame on top is no return position.
-    callStack.entries[0] = -10;
-    callStack.depth = 1;
-    expectError([] { popSubroutine("ループです"); }, "スタックエラー", "ループです");
+    stack.entries[0] = -10;
+    stack.depth = 1;
+    expectError([&] { popSubroutine(e, "ループです"); }, "スタックエラー", "ループです");
+    // A new boot cycle starts with an empty stack.
+    resetScriptBoot(e);
+    EXPECT_EQ(stack.depth, 0);
 }
 
 }  // namespace

@@ -1,22 +1,25 @@
 // The argument readers on small scenario texts.
 #include <cstdint>
+#include <functional>
 
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
 #include "engine/script/variables.h"
-#include "tests/script/script_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace velk::script::testing {
 namespace {
 
-class ReaderTest : public ScriptFixture {
+using velk::testing::cp932;
+using velk::testing::utf8;
+
+class ReaderTest : public velk::testing::EngineFixture {
 protected:
     void SetUp() override {
-        ScriptFixture::SetUp();
-        numVars.values[3] = 5;
-        numVars.values[5] = 9;
-        numVars.values[7] = -4;
-        strVars.values[1] = cp932("こんにちは");
+        e.script.numVars.values[3] = 5;
+        e.script.numVars.values[5] = 9;
+        e.script.numVars.values[7] = -4;
+        e.script.strVars.values[1] = cp932("こんにちは");
         run("numalias foo,12:stralias bar,\"文字\":dim ?1[3][2]:mov ?1[2][1],77", true);
     }
 };
@@ -48,21 +51,21 @@ TEST_F(ReaderTest, NumberAtoms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         setScript(c.text);
-        EXPECT_EQ(readNumber(), c.value);
+        EXPECT_EQ(readNumber(e), c.value);
         EXPECT_EQ(rest(), c.rest);
     }
 }
 
 struct ErrorCase {
-    void (*read)();
+    std::function<void()> read;
     const char* text;
     const char* title;
     const char* message;
 };
 
 TEST_F(ReaderTest, NumberAndStringErrors) {
-    auto number = +[] { readNumber(); };
-    auto string = +[] { readString(); };
+    auto number = [&] { readNumber(e); };
+    auto string = [&] { readString(e); };
     const ErrorCase cases[] = {
         {number, "1234567890123456789", "構文エラー", "数字が長すぎます。:1234567890123456789"},
         {number, "-99999999999999999999", "構文エラー", "数字が長すぎます。:9999999999999999999"},
@@ -93,8 +96,8 @@ struct StringCase {
 };
 
 TEST_F(ReaderTest, StringForms) {
-    addToLog(fileLog, cp932("Dir/BG1.bmp"));
-    addToLog(labelLog, "scene2");
+    addToLog(e.script.fileLog, cp932("Dir/BG1.bmp"));
+    addToLog(e.script.labelLog, "scene2");
     const StringCase cases[] = {
         {"\"abc\"  x", "abc", "x"},
         {"\"\"", "", ""},
@@ -111,46 +114,46 @@ TEST_F(ReaderTest, StringForms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         setScript(c.text);
-        EXPECT_EQ(utf8(readString()), c.value);
+        EXPECT_EQ(utf8(readString(e)), c.value);
         EXPECT_EQ(rest(), c.rest);
     }
 }
 
 TEST_F(ReaderTest, StringLimits) {
     setScript("\"" + std::string(254, 'a') + "\"");
-    EXPECT_EQ(readString().size(), 254u);
+    EXPECT_EQ(readString(e).size(), 254u);
 
     setScript("\"" + std::string(300, 'a') + "\"");
-    expectError([] { readString(); }, "構文エラー", "文字列が長すぎます。:" + std::string(255, 'a'));
+    expectError([&] { readString(e); }, "構文エラー", "文字列が長すぎます。:" + std::string(255, 'a'));
 
     // A variable grown past 255 bytes is read back cut at 255 bytes, without
     // splitting a two-byte character.
-    strVars.values[2] = std::string(254, 'a') + cp932("あい");
+    e.script.strVars.values[2] = std::string(254, 'a') + cp932("あい");
     setScript("$2");
-    EXPECT_EQ(readString(), std::string(254, 'a'));
-    strVars.values[2] = std::string(253, 'a') + cp932("あい");
+    EXPECT_EQ(readString(e), std::string(254, 'a'));
+    e.script.strVars.values[2] = std::string(253, 'a') + cp932("あい");
     setScript("$2");
-    EXPECT_EQ(readString(), std::string(253, 'a') + cp932("あ"));
+    EXPECT_EQ(readString(e), std::string(253, 'a') + cp932("あ"));
 }
 
 TEST_F(ReaderTest, TokensAndLabels) {
     Token t;
     setScript("  GoTo\t*x");
-    EXPECT_EQ(readToken(t), '*');
+    EXPECT_EQ(readToken(e, t), '*');
     EXPECT_EQ(t.view(), "goto");
     setScript("a1_B2(");
-    readToken(t);
+    readToken(e, t);
     EXPECT_EQ(t.view(), "a1_b2");
     setScript("1a");
-    readToken(t);
+    readToken(e, t);
     EXPECT_EQ(t.view(), "");
     EXPECT_EQ(rest(), "1a");
     setScript(std::string(254, 'x') + " y");
-    readToken(t);
+    readToken(e, t);
     EXPECT_EQ(t.length, 254u);
     EXPECT_EQ(rest(), "y");
     setScript(std::string(300, 'x'));
-    expectError([&] { readToken(t); }, "命令エラー", "長すぎるトークンです:" + std::string(255, 'x'));
+    expectError([&] { readToken(e, t); }, "命令エラー", "長すぎるトークンです:" + std::string(255, 'x'));
 
     const StringCase labels[] = {
         {"*Start ,", "Start", ","},
@@ -158,37 +161,38 @@ TEST_F(ReaderTest, TokensAndLabels) {
     };
     for (const auto& c : labels) {
         setScript(c.text);
-        EXPECT_EQ(readLabel(), c.value);
+        EXPECT_EQ(readLabel(e), c.value);
         EXPECT_EQ(rest(), c.rest);
     }
-    strVars.values[4] = "*Menu";
+    e.script.strVars.values[4] = "*Menu";
     setScript("$4");
-    EXPECT_EQ(readLabel(), "Menu");
+    EXPECT_EQ(readLabel(e), "Menu");
 
     setScript("\"start\"");
-    expectError([] { readLabel(); }, "実行時エラー",
+    expectError([&] { readLabel(e); }, "実行時エラー",
                 "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。");
     setScript("start");
-    expectError([] { readLabel(); }, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+    expectError([&] { readLabel(e); }, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
 }
 
 TEST_F(ReaderTest, ColorsAndCommas) {
-    EXPECT_EQ(readColor("75fe1b"), 0x75fe1bu);
-    EXPECT_EQ(readColor("75FE1B;"), 0x75fe1bu);
-    EXPECT_EQ(readColor("000000"), 0u);
+    EXPECT_EQ(readColor(e, "75fe1b"), 0x75fe1bu);
+    EXPECT_EQ(readColor(e, "75FE1B;"), 0x75fe1bu);
+    EXPECT_EQ(readColor(e, "000000"), 0u);
     for (const char* bad : {"75fe1g", "75f", "#75fe1"}) {
         SCOPED_TRACE(bad);
-        expectError([&] { readColor(bad); }, "構文エラー",
+        expectError([&] { readColor(e, bad); }, "構文エラー",
                     "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
     }
     setScript(" \t, x");
-    expectComma();
+    expectComma(e);
     EXPECT_EQ(rest(), " x");
     setScript(" x,");
-    expectError([] { expectComma(); }, "構文エラー", "コンマが必要なところにコンマが有りません。");
+    expectError([&] { expectComma(e); }, "構文エラー", "コンマが必要なところにコンマが有りません。");
 }
 
 TEST_F(ReaderTest, LogsFoldNamesAndStopWhenFull) {
+    NameLog& fileLog = e.script.fileLog;
     addToLog(fileLog, "A/B.BMP");
     EXPECT_TRUE(logContains(fileLog, "a\\b.bmp"));
     EXPECT_TRUE(logContains(fileLog, "A/b.Bmp"));

@@ -5,40 +5,24 @@
 
 #include "archive/scenario_keys.h"
 #include "engine/script/scenario_file.h"
-#include "engine/shell/engine.h"
 #include "platform/files.h"
-#include "tests/script/script_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace velk::script::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using velk::testing::cp932;
 
-class ScenarioFileTest : public ScriptFixture {
+// The scenario files are written into the fixture's folder, the game folder.
+class ScenarioFileTest : public velk::testing::EngineFixture {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        oldFolder_ = fs::current_path();
-        folder_ = fs::temp_directory_path() / ("velk-scenario-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        platform::setWorkingFolder(folder_);
-        shell::screenWidth = 640;
-        shell::screenHeight = 480;
-    }
-    void TearDown() override {
-        platform::setWorkingFolder(oldFolder_);
-        fs::remove_all(folder_);
-        ScriptFixture::TearDown();
-    }
-
     void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
         platform::invalidateFolderListings();
     }
     void remove(const std::string& name) {
-        fs::remove(folder_ / name);
+        fs::remove(folder_.path() / name);
         platform::invalidateFolderListings();
     }
     // Writes the packed form of the given plain content.
@@ -48,15 +32,11 @@ protected:
         write(name, out);
     }
     std::string loaded() {
-        loadScenario(scriptBuffer);
-        const auto& b = scriptBuffer;
+        loadScenario(e);
+        const auto& b = e.script.buffer;
         EXPECT_EQ(b.bytes[static_cast<std::size_t>(b.length)], 0);
         return std::string(b.bytes.begin(), b.bytes.begin() + b.length);
     }
-
-private:
-    fs::path folder_;
-    fs::path oldFolder_;
 };
 
 constexpr std::array<std::uint8_t, 1> kOneByteKey{archive::kScenarioKey};
@@ -66,7 +46,7 @@ TEST_F(ScenarioFileTest, LooseFilesInTextMode) {
     write("1.txt", "a\rb\r\n\x1A" "ignored");
     write("3.txt", cp932("*start\nあ@"));
     EXPECT_EQ(loaded(), cp932("*define\ngame\n\na\rb\n\n*start\nあ@\n"));
-    const auto& ends = scriptBuffer.fileEnds;
+    const auto& ends = e.script.buffer.fileEnds;
     EXPECT_EQ(ends[0], 13);
     EXPECT_EQ(ends[1], 18);
     EXPECT_EQ(ends[2], kMissingFileEnd);
@@ -95,11 +75,11 @@ TEST_F(ScenarioFileTest, FileAndLineOfPositions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
-        FileLine fl = positionToFileLine(c.position);
+        FileLine fl = positionToFileLine(e, c.position);
         EXPECT_EQ(fl.file, c.file);
         EXPECT_EQ(fl.line, c.line);
     }
-    FileLine outside = positionToFileLine(1000000);
+    FileLine outside = positionToFileLine(e, 1000000);
     EXPECT_EQ(outside.file, 2);
     EXPECT_EQ(outside.line, 4);
 }
@@ -118,7 +98,7 @@ TEST_F(ScenarioFileTest, PackedGivesTheLooseBufferPlusOneLineBreak) {
     writePacked("velkscn.dat", plain, kOneByteKey);
     EXPECT_EQ(loaded(), loose + "\n");
     // No file boundaries: file 0, lines from the start.
-    FileLine fl = positionToFileLine(static_cast<std::int32_t>(plain.find(cp932("こ"))));
+    FileLine fl = positionToFileLine(e, static_cast<std::int32_t>(plain.find(cp932("こ"))));
     EXPECT_EQ(fl.file, 0);
     EXPECT_EQ(fl.line, 5);  // 0.txt ends in a line break, then the packer's
 
@@ -130,7 +110,7 @@ TEST_F(ScenarioFileTest, PackedGivesTheLooseBufferPlusOneLineBreak) {
 
 TEST_F(ScenarioFileTest, EmptyAndMissingScenarios) {
     EXPECT_EQ(loaded(), "");
-    EXPECT_EQ(scriptBuffer.length, 0);
+    EXPECT_EQ(e.script.buffer.length, 0);
     write("velkscn.dat", "");
     EXPECT_EQ(loaded(), "\n");
 }
@@ -144,12 +124,12 @@ TEST_F(ScenarioFileTest, ScreenModeSwitch) {
                           {";MODE800\n", 640}, {";mode80\n", 640}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        shell::screenWidth = 640;
+        e.shell.screenWidth = 640;
+        e.shell.screenHeight = 480;
         write("0.txt", c.first);
         loaded();
-        EXPECT_EQ(shell::screenWidth, c.width);
-        EXPECT_EQ(shell::screenHeight, c.width == 800 ? 600 : 480);
-        shell::screenHeight = 480;
+        EXPECT_EQ(e.shell.screenWidth, c.width);
+        EXPECT_EQ(e.shell.screenHeight, c.width == 800 ? 600 : 480);
     }
 }
 
@@ -159,19 +139,19 @@ TEST_F(ScenarioFileTest, LengthLimit) {
     EXPECT_EQ(static_cast<std::int32_t>(loaded().size()), fits);
 
     write("0.txt", std::string(static_cast<std::size_t>(fits), 'a'));
-    expectError([&] { loadScenario(scriptBuffer); }, "エラー", "シナリオが長すぎます。");
+    expectError([&] { loadScenario(e); }, "エラー", "シナリオが長すぎます。");
 
     // Two files that reach the limit together.
     write("0.txt", std::string(static_cast<std::size_t>(fits / 2), 'a'));
     write("1.txt", std::string(static_cast<std::size_t>(fits / 2), 'b'));
-    expectError([&] { loadScenario(scriptBuffer); }, "エラー", "シナリオが長すぎます。");
+    expectError([&] { loadScenario(e); }, "エラー", "シナリオが長すぎます。");
 
     remove("0.txt");
     remove("1.txt");
     writePacked("velkscn.dat", std::string(static_cast<std::size_t>(fits - 1), 'p'), kOneByteKey);
     EXPECT_EQ(static_cast<std::int32_t>(loaded().size()), fits);
     writePacked("velkscn.dat", std::string(static_cast<std::size_t>(fits), 'p'), kOneByteKey);
-    expectError([&] { loadScenario(scriptBuffer); }, "エラー", "シナリオが長すぎます。");
+    expectError([&] { loadScenario(e); }, "エラー", "シナリオが長すぎます。");
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
+#include "engine/script/script_state.h"
 #include "engine/script/variables.h"
-#include "tests/script/script_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace velk::script::testing {
 namespace {
 
-using VariableTest = ScriptFixture;
-
-std::int32_t num(int n) { return numVars.values[static_cast<std::size_t>(n)]; }
-std::string str(int n) { return utf8(strVars.values[static_cast<std::size_t>(n)]); }
+class VariableTest : public velk::testing::EngineFixture {
+protected:
+    std::int32_t num(int n) const { return e.script.numVars.values[static_cast<std::size_t>(n)]; }
+    std::string str(int n) const { return velk::testing::utf8(e.script.strVars.values[static_cast<std::size_t>(n)]); }
+    const ArrayRecord& array(int row) const { return e.script.arrays.arrays[static_cast<std::size_t>(row)]; }
+};
 
 struct NumCase {
     const char* script;
@@ -59,8 +62,8 @@ TEST_F(VariableTest, NumericCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        numVars.values.fill(0);
-        seedRandom(1);
+        e.script.numVars.values.fill(0);
+        seedRandom(e, 1);
         run(c.script);
         EXPECT_EQ(num(c.variable), c.value);
     }
@@ -88,7 +91,7 @@ TEST_F(VariableTest, StringCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        strVars.values[0].clear();
+        e.script.strVars.values[0].clear();
         run(c.script);
         EXPECT_EQ(str(c.variable), c.value);
     }
@@ -96,7 +99,7 @@ TEST_F(VariableTest, StringCommands) {
 
 TEST_F(VariableTest, AppendGrowsPastTheArgumentLimit) {
     run("mov $0,\"" + std::string(200, 'a') + "\":add $0,$0:len %0,$0");
-    EXPECT_EQ(strVars.values[0].size(), 400u);
+    EXPECT_EQ(e.script.strVars.values[0].size(), 400u);
     EXPECT_EQ(num(0), 255);  // read back through a string argument
 }
 
@@ -172,18 +175,18 @@ TEST_F(VariableTest, IntLimits) {
 
 TEST_F(VariableTest, Arrays) {
     run("dim ?3[2][4]:dim ?-7[1]:dim ?0", true);
-    EXPECT_EQ(arrayTable.arrays[0].elements.size(), 15u);
+    EXPECT_EQ(array(0).elements.size(), 15u);
     run("mov ?3[2][4],9:mov ?3[0][1],4:mov %0,?3[2][4]:mov %1,?3[0][1]:mov ?-7[1],6:mov %2,?-7[1]:mov ?0,5:mov %3,?0");
-    EXPECT_EQ(arrayTable.arrays[0].elements[14], 9);
-    EXPECT_EQ(arrayTable.arrays[0].elements[1], 4);
+    EXPECT_EQ(array(0).elements[14], 9);
+    EXPECT_EQ(array(0).elements[1], 4);
     EXPECT_EQ(num(0), 9);
     EXPECT_EQ(num(1), 4);
     EXPECT_EQ(num(2), 6);
     EXPECT_EQ(num(3), 5);
     run("movl ?3[1],10,11,12,13,14");
-    for (int j = 0; j < 5; ++j) EXPECT_EQ(arrayTable.arrays[0].elements[static_cast<std::size_t>(5 + j)], 10 + j);
+    for (int j = 0; j < 5; ++j) EXPECT_EQ(array(0).elements[static_cast<std::size_t>(5 + j)], 10 + j);
     run("mov %5,2:mov ?3[%5][ 3 ],1");
-    EXPECT_EQ(arrayTable.arrays[0].elements[13], 1);
+    EXPECT_EQ(array(0).elements[13], 1);
 }
 
 TEST_F(VariableTest, ArrayErrors) {
@@ -217,14 +220,14 @@ TEST_F(VariableTest, ArrayErrors) {
     expectError([&] { run("movl ?3[1],1,2,3,4"); }, "構文エラー", "コンマが必要なところにコンマが有りません。");
     // Twenty dimensions are allowed.
     run("dim ?8[1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1]", true);
-    EXPECT_EQ(arrayTable.arrays[1].elements.size(), 1u << 20);
+    EXPECT_EQ(array(1).elements.size(), 1u << 20);
 }
 
 TEST_F(VariableTest, ArrayTableFull) {
     std::string script;
     for (int i = 0; i < kMaxArrays; ++i) script += "dim ?" + std::to_string(i) + "[0]\n";
     run(script, true);
-    EXPECT_EQ(arrayTable.count, kMaxArrays);
+    EXPECT_EQ(e.script.arrays.count, kMaxArrays);
     expectError([&] { run("dim ?-1[0]", true); }, "エラー", "配列変数が多すぎます。配列は4096個までです。");
 }
 
@@ -268,23 +271,28 @@ TEST_F(VariableTest, AliasTablesFull) {
 
 TEST_F(VariableTest, ResetsAndClears) {
     run("numalias a,1:dim ?1[1]:intlimit 0,0,5", true);
-    numVars.values[199] = 1;
-    numVars.values[200] = 2;
-    strVars.values[199] = "x";
-    strVars.values[200] = "y";
-    clearLocalVariables();
+    e.script.numVars.values[199] = 1;
+    e.script.numVars.values[200] = 2;
+    e.script.strVars.values[199] = "x";
+    e.script.strVars.values[200] = "y";
+    addToLog(e.script.fileLog, "seen.bmp");
+    addToLog(e.script.labelLog, "seen");
+    clearLocalVariables(e);
     EXPECT_EQ(num(199), 0);
     EXPECT_EQ(str(199), "");
     EXPECT_EQ(num(200), 2);
-    clearGlobalVariables();
+    EXPECT_EQ(str(200), "y");
+    resetScriptBoot(e);
     EXPECT_EQ(num(200), 0);
     EXPECT_EQ(str(200), "");
-    resetVariables();
-    EXPECT_EQ(findNumAlias("a"), nullptr);
-    EXPECT_EQ(arrayTable.count, 0);
+    EXPECT_EQ(findNumAlias(e, "a"), nullptr);
+    EXPECT_EQ(e.script.arrays.count, 0);
     run("mov %0,9");
     EXPECT_EQ(num(0), 9);
     run("dim ?1[1]:numalias a,2", true);  // no longer declared
+    // What was seen outlives a boot cycle.
+    EXPECT_TRUE(logContains(e.script.fileLog, "seen.bmp"));
+    EXPECT_TRUE(logContains(e.script.labelLog, "seen"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "tests/harness/scenario_case.h"
+#include "tests/support/games.h"
 
 using velk::testing::errorBox;
 using velk::testing::runScenario;
@@ -17,15 +18,7 @@ using velk::testing::ScenarioResult;
 
 namespace {
 
-// A game whose *start block is `body`.
-ScenarioCase game(const std::string& name, const std::string& body, const std::string& input = "",
-                  const std::string& define = "") {
-    ScenarioCase c;
-    c.name = name;
-    c.files["0.txt"] = "*define\n" + define + "game\n*start\n" + body;
-    c.input = input;
-    return c;
-}
+using velk::testing::game;
 
 TEST(ErrorBox, ContextLinesDependOnTheLineOfTheError) {
     struct Case {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "picture/surface.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 #include "tools/run_tool.h"
 
 namespace velk::picture {

@@ -8,7 +8,7 @@
 #include "archive/codecs.h"
 #include "picture/surface.h"
 #include "platform/encoding.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 #include "tools/run_tool.h"
 
 namespace velk::archive {
@@ -92,15 +92,15 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
     EXPECT_EQ(table.dataStart, archiveDataStart(table.entries));
 
     // Every member through the engine's own lookup and decoders.
-    resetArchiveState();
-    enableArchives();
+    ArchiveSet set;
+    set.enabled = true;
     platform::TempFolder temp;
     temp.create();
-    setTemporaryFolder(temp.path());
+    setTemporaryFolder(set, temp.path());
     for (const auto& [member, original] : files) {
         ArchiveEntry e;
         std::string path;
-        const std::int64_t at = findArchiveEntry(member, e, path);
+        const std::int64_t at = findArchiveEntry(set, member, e, path);
         ASSERT_GE(at, 0) << member;
         if (e.kind == kindSpb) {
             std::ifstream in(platform::resolveGamePath(path), std::ios::binary);
@@ -114,10 +114,9 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
             continue;
         }
         std::string name = member;
-        ASSERT_TRUE(loadResource(name)) << member;
+        ASSERT_TRUE(loadResource(set, name)) << member;
         EXPECT_EQ(readFile(platform::resolveGamePath(name)), original) << member;
     }
-    resetArchiveState();
 
     // A second run writes the same bytes.
     const auto again = runTool(kVelkarc, quoted(src.string()) + " " + quoted((scratch.path() / "again.vka").string()));

@@ -2,7 +2,7 @@
 
 #include "archive/scenario_keys.h"
 #include "archive/scenario_pack.h"
-#include "picture/test_support.h"
+#include "tests/support/files.h"
 #include "platform/encoding.h"
 #include "tools/run_tool.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures shared by the picture, archive and tool tests: a scratch folder
-// that is also the working folder, BMP images made in memory, file helpers.
+// Files for the tests: a scratch folder that is also the working folder,
+// BMP images made in memory, file helpers.
 #include <gtest/gtest.h>
 
 #include <cstdint>

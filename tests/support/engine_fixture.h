@@ -1,6 +1,7 @@
 #pragma once
-// A scenario in memory with a headless engine around it, for driving the
-// readers and commands directly.
+// A fresh headless engine for each test, booted as at the start of a game,
+// in a scratch folder that is the working folder; a scenario in memory for
+// driving the readers and commands directly.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,13 +10,14 @@
 
 #include "engine/shell/engine.h"
 #include "platform/platform.h"
+#include "tests/support/files.h"
 
-namespace velk::script::testing {
+namespace velk::testing {
 
-class ScriptFixture : public ::testing::Test {
+class EngineFixture : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    EngineFixture();
+    ~EngineFixture() override;
 
     // Puts the UTF-8 text (as cp932) into the scenario buffer at position 0.
     void setScript(const std::string& utf8);
@@ -26,12 +28,13 @@ protected:
     // `f` must end the engine with this error box (title and message, UTF-8).
     void expectError(const std::function<void()>& f, const std::string& title, const std::string& message);
 
-private:
+    ScratchFolder folder_;  // first: the engine's files live in it
     std::unique_ptr<platform::Backend> backend_;
-    shell::Engine engine_;
+    std::unique_ptr<Engine> engine_;
+    Engine& e;  // *engine_
 };
 
 std::string cp932(const std::string& utf8);
 std::string utf8(const std::string& cp932Text);
 
-}  // namespace velk::script::testing
+}  // namespace velk::testing

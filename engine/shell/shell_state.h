@@ -1,0 +1,97 @@
+#pragma once
+// The shell's state: what the program entry decided for the whole run, the
+// screen size, the menu bar, the debug aids and the input flags recorded by
+// the window procedure.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace velk::shell {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitTimeLimit = 3;
+
+struct DebugFlags {
+    bool debugMode = false;     // probe.582 present at start
+    bool titleDisplay = false;  // createdebugwindow
+    bool ctrlAlt = false;       // ctrlalt
+    bool errorSave = false;     // errorsave
+};
+
+// Set once by the program entry; never reset.
+struct RunOptions {
+    bool headless = false;
+    std::uint32_t maxTimeMs = 0;  // 0: no limit
+    std::filesystem::path screenshotFolder;
+    std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+    std::string commandLine;  // kept, not interpreted
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct ShellState {
+    RunOptions options;
+    std::unique_ptr<std::FILE, FileCloser> traceFile;  // --trace
+    platform::TempFolder tempFolder;
+    platform::InstanceLock instanceLock;  // one running copy per game folder
+    std::uint32_t wallCheckCounter = 0;
+
+    // 640x480, or 800x600 after ";mode800".
+    int screenWidth = 640;
+    int screenHeight = 480;
+    bool fullScreen = false;
+
+    // The message being handled and its input values (character code, mouse
+    // position or wheel delta).
+    platform::MessageKind messageId = platform::MessageKind::Paint;
+    int inputValue1 = 0;
+    int inputValue2 = 0;
+
+    DebugFlags debug;
+    // The two lines of the version box (versionstr replaces them; cp932).
+    std::string versionLine1;
+    std::string versionLine2;
+    // The menu bar: the resource menu or the scenario's own.
+    platform::MenuBar menuBar;
+    int currentFontItem = -1;
+};
+
+// Input and mode flags recorded by the window procedure and read (and
+// cleared) by the waits of the interpreter. The player's settings outlive a
+// boot cycle; `pending` is dropped at every boot.
+struct PendingInput {
+    bool leftClick = false;
+    bool rightClick = false;
+    bool restartRequest = false;  // custom menu 40028
+};
+struct WindowInput {
+    PendingInput pending;
+    bool skipMode = false;
+    bool autoMode = false;
+    bool skipReadOnly = false;  // skip stops at unread text
+    bool pageMode = false;      // clicks by page
+    bool autoClick = false;     // `autoclick` active
+    bool soundOn = true;
+    bool cdOn = true;
+    int textSpeedIndex = 1;     // 0 slow, 1 normal, 2 fast
+    int clickX = 0;             // position of the last button press or release
+    int clickY = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    int wheelDelta = 0;
+    int lastChar = 0;
+    bool menuHidden = false;      // full screen: the menu bar is hidden
+    bool cdFadeOff = false;       // config.txt "cdfadeoff"
+};
+
+}  // namespace velk::shell

@@ -1,0 +1,27 @@
+#pragma once
+// The text module's state: the text window and its layer, the waits, the
+// choices and the text log.
+#include "engine/text/click_wait.h"
+#include "engine/text/selection.h"
+#include "engine/text/text_log.h"
+#include "engine/text/text_window.h"
+#include "picture/surface.h"
+
+namespace velk::text {
+
+struct TextState {
+    TextWindow window;
+    picture::Surface layer;  // the text of the window, for recomposition
+    CoverageMap coverage;    // the layer's coverage
+    GlyphSurface glyph;      // the glyph being drawn, at three times its size
+    WaitState waits;
+    KidokuMap kidoku;
+    bool stretchInstant = false;  // a click during printing makes the rest up to the next wait instant
+    ChoiceList choices;
+    ChoiceSettings choiceSettings;
+    // The tinted screen of a menu-mode list: a choice redrawn starts from it.
+    picture::Surface menuBackdrop;
+    TextLog log;
+};
+
+}  // namespace velk::text
