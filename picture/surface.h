@@ -99,6 +99,16 @@ struct DibBitmap {
 
 enum class TransMode : int { leftup = 0, alpha = 1, keyColor = 2, copy = 3, rightup = 4 };
 
+// What happens when a picture's cells run past either end (the last number
+// of a tag's cell list). A tag may give a number that is no mode; it is kept
+// as it is.
+enum class AnimationMode : int {
+    loop = 0,          // back to cell 0
+    stopAtEnd = 1,     // stays on the last cell
+    backAndForth = 2,  // turns round at either end
+    byCommand = 3,     // no timed change: cells move only by command
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
@@ -120,7 +130,7 @@ struct Surface {
     int cells = 1;
     int cellTime = 0;
     std::vector<int> cellTimeList;
-    int animationMode = 0;
+    AnimationMode animationMode = AnimationMode::loop;
 
     // A black 24-bit picture; the name is cleared, the drawing settings kept.
     void create(int w, int h);

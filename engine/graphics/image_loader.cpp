@@ -90,8 +90,8 @@ void parseCellList(TagScanner& sc, Surface& s) {
         s.cellTime = sc.number();
     }
     sc.passNext(',');
-    s.animationMode = sc.number();
-    if (s.animationMode == static_cast<int>(AnimationMode::byCommand)) s.cellTime = kStillCellTime;
+    s.animationMode = static_cast<AnimationMode>(sc.number());
+    if (s.animationMode == AnimationMode::byCommand) s.cellTime = kStillCellTime;
 }
 
 void parseTextSprite(TagScanner& sc, ParsedTag& out) {
@@ -332,7 +332,7 @@ void loadImage(Engine& e, Surface& s, std::string_view tag) {
         s.cells = static_cast<int>(parsed.text.colours.size());
         s.cell = 0;
         s.cellTime = kStillCellTime;
-        s.animationMode = static_cast<int>(AnimationMode::byCommand);
+        s.animationMode = AnimationMode::byCommand;
         renderTextSprite(e, s, parsed.text);
         if (!s.empty()) s.name = std::string(tag);
         return;

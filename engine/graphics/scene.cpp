@@ -183,7 +183,7 @@ void animateCells(Engine& e) {
         const int old = s.cell;
         s.cell += s.cellStep;
         if (s.cell >= s.cells || s.cell < 0) {
-            switch (static_cast<AnimationMode>(s.animationMode)) {
+            switch (s.animationMode) {
                 case AnimationMode::loop: s.cell = 0; break;
                 case AnimationMode::stopAtEnd: s.cell = s.cells - 1; return;
                 case AnimationMode::backAndForth:

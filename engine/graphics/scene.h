@@ -43,14 +43,7 @@ struct Sprite {
 inline constexpr int kSpriteCount = 256;
 inline constexpr int kStandingCount = 3;  // left, centre, right
 
-// What happens when a picture's cells run past either end (the last number
-// of a tag's cell list; Surface::animationMode holds it as an int).
-enum class AnimationMode : int {
-    loop = 0,          // back to cell 0
-    stopAtEnd = 1,     // stays on the last cell
-    backAndForth = 2,  // turns round at either end
-    byCommand = 3,     // no timed change: cells move only by command
-};
+using picture::AnimationMode;
 
 // The cell time of pictures whose cells move only by command: 0xFFFFFF ms,
 // about 4.7 hours, never runs out in a session.

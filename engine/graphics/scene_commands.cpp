@@ -312,7 +312,7 @@ void cmdSpwait(Engine& e, bool) {
     Surface& s = sp.surface;
     // Pictures that never finish a pass end the wait at once: hidden ones,
     // single cells, cells that change only by command.
-    const auto mode = static_cast<AnimationMode>(s.animationMode);
+    const AnimationMode mode = s.animationMode;
     const bool timed = mode == AnimationMode::loop || mode == AnimationMode::stopAtEnd || mode == AnimationMode::backAndForth;
     if (sp.name.empty() || !sp.visible || s.cells <= 1 || !timed || s.cellTime >= kStillCellTime) return;
     if (mode != AnimationMode::stopAtEnd && s.cell == 0 && !waitForSprite(e, sp, [&] { return s.cell != 0; })) return;

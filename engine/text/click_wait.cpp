@@ -85,15 +85,15 @@ void animateCursor(Engine& e, CursorOnScreen& c) {
     s.cell += s.cellStep;
     if (s.cell < 0 || s.cell >= s.cells) {
         switch (s.animationMode) {
-            case 1:
+            case picture::AnimationMode::stopAtEnd:
                 s.cell = s.cells - 1;
                 s.lastCellTime = now;
                 return;
-            case 2:
+            case picture::AnimationMode::backAndForth:
                 s.cellStep = -s.cellStep;
                 s.cell = std::clamp(old + s.cellStep, 0, s.cells - 1);
                 break;
-            default: s.cell = 0; break;
+            default: s.cell = 0; break;  // any other mode loops
         }
     }
     drawCursor(e, c, s);

@@ -71,7 +71,7 @@ TEST_F(LoaderTest, TagsSetModeCellsTimesAndAnimation) {
         EXPECT_EQ(s.cells, c.cells) << c.tag;
         EXPECT_EQ(s.cellTime, c.cellTime) << c.tag;
         EXPECT_EQ(s.cellTimeList, c.list) << c.tag;
-        EXPECT_EQ(s.animationMode, c.animation) << c.tag;
+        EXPECT_EQ(static_cast<int>(s.animationMode), c.animation) << c.tag;
         EXPECT_EQ(s.cellWidth(), c.cellWidth) << c.tag;
         EXPECT_EQ(s.cell, 0) << c.tag;
         EXPECT_EQ(s.alpha, -1) << c.tag;
@@ -325,7 +325,7 @@ TEST_F(LoaderTest, TextSpritesHaveOneCellPerColour) {
     EXPECT_EQ(s.cellWidth(), 130);
     EXPECT_EQ(s.transMode, TransMode::alpha);
     EXPECT_EQ(s.cellTime, kStillCellTime);
-    EXPECT_EQ(s.animationMode, static_cast<int>(AnimationMode::byCommand));
+    EXPECT_EQ(s.animationMode, AnimationMode::byCommand);
     EXPECT_EQ(s.name, tag);
     // Where the mask is clear the picture is black; the text is where the
     // mask is dark, in the cell's colour.

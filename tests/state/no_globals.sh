@@ -6,12 +6,13 @@
 # nm shows data and bss symbols (types b, B, d, D). Constant tables that
 # hold pointers are relocated, so they appear as data too; our constants are
 # named kSomething. Function-local statics (their names hold ")::") are
-# one-time constants built on first use and are reviewed as such.
+# one-time constants built on first use and are reviewed as such; the
+# sanitizers add their own markers (__odr_asan...).
 # usage: no_globals.sh LIBRARY...
 set -eu
 found=$(nm -C --defined-only "$@" 2>/dev/null |
     awk '$2 ~ /^[bBdD]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
-    grep -v -e '^guard variable for ' -e '^typeinfo ' -e '^vtable for ' -e ')::' -e '^std::__ioinit$' |
+    grep -v -e '^guard variable for ' -e '^__odr_asan' -e '^typeinfo ' -e '^vtable for ' -e ')::' -e '^std::__ioinit$' |
     grep -v -E '(^|::)k[A-Z][A-Za-z0-9]*$' |
     sort -u || true)
 if [ -n "$found" ]; then

@@ -23,7 +23,7 @@ std::string fullWidth(const std::string& ascii) {
 
 // Prints `line`, then the pixel position of the next cell.
 std::string positionAfter(const std::string& line, const std::string& define = "") {
-    ScenarioResult r = runScenario(textGame("position", line + "\ngetcursorpos %1,%2\n%1，%2@\n", "", define));
+    ScenarioResult r = runScenario(game("position", line + "\ngetcursorpos %1,%2\n%1，%2@\n", "", define));
     for (const std::string& t : r.traceLines("text "))
         if (t.size() > 5 && t.back() == '@' && t.find("，") != std::string::npos) return t.substr(5, t.size() - 6);
     return "(none) " + r.stderrText;
@@ -42,7 +42,7 @@ Picture windowOverGrey(std::uint32_t window) {
 
 TEST(PrintedText, DefaultWindowMatchesTheReferenceRenderer) {
     ScenarioResult r =
-        runScenario(textGame("default-window", "bg #808080,1\nあいAB@\n", "wait 1000\nscreenshot shot\n"));
+        runScenario(game("default-window", "bg #808080,1\nあいAB@\n", "wait 1000\nscreenshot shot\n"));
     Picture expected = windowOverGrey(0x999999);
     ReferenceStyle style;
     drawReferenceUnit(expected, "あ", 8, 16, 0xFFFFFF, style);
@@ -53,7 +53,7 @@ TEST(PrintedText, DefaultWindowMatchesTheReferenceRenderer) {
 }
 
 TEST(PrintedText, SetwindowColoursAndLinksMatchTheReferenceRenderer) {
-    ScenarioResult r = runScenario(textGame(
+    ScenarioResult r = runScenario(game(
         "setwindow-colours",
         "bg #808080,1\nsetwindow 20,40,10,5,20,20,2,4,0,0,0,#c08040,0,0,639,479\n#ff8000オレ<1リンク>ン\n#4080ffあ@\n",
         "wait 1000\nscreenshot shot\n", "linkcolor 0,255,0\n"));
@@ -109,7 +109,7 @@ TEST(PrintedText, TextThatDoesNotFitStopsTheEngine) {
         {"getnextline %1,$2\n", "構文エラー", "getnextlineの第１，２引数は数字変数です。"},
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("text-error", c.body));
+        ScenarioResult r = runScenario(game("text-error", c.body));
         EXPECT_EQ(r.exitStatus, 1) << c.body;
         EXPECT_TRUE(r.traced("error " + c.title + " " + c.message)) << c.body << "\n" << r.stderrText;
     }
@@ -117,7 +117,7 @@ TEST(PrintedText, TextThatDoesNotFitStopsTheEngine) {
 
 TEST(PrintedText, AWindowImageGivesTheWindowItsSize) {
     // A 100x100 window: a character in the fourth column would reach x 112.
-    ScenarioCase c = textGame("window-image", "setwindow 8,16,23,16,26,26,0,2,0,1,1,\":c;win.bmp\",0,0\nあい/\ngetcursorpos %1,%2\n%1，%2@\n", "click\n");
+    ScenarioCase c = game("window-image", "setwindow 8,16,23,16,26,26,0,2,0,1,1,\":c;win.bmp\",0,0\nあい/\ngetcursorpos %1,%2\n%1，%2@\n", "click\n");
     velk::picture::DibBitmap b;
     b.create(100, 100, 24);
     std::vector<std::uint8_t> bytes = b.encode();
@@ -144,7 +144,7 @@ TEST(PrintedText, FontChoicesTakeEffectAtTheNextPage) {
         {"wait 10\nあ/\ntextclear\nい@\n", "menu " + std::to_string(mincho - faces.begin()) + "\nwait 1000\nscreenshot shot\n"},
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("font", "bg #808080,1\n" + c.body, c.input));
+        ScenarioResult r = runScenario(game("font", "bg #808080,1\n" + c.body, c.input));
         Picture expected = windowOverGrey(0x999999);
         ReferenceStyle style;
         style.faceUtf8 = face;
@@ -155,19 +155,19 @@ TEST(PrintedText, FontChoicesTakeEffectAtTheNextPage) {
 }
 
 TEST(PrintedText, TextModeZeroSkipsWaitsAndAnEmptyWindowPrintsNothing) {
-    ScenarioResult hidden = runScenario(textGame("textmode0", "textmode 0\n@\\\ntextmode 1\nあ@\n", "click\n"));
+    ScenarioResult hidden = runScenario(game("textmode0", "textmode 0\n@\\\ntextmode 1\nあ@\n", "click\n"));
     EXPECT_EQ(hidden.traceLines("wait ").size(), 1u);
 
     // x2 left of x1: every text line is passed over, waits included.
     ScenarioResult empty = runScenario(
-        textGame("empty-window", "setwindow 8,16,23,16,26,26,0,2,0,1,1,#999999,100,0,50,479\nあ@\nclick\n", "click\n"));
+        game("empty-window", "setwindow 8,16,23,16,26,26,0,2,0,1,1,#999999,100,0,50,479\nあ@\nclick\n", "click\n"));
     EXPECT_TRUE(empty.traceLines("wait ").size() == 1u && empty.traced("wait click"));
     EXPECT_TRUE(empty.traced("text あ@"));
 }
 
 TEST(PrintedText, TextonEndsTheCurrentLineAndGetnextlineNamesTheNextRow) {
     EXPECT_EQ(positionAfter("あ/\ntexton"), fullWidth("8,44"));
-    ScenarioResult r = runScenario(textGame("nextline", "あ/\ngetnextline %1,%2\n%1，%2@\n", "click\n"));
+    ScenarioResult r = runScenario(game("nextline", "あ/\ngetnextline %1,%2\n%1，%2@\n", "click\n"));
     EXPECT_TRUE(r.traced("text " + fullWidth("8,44") + "@"));
 }
 

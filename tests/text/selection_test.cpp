@@ -32,7 +32,7 @@ TEST(Selection, TheChoiceUnderThePointerIsTaken) {
         {"rclick 20 20\nclick 20 50\n", "Ｂ"},
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("select-pointer", kThree, c.input));
+        ScenarioResult r = runScenario(game("select-pointer", kThree, c.input));
         EXPECT_TRUE(r.traced("select はい|いいえ|たぶん"));
         EXPECT_EQ(chosen(r), c.choice) << c.input;
     }
@@ -50,38 +50,38 @@ TEST(Selection, ArrowKeysMoveTheHighlightAndWrap) {
         {"key down\nkey down\n", "Ａ"},  // a second press within 125 ms is not taken
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("select-arrows", kThree, c.keys + "wait 20\nkey enter\n"));
+        ScenarioResult r = runScenario(game("select-arrows", kThree, c.keys + "wait 20\nkey enter\n"));
         EXPECT_EQ(chosen(r), c.choice) << c.keys;
     }
 }
 
 TEST(Selection, EmptyChoicesAreLeftOutAndSelnumCountsTheShownOnes) {
-    ScenarioResult r = runScenario(textGame("selnum", "selnum %1,$5,\"x\",\n  \"y\"\n%1@\n", "click 20 50\nclick\n"));
+    ScenarioResult r = runScenario(game("selnum", "selnum %1,$5,\"x\",\n  \"y\"\n%1@\n", "click 20 50\nclick\n"));
     EXPECT_TRUE(r.traced("select x|y"));
     EXPECT_TRUE(r.traced("text １@"));
 
-    ScenarioResult sel = runScenario(textGame("select-empty", "select $5,*a,\n\"B\",*b\n*a\nＡ@\n*b\nＢ@\n", "click 20 20\n"));
+    ScenarioResult sel = runScenario(game("select-empty", "select $5,*a,\n\"B\",*b\n*a\nＡ@\n*b\nＢ@\n", "click 20 20\n"));
     EXPECT_TRUE(sel.traced("select B"));
     EXPECT_EQ(chosen(sel), "Ｂ");
 
     // With every text empty nothing is shown and the scenario goes on.
-    ScenarioResult none = runScenario(textGame("select-none", "select $5,*a,$6,*a\nあ@\n*a\nＡ@\n", "click\n"));
+    ScenarioResult none = runScenario(game("select-none", "select $5,*a,$6,*a\nあ@\n*a\nＡ@\n", "click\n"));
     EXPECT_TRUE(none.traceLines("select").empty());
     EXPECT_LT(indexOf(none, "text あ@"), indexOf(none, "text Ａ@"));
 
-    ScenarioResult bad = runScenario(textGame("selnum-bad", "selnum 1,\"x\"\n"));
+    ScenarioResult bad = runScenario(game("selnum-bad", "selnum 1,\"x\"\n"));
     EXPECT_TRUE(bad.traced("error 構文エラー selnumの第一引数は数値変数です。"));
 }
 
 TEST(Selection, SelgosubReturnsAfterTheCommandAndThePageIsCleared) {
-    ScenarioResult r = runScenario(textGame(
+    ScenarioResult r = runScenario(game(
         "selgosub", "あ/\nselgosub \"行く\",*sub\ngetcursorpos %1,%2\n%1，%2，%5@\n*sub\nmov %5,7\nreturn\n",
         "click 50 20\nclick\n"));
     EXPECT_TRUE(r.traced("text ８，１６，７@"));
 }
 
 TEST(Selection, CustomChoicesJumpToCustomselAndCselgoto) {
-    ScenarioResult r = runScenario(textGame(
+    ScenarioResult r = runScenario(game(
         "csel", "csel \"一\",*one,\"二\",*two\n*customsel\ngetcselnum %1\n%1@\ncselgoto 1\n*one\nＡ@\n*two\nＢ@\n", "click\n"));
     EXPECT_TRUE(r.traced("text ２@"));
     EXPECT_EQ(chosen(r), "Ｂ");
@@ -102,7 +102,7 @@ TEST(Selection, ArgumentErrors) {
         {"", "setcursor 2,\"x.bmp\",0,0\n", "error エラー カーソルは０（通常）と１（クリック消去用）です。"},
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("select-error", c.body, "", c.define));
+        ScenarioResult r = runScenario(game("select-error", c.body, "", c.define));
         EXPECT_TRUE(r.traced(c.error)) << c.error << "\n" << r.stderrText;
     }
 }

@@ -10,15 +10,6 @@
 
 namespace velk::testing {
 
-ScenarioCase textGame(const std::string& name, const std::string& body, const std::string& input,
-                      const std::string& define) {
-    ScenarioCase c;
-    c.name = name;
-    c.files["0.txt"] = "*define\n" + define + "game\n*start\n" + body;
-    c.input = input;
-    return c;
-}
-
 long timeOf(const ScenarioResult& r, const std::string& line, int occurrence) {
     for (const std::string& timed : r.traceTimed) {
         std::size_t space = timed.find(' ');

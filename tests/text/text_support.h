@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "tests/harness/scenario_case.h"
+#include "tests/support/games.h"
 
 namespace velk::testing {
-
-// A game: `define` lines, then `game`, then `body` from *start.
-ScenarioCase textGame(const std::string& name, const std::string& body, const std::string& input = "",
-                      const std::string& define = "");
 
 // The engine time of the first trace line equal to `line` (after the time);
 // -1 when there is none.

@@ -30,7 +30,7 @@ TEST(Timing, CharacterDelayFollowsTheSpeedSettings) {
         {"defaultspeed 80,40,10\n", "wait 5\n!sdあいう@", "menu 40014\n", 240}, // slow
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("speed", c.body + "\n", c.input, c.define));
+        ScenarioResult r = runScenario(game("speed", c.body + "\n", c.input, c.define));
         std::string segment = c.body.substr(c.body.rfind('\n') + 1);
         EXPECT_NEAR(between(r, "text " + segment, "wait click"), c.expected, 2) << c.body;
     }
@@ -40,7 +40,7 @@ TEST(Timing, CtrlMakesTheRestOfTheStretchInstantUntilTheNextWait) {
     // Ctrl arrives during the second character: the rest up to "@" is
     // instant; after the wait the speed is back.
     ScenarioResult r = runScenario(
-        textGame("ctrl", "あいうえおかきくけこ@さしす@\n", "wait 30\nhold ctrl\nrelease ctrl\nclick\nclick\n"));
+        game("ctrl", "あいうえおかきくけこ@さしす@\n", "wait 30\nhold ctrl\nrelease ctrl\nclick\nclick\n"));
     long first = between(r, "run", "wait click");
     EXPECT_GE(first, 30);
     EXPECT_LE(first, 45);
@@ -69,7 +69,7 @@ TEST(Timing, InlineAndCommandWaits) {
         {"delay 250\nあ@", "wait 100\nhold ctrl\nrelease ctrl\n", "wait timed 250", "text あ@", 100},
     };
     for (const auto& c : cases) {
-        ScenarioResult r = runScenario(textGame("waits", c.body + "\n@\n", c.input));
+        ScenarioResult r = runScenario(game("waits", c.body + "\n@\n", c.input));
         EXPECT_NEAR(between(r, c.from, c.to), c.expected, 2) << c.body << " / " << c.input;
     }
 }
@@ -81,14 +81,14 @@ TEST(Timing, AutoModeAdvancesAfterItsDelay) {
     } cases[] = {{"300", 300}, {"-100", 1200}};
     for (const auto& c : cases) {
         // Twelve characters before the wait.
-        ScenarioResult r = runScenario(textGame("auto", "textspeed 0\nあいうえおかきくけこさし@\nえ@\n", "menu 40019\nwait 5000\n",
+        ScenarioResult r = runScenario(game("auto", "textspeed 0\nあいうえおかきくけこさし@\nえ@\n", "menu 40019\nwait 5000\n",
                                                 "automode\nautomode_time " + c.delay + "\n"));
         EXPECT_NEAR(between(r, "wait click", "text え@"), c.expected, 2) << c.delay;
     }
 }
 
 TEST(Timing, AutoclickEndsWaitsAndIgnoresClicks) {
-    ScenarioResult r = runScenario(textGame("autoclick", "autoclick 200\ntextspeed 0\nあ@い@\nautoclick 0\nう@\n", "click\nwait 3000\n"));
+    ScenarioResult r = runScenario(game("autoclick", "autoclick 200\ntextspeed 0\nあ@い@\nautoclick 0\nう@\n", "click\nwait 3000\n"));
     EXPECT_NEAR(between(r, "wait click", "wait click", 2), 200, 2);
     EXPECT_NEAR(between(r, "wait click", "wait click", 3), 400, 2);
     // The click reached the first wait and did not end it.
@@ -97,9 +97,9 @@ TEST(Timing, AutoclickEndsWaitsAndIgnoresClicks) {
 
 TEST(Timing, ScenarioTimer) {
     ScenarioResult r = runScenario(
-        textGame("timer", "resettimer\nwait 120\ngettimer %1\nwaittimer 300\ngettimer %2\n%1，%2@\n"));
+        game("timer", "resettimer\nwait 120\ngettimer %1\nwaittimer 300\ngettimer %2\n%1，%2@\n"));
     EXPECT_TRUE(r.traced("text １２０，３００@"));
-    ScenarioResult bad = runScenario(textGame("timer-bad", "gettimer 1\n"));
+    ScenarioResult bad = runScenario(game("timer-bad", "gettimer 1\n"));
     EXPECT_TRUE(bad.traced("error 構文エラー gettimerの引数は数字変数です。"));
 }
 

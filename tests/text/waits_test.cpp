@@ -32,7 +32,7 @@ bool isRed(const Picture& p, int x, int y) {
 }
 
 TEST(Waits, ClickAndPageWaitsAndThePageClear) {
-    ScenarioResult r = runScenario(textGame("page", "あ@い\\\ngetcursorpos %1,%2\n%1，%2@\n", "click\nclick\nclick\n"));
+    ScenarioResult r = runScenario(game("page", "あ@い\\\ngetcursorpos %1,%2\n%1，%2@\n", "click\nclick\nclick\n"));
     std::vector<std::string> waits = r.traceLines("wait ");
     ASSERT_EQ(waits.size(), 3u);
     EXPECT_EQ(waits[0], "wait click");
@@ -52,7 +52,7 @@ TEST(Waits, CursorsSitAtTheNextCellOrAtTheirAbsolutePosition) {
         {"abssetcursor 1,\":c;cur.bmp\",300,200\n", "あ\\", 300, 200},
     };
     for (const auto& c : cases) {
-        ScenarioCase sc = textGame("cursor", c.setup + c.text + "\n", "wait 1000\nscreenshot shot\nclick\n");
+        ScenarioCase sc = game("cursor", c.setup + c.text + "\n", "wait 1000\nscreenshot shot\nclick\n");
         sc.files["cursor0.bmp"] = cursorBmp(3, 0xFF0000);
         sc.files["cur.bmp"] = cursorBmp(1, 0xFF0000);
         ScenarioResult r = runScenario(sc);
@@ -61,14 +61,14 @@ TEST(Waits, CursorsSitAtTheNextCellOrAtTheirAbsolutePosition) {
         EXPECT_FALSE(isRed(shot, c.x + 5, c.y + 2)) << c.setup << c.text;
     }
     // `click` shows no cursor.
-    ScenarioCase sc = textGame("click-cursor", "あ/\nclick\n", "wait 1000\nscreenshot shot\nclick\n");
+    ScenarioCase sc = game("click-cursor", "あ/\nclick\n", "wait 1000\nscreenshot shot\nclick\n");
     sc.files["cursor0.bmp"] = cursorBmp(3, 0xFF0000);
     ScenarioResult r = runScenario(sc);
     EXPECT_FALSE(isRed(readScreenshot(r, "shot"), 36, 18));
 }
 
 TEST(Waits, SkipEndsEveryWaitUntilASelection) {
-    ScenarioResult r = runScenario(textGame("skip", "あ@い@う\\え@\nselect \"終\",*end\n*end\n@\n", "key n\n"));
+    ScenarioResult r = runScenario(game("skip", "あ@い@う\\え@\nselect \"終\",*end\n*end\n@\n", "key n\n"));
     EXPECT_EQ(r.traceLines("wait click").size(), 3u);
     EXPECT_TRUE(r.traced("wait page"));
     EXPECT_TRUE(r.traced("select 終"));
@@ -79,7 +79,7 @@ TEST(Waits, SkipEndsEveryWaitUntilASelection) {
 TEST(Waits, SkipReadOnlyStopsAtTheFirstUnreadStatement) {
     const std::string body =
         "mov %1,0\n*again\nあ@\nい@\nif %1==1 goto *new\nmov %1,1\ngoto *again\n*new\nう@\n";
-    ScenarioResult r = runScenario(textGame("kidoku", body, "click\nclick\nkey n\nclick\n", "kidokuskip\nkidokumode 1\n"));
+    ScenarioResult r = runScenario(game("kidoku", body, "click\nclick\nkey n\nclick\n", "kidokuskip\nkidokumode 1\n"));
     EXPECT_EQ(r.traceLines("wait click").size(), 5u);
     // The last click was needed by う: skipping stopped there.
     long u = indexOf(r, "text う@");
@@ -88,7 +88,7 @@ TEST(Waits, SkipReadOnlyStopsAtTheFirstUnreadStatement) {
     EXPECT_NE(std::find(after.begin(), after.end(), "click 0 0"), after.end());
 
     // On unread text the skip command is refused.
-    ScenarioResult unread = runScenario(textGame("kidoku-unread", "あ@い@\n", "key n\nclick\n", "kidokuskip\nkidokumode 1\n"));
+    ScenarioResult unread = runScenario(game("kidoku-unread", "あ@い@\n", "key n\nclick\n", "kidokuskip\nkidokumode 1\n"));
     EXPECT_TRUE(unread.traced("click 0 0"));
     EXPECT_EQ(unread.traceLines("wait click").size(), 2u);
 }
@@ -109,7 +109,7 @@ TEST(Waits, TrapsJumpOutOfALoop) {
         {"trap *caught\ntrap off", "wait 50\nclick\nwait 100\n", false},
     };
     for (const auto& c : cases) {
-        ScenarioCase sc = textGame("trap", c.trap + "\n" + loop, c.input);
+        ScenarioCase sc = game("trap", c.trap + "\n" + loop, c.input);
         sc.maxTimeMs = 2000;
         ScenarioResult r = runScenario(sc);
         EXPECT_EQ(r.traced("text 捕まえた@"), c.fires) << c.trap << " / " << c.input;
@@ -117,19 +117,19 @@ TEST(Waits, TrapsJumpOutOfALoop) {
 }
 
 TEST(Waits, TimerTrapFiresWhenDueOrAtResume) {
-    ScenarioCase now = textGame("timertrap", "timertrap *t,100\n*loop\nwait 10\ngoto *loop\n*t\n発火@\n");
+    ScenarioCase now = game("timertrap", "timertrap *t,100\n*loop\nwait 10\ngoto *loop\n*t\n発火@\n");
     ScenarioResult r = runScenario(now);
     long fired = timeOf(r, "text 発火@") - timeOf(r, "run");
     EXPECT_GE(fired, 100);
     EXPECT_LE(fired, 115);
 
-    ScenarioResult deferred = runScenario(textGame(
+    ScenarioResult deferred = runScenario(game(
         "timertrap-stop", "timertrap *t,50\ntimertrap stop\nwait 200\nまだ@\ntimertrap resume\n来ない@\n*t\n発火@\n", "click\n"));
     EXPECT_TRUE(deferred.traced("text まだ@"));
     EXPECT_FALSE(deferred.traced("text 来ない@"));
     EXPECT_TRUE(deferred.traced("text 発火@"));
 
-    ScenarioResult bad = runScenario(textGame("trap-bad", "trap never\n"));
+    ScenarioResult bad = runScenario(game("trap-bad", "trap never\n"));
     EXPECT_TRUE(bad.traced("error エラー trap命令のパラメータは、offもしくは*ラベル名もしくはstopもしくはresumeです。"));
 }
 
@@ -137,7 +137,7 @@ TEST(Waits, TextgosubSplitsLinesAndRunsTheRoutineAtEveryWait) {
     const std::string define = "textgosub *tg\n";
     const std::string body =
         "goto *main\n*tg\nispage %1\nadd %2,%1\nadd %3,1\ntexec\nreturn\n*main\nあいう@えお\\\nかき@\n%3，%2@\n";
-    ScenarioResult r = runScenario(textGame("textgosub", body, "", define));
+    ScenarioResult r = runScenario(game("textgosub", body, "", define));
     EXPECT_TRUE(r.traced("text あいう@"));
     EXPECT_TRUE(r.traced("text えお\\"));
     EXPECT_TRUE(r.traced("text ３，１@"));  // three waits, one of them a page wait
@@ -145,7 +145,7 @@ TEST(Waits, TextgosubSplitsLinesAndRunsTheRoutineAtEveryWait) {
 }
 
 TEST(Waits, LinepageEndsEveryTextLineWithAPageWait) {
-    ScenarioResult r = runScenario(textGame("linepage", "あ\nい\n", "click\nclick\n", "linepage\n"));
+    ScenarioResult r = runScenario(game("linepage", "あ\nい\n", "click\nclick\n", "linepage\n"));
     EXPECT_TRUE(r.traced("text あ\\"));
     EXPECT_EQ(r.traceLines("wait "), (std::vector<std::string>{"wait page", "wait page"}));
 }
@@ -162,7 +162,7 @@ TEST(Waits, ClickstrWaitsAfterTheLastOfARunAndPagesNearTheBottom) {
         {"あ_。い\n", {}},               // "_" takes the wait away
     };
     for (const auto& c : cases) {
-        ScenarioCase sc = textGame("clickstr", c.body + "@\n", "click\nclick\nclick\n", define);
+        ScenarioCase sc = game("clickstr", c.body + "@\n", "click\nclick\nclick\n", define);
         ScenarioResult r = runScenario(sc);
         std::vector<std::string> waits = r.traceLines("wait ");
         ASSERT_FALSE(waits.empty()) << c.body;
@@ -172,9 +172,9 @@ TEST(Waits, ClickstrWaitsAfterTheLastOfARunAndPagesNearTheBottom) {
 }
 
 TEST(Waits, ClickposGivesTheClickPosition) {
-    ScenarioResult r = runScenario(textGame("clickpos", "clickpos %1,%2\n%1，%2@\n", "click 100 200\n"));
+    ScenarioResult r = runScenario(game("clickpos", "clickpos %1,%2\n%1，%2@\n", "click 100 200\n"));
     EXPECT_TRUE(r.traced("text １００，２００@"));
-    ScenarioResult bad = runScenario(textGame("clickpos-bad", "clickpos %1,2\n"));
+    ScenarioResult bad = runScenario(game("clickpos-bad", "clickpos %1,2\n"));
     EXPECT_TRUE(bad.traced("error 構文エラー clickposの第ニ引数は数字変数です。"));
 }
 
