@@ -278,7 +278,7 @@ TEST(DibBitmap, RandomlyDamagedHeadersLoadOrRefuseWithinBounds) {
         DibBitmap b;
         if (b.loadMemory(bytes)) {
             ASSERT_EQ(b.pixels.size(), static_cast<std::size_t>(b.stride) * b.height);
-            ASSERT_LE(b.pixels.size(), kMaxImageBytes);
+            ASSERT_LE(b.pixels.size(), kMaxPictureBytes);
             Surface s;
             s.adopt(std::move(b));
         }
