@@ -5,6 +5,8 @@
 #include "engine/graphics/image_decoders.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -116,26 +118,50 @@ void pngRead(png_structp png, png_bytep data, std::size_t n) {
 [[noreturn]] void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
-// One decoded pixel, composed over black as one bitmap pixel (blue, green,
-// red). 8-bit samples: c * a / 255 rounded, as libpng composes. 16-bit
-// samples: c * a / 65535 rounded to 8 bits in one step, c * a / (65535 * 257),
-// so that a 16-bit file of 8-bit values times 257 gives the 8-bit result.
-void composePixel(const std::uint8_t* p, int channels, bool sixteen, std::uint8_t* out) {
-    if (!sixteen) {
-        const unsigned a = channels == 4 ? p[3] : 255u;
-        for (int c = 0; c < 3; ++c) out[2 - c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
-        return;
+// Transparency is composed over black in linear light, each step rounded to
+// 8 bits, as libpng's simplified reader composed it for this loader before:
+// colours of a file without gAMA (none is read) are encoded with the power
+// 0.45455 (1/2.2 to five places), taken into linear light with its inverse
+// 2.19998, multiplied by a / 255 and encoded again.
+struct OverBlack {
+    std::array<std::uint8_t, 256> toLinear{};
+    std::array<std::uint8_t, 256> fromLinear{};
+
+    OverBlack() {
+        for (int i = 0; i < 256; ++i) {
+            toLinear[i] = power(i, 2.19998);
+            fromLinear[i] = power(i, 0.45455);
+        }
     }
-    const auto sample = [p](int c) { return std::uint64_t{p[2 * c]} << 8 | p[2 * c + 1]; };
-    const std::uint64_t a = channels == 4 ? sample(3) : 65535;
-    constexpr std::uint64_t kScale = std::uint64_t{65535} * 257;
-    for (int c = 0; c < 3; ++c) out[2 - c] = static_cast<std::uint8_t>((sample(c) * a + kScale / 2) / kScale);
+    static std::uint8_t power(int v, double exponent) {
+        if (v == 0 || v == 255) return static_cast<std::uint8_t>(v);
+        return static_cast<std::uint8_t>(std::floor(255 * std::pow(v / 255.0, exponent) + 0.5));
+    }
+    std::uint8_t compose(unsigned c, unsigned a) const {
+        if (a == 255) return static_cast<std::uint8_t>(c);
+        if (a == 0) return 0;
+        // c * a / 255 rounded (255 is odd: never halfway).
+        return fromLinear[(toLinear[c] * a + 127) / 255];
+    }
+};
+
+// One decoded pixel (8- or 16-bit RGB or RGBA, 16-bit big-endian) as one
+// bitmap pixel: blue, green, red. 16-bit samples are rounded to 8 bits
+// first (v / 257; 257 is odd: never halfway), so that a picture gives the
+// same at either depth.
+void composePixel(const OverBlack& over, const std::uint8_t* p, int channels, bool sixteen, std::uint8_t* out) {
+    const auto sample = [p, sixteen](int c) -> unsigned {
+        if (!sixteen) return p[c];
+        return ((unsigned{p[2 * c]} << 8 | p[2 * c + 1]) + 128) / 257;
+    };
+    const unsigned a = channels == 4 ? sample(3) : 255u;
+    for (int c = 0; c < 3; ++c) out[2 - c] = over.compose(sample(c), a);
 }
 
 // Only trivially destructible objects live in this frame (libpng jumps back
 // into it); the row buffer belongs to the caller.
-bool decodePngFrame(png_structp png, png_infop info, std::vector<std::uint8_t>& row, std::size_t fileBytes,
-                    DibBitmap& out) {
+bool decodePngFrame(png_structp png, png_infop info, const OverBlack& over, std::vector<std::uint8_t>& row,
+                    std::size_t fileBytes, DibBitmap& out) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_user_limits(png, picture::kMaxPictureSide, picture::kMaxPictureSide);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
@@ -178,7 +204,7 @@ bool decodePngFrame(png_structp png, png_infop info, std::vector<std::uint8_t>& 
             const png_uint_32 y = y0 + r * dy;
             std::uint8_t* target = out.pixels.data() + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(out.stride);
             for (png_uint_32 i = 0; i < columns; ++i)
-                composePixel(row.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(bytesPerPixel), channels,
+                composePixel(over, row.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(bytesPerPixel), channels,
                              sixteen, target + static_cast<std::size_t>(x0 + i * dx) * 3);
         }
     }
@@ -207,11 +233,12 @@ bool decodePng(std::span<const std::uint8_t> bytes, DibBitmap& out) {
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     PngInput input{bytes};
+    const OverBlack over;
     std::vector<std::uint8_t> row;
     bool ok = false;
     if (info) {
         png_set_read_fn(png, &input, pngRead);
-        ok = decodePngFrame(png, info, row, bytes.size(), out);
+        ok = decodePngFrame(png, info, over, row, bytes.size(), out);
     }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     if (!ok) out.release();
