@@ -254,10 +254,14 @@ void Surface::adopt(DibBitmap&& bitmap) {
                     case 1: c = bitmap.colorTable[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
                     case 4: c = bitmap.colorTable[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
                     case 16: {
-                        const unsigned v = src[x * 2] | src[x * 2 + 1] << 8;  // 5-5-5
-                        c.blue = static_cast<std::uint8_t>((v & 0x1F) * 255 / 31);
-                        c.green = static_cast<std::uint8_t>(((v >> 5) & 0x1F) * 255 / 31);
-                        c.red = static_cast<std::uint8_t>(((v >> 10) & 0x1F) * 255 / 31);
+                        // 5-5-5, each channel to the nearest 8-bit value:
+                        // v * 255 / 31 rounded, +15 being half of 31 (31 is
+                        // odd: never halfway).
+                        const unsigned v = src[x * 2] | src[x * 2 + 1] << 8;
+                        const auto expand = [](unsigned five) { return static_cast<std::uint8_t>((five * 255 + 15) / 31); };
+                        c.blue = expand(v & 0x1F);
+                        c.green = expand(v >> 5 & 0x1F);
+                        c.red = expand(v >> 10 & 0x1F);
                         break;
                     }
                     default:  // 32: blue, green, red, unused
