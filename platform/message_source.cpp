@@ -77,6 +77,9 @@ std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text,
             return std::nullopt;
         };
         std::vector<std::string> w = splitWords(line);
+        // Words split at every white space (\v and \f too): a line of only
+        // those holds no action.
+        if (w.empty()) continue;
         const std::string& verb = w[0];
         ScriptAction a;
         a.line = lineNo;
@@ -99,8 +102,11 @@ std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text,
             if (a.value == KeyNone) return bad("unknown key '" + w[1] + "'");
         } else if (verb == "type") {
             a.kind = K::Type;
-            std::size_t p = line.find_first_of(" \t");
-            a.text = p == std::string_view::npos ? "" : std::string(line.substr(line.find_first_not_of(" \t", p)));
+            // The text after the blanks behind the verb; "type" alone, or
+            // followed by blanks only, types nothing.
+            const std::size_t p = line.find_first_of(" \t");
+            const std::size_t from = p == std::string_view::npos ? p : line.find_first_not_of(" \t", p);
+            a.text = from == std::string_view::npos ? "" : std::string(line.substr(from));
         } else if (verb == "answer") {
             a.kind = K::Answer;
             if (w.size() != 2 || (w[1] != "yes" && w[1] != "no")) return bad("answer takes yes or no");

@@ -9,6 +9,7 @@ libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev zli
 libimgui-dev
 fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
+clang libclang-rt-14-dev
 xvfb xauth xdotool x11-apps imagemagick
 "
 

@@ -67,6 +67,21 @@ TEST(InputScript, ParsesEveryAction) {
     EXPECT_EQ(a[13].line, 16);
 }
 
+TEST(InputScript, LinesOfOtherWhiteSpaceAndTypeWithoutText) {
+    // Found by fuzzing: a line of only a vertical tab or a form feed read a
+    // word that was not there, and "type " with nothing behind the blank
+    // threw out of the parser.
+    const auto a = parse("\v\nclick\n \f \r\ntype \ntype\t\t\ntype\n\f\vkey a\n");
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[0].kind, K::Click);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(a[static_cast<std::size_t>(i)].kind, K::Type) << i;
+        EXPECT_EQ(a[static_cast<std::size_t>(i)].text, "") << i;
+    }
+    EXPECT_EQ(a[4].value, static_cast<int>('a'));
+    EXPECT_EQ(a[4].line, 7);
+}
+
 TEST(InputScript, RejectsBadLinesNamingTheLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"click 1", "line 1"},         {"click a b", "bad position"}, {"move", "line 1"},

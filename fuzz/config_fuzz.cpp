@@ -1,0 +1,13 @@
+// config.txt as the engine reads it at start.
+#include <cstdint>
+#include <span>
+
+#include "engine/shell/window_proc.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velk::Engine& e = *velk::fuzz::loaderEngine().engine;
+    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "config.txt", {data, size});
+    velk::shell::readConfig(e);
+    return 0;
+}

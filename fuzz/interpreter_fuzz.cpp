@@ -1,0 +1,108 @@
+// The scenario interpreter: the input is 0.txt of a game run headless by a
+// fresh engine, with a few clicks to get past waits, until it ends, fails,
+// or has spent its budget of statements and frames.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+
+#include "engine/shell/engine.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// The engine reads the clock once per statement (and in every wait): after
+// this many reads the run is over, as if --max-time had run out.
+constexpr std::uint32_t kClockReads = 20000;
+// Pictures shown: a transition shows up to 256 frames of the whole screen,
+// each costly under the sanitizers; after this many the run is over too.
+constexpr std::uint32_t kFrames = 32;
+// Engine time allowed: long waits end the run sooner.
+constexpr std::uint32_t kMaxTimeMs = 10000;
+
+// The headless backend with the budget on top.
+class BudgetBackend final : public velk::platform::Backend {
+public:
+    explicit BudgetBackend(std::unique_ptr<velk::platform::Backend> inner) : inner_(std::move(inner)) {}
+
+    bool headless() const override { return true; }
+    std::uint32_t ticks() override {
+        return ++reads_ > kClockReads || frames_ > kFrames ? kMaxTimeMs : inner_->ticks();
+    }
+    void sleep(std::uint32_t ms) override { inner_->sleep(ms); }
+    std::optional<velk::platform::Message> takeMessage() override { return inner_->takeMessage(); }
+    void postMessage(velk::platform::Message m) override { inner_->postMessage(std::move(m)); }
+    void waitingForPlayer(velk::platform::PlayerWait kind) override { inner_->waitingForPlayer(kind); }
+    void startTimer(int id, std::uint32_t periodMs) override { inner_->startTimer(id, periodMs); }
+    void stopTimer(int id) override { inner_->stopTimer(id); }
+    void present(const velk::platform::PictureView& picture) override {
+        ++frames_;
+        inner_->present(picture);
+    }
+    velk::platform::BoxAnswer messageBox(std::string_view title, std::string_view text, velk::platform::BoxKind kind,
+                                         velk::platform::BoxButtons buttons) override {
+        return inner_->messageBox(title, text, kind, buttons);
+    }
+    void setTitle(std::string_view title) override { inner_->setTitle(title); }
+    int colorDepth() override { return inner_->colorDepth(); }
+    void setClientSize(int width, int height) override { inner_->setClientSize(width, height); }
+    bool enterFullScreen(int width, int height) override { return inner_->enterFullScreen(width, height); }
+    bool leaveFullScreen() override { return inner_->leaveFullScreen(); }
+    void setMenuBar(const velk::platform::MenuBar& menu) override { inner_->setMenuBar(menu); }
+    void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
+    void setCursorImage(const velk::platform::CursorImage* image) override { inner_->setCursorImage(image); }
+    bool isKeyHeld(velk::platform::Key key) override { return inner_->isKeyHeld(key); }
+    bool isForeground() override { return inner_->isForeground(); }
+
+private:
+    std::unique_ptr<velk::platform::Backend> inner_;
+    std::uint32_t reads_ = 0;
+    std::uint32_t frames_ = 0;
+};
+
+// The player's actions of every run, in a folder of their own: clicks and
+// keys to get past waits and choices, one of each dialog answer.
+struct InputScript {
+    velk::platform::TempFolder folder;
+    std::filesystem::path file;
+    InputScript() {
+        if (!folder.create()) std::abort();
+        file = folder.path() / "input.txt";
+        std::string script = "answer no\ntype abc\n";
+        for (int i = 0; i < 20; ++i) script += i % 4 == 3 ? "key enter\n" : "click 320 240\n";
+        script += "rclick\nclick\n";
+        velk::fuzz::writeInput(file, std::span(reinterpret_cast<const std::uint8_t*>(script.data()), script.size()));
+    }
+};
+
+const std::filesystem::path& inputScript() {
+    static const InputScript script;
+    return script.file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path& game = velk::fuzz::gameFolder();
+    // Every run starts from the same folder: files an earlier run wrote
+    // (saves, extracted members) are gone.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(game, ec)) std::filesystem::remove_all(entry.path(), ec);
+    velk::fuzz::writeInput(game / "0.txt", {data, size});
+
+    velk::platform::BackendOptions options;
+    options.inputScript = inputScript();
+    BudgetBackend backend(velk::platform::createHeadlessBackend(options));
+    std::unique_ptr<velk::Engine> engine = velk::makeEngine(&backend);
+    velk::Engine& e = *engine;
+    e.shell.options.headless = true;
+    e.shell.options.maxTimeMs = kMaxTimeMs;
+    e.shell.options.screenshotFolder = game;
+    if (!e.shell.tempFolder.create()) std::abort();
+    try {
+        velk::shell::runEngine(e);
+    } catch (const velk::shell::EngineExit&) {
+    }
+    e.shell.tempFolder.remove();
+    return 0;
+}
