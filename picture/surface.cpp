@@ -107,8 +107,11 @@ bool DibBitmap::loadMemory(std::span<const std::uint8_t> b) {
     if (colors < 0) return false;
     const bool topDown = ih.height < 0;
     const std::int64_t h = topDown ? -static_cast<std::int64_t>(ih.height) : ih.height;
-    // Checked against the budget before anything is allocated.
-    if (ih.width <= 0 || h <= 0 || !pictureFits(static_cast<std::uint64_t>(ih.width), static_cast<std::uint64_t>(h), ih.bitCount))
+    // Checked against the budget before anything is allocated, at the file's
+    // depth and at the depth the picture is kept at: every depth but 8 bits
+    // becomes 24 (Surface::adopt), and a 1-bit picture grows 24 times.
+    const auto w64 = static_cast<std::uint64_t>(ih.width), h64 = static_cast<std::uint64_t>(h);
+    if (ih.width <= 0 || h <= 0 || !pictureFits(w64, h64, ih.bitCount) || !pictureFits(w64, h64, ih.bitCount == 8 ? 8 : 24))
         return false;
 
     create(ih.width, static_cast<int>(h), ih.bitCount);

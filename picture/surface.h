@@ -83,7 +83,9 @@ struct DibBitmap {
     // picture budget leave it empty.
     void create(int w, int h, int bits);
     // False, with the bitmap empty, when the file is missing, its headers
-    // cannot be read or describe an impossible picture. The name is cp932.
+    // cannot be read or describe an impossible picture, or one beyond the
+    // picture budget at its depth or at the 24 bits it is kept at (all
+    // depths but 8). The name is cp932.
     bool loadFile(std::string_view cp932Path);
     bool loadMemory(std::span<const std::uint8_t> bytes);
     // The BMP file image that `save` writes; the headers are brought up to

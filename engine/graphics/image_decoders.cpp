@@ -94,8 +94,8 @@ bool decodeJpegFrame(jpeg_decompress_struct& info, JpegError& error, std::span<c
 // The only chunks kept besides the image data are the palette (256 * 3 =
 // 768 bytes) and tRNS (at most 256 bytes); every other ancillary chunk is
 // skipped unread. libpng still refuses, at its header, any chunk but the
-// image data that claims more than this: its own default of 8,000,000 bytes,
-// room for the largest colour profiles and text real files carry.
+// image data that claims more than this limit; its own default of 8,000,000
+// bytes is kept, so that a file with a large profile or text still loads.
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8'000'000;
 
 // Deflate spends at least 2 bits on 258 bytes (a match of the longest
@@ -216,31 +216,34 @@ bool decodePngFrame(png_structp png, png_infop info, const OverBlack& over, std:
 bool decodeJpeg(std::span<const std::uint8_t> bytes, DibBitmap& out) {
     out.release();
     if (bytes.empty()) return false;
-    jpeg_decompress_struct info{};
-    JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegFail;
-    error.manager.emit_message = jpegSilence;
-    const bool ok = decodeJpegFrame(info, error, bytes, out);
-    jpeg_destroy_decompress(&info);
+    // The library's state, released however the decoding ends.
+    struct Decompressor {
+        jpeg_decompress_struct info{};
+        JpegError error{};
+        ~Decompressor() { jpeg_destroy_decompress(&info); }
+    } jpeg;
+    jpeg.info.err = jpeg_std_error(&jpeg.error.manager);
+    jpeg.error.manager.error_exit = jpegFail;
+    jpeg.error.manager.emit_message = jpegSilence;
+    const bool ok = decodeJpegFrame(jpeg.info, jpeg.error, bytes, out);
     if (!ok) out.release();
     return ok;
 }
 
 bool decodePng(std::span<const std::uint8_t> bytes, DibBitmap& out) {
     out.release();
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
+    // The library's state, released however the decoding ends.
+    struct Reader {
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarning);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+    } reader;
+    if (!reader.info) return false;
     PngInput input{bytes};
     const OverBlack over;
     std::vector<std::uint8_t> row;
-    bool ok = false;
-    if (info) {
-        png_set_read_fn(png, &input, pngRead);
-        ok = decodePngFrame(png, info, over, row, bytes.size(), out);
-    }
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    png_set_read_fn(reader.png, &input, pngRead);
+    const bool ok = decodePngFrame(reader.png, reader.info, over, row, bytes.size(), out);
     if (!ok) out.release();
     return ok;
 }

@@ -116,6 +116,9 @@ inline std::vector<HostilePicture> hostilePictures() {
     // total (10000 * 10000 * 3 = 300,000,000 bytes).
     out.push_back({"BMP wider than the longest side", "wide.bmp", bmpDeclaring(40000, 1, 24), {}});
     out.push_back({"BMP beyond the total", "square.bmp", bmpDeclaring(10000, 10000, 24), {}});
+    // 30689 x 24672 at 1 bit is 94,740,480 bytes; kept at 24 bits it would
+    // be 2,271,501,696.
+    out.push_back({"1-bit BMP beyond the total at 24 bits", "mono.bmp", bmpDeclaring(30689, 24672, 1), {}});
     return out;
 }
 

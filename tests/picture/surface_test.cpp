@@ -104,6 +104,11 @@ TEST(DibBitmap, DamagedHeadersNeverReadOutsideTheFile) {
         {"negative width", [](auto& b) { put32(b, 18, static_cast<std::uint32_t>(-4)); }, false},
         {"huge width", [](auto& b) { put32(b, 18, 1u << 30); }, false},
         {"huge picture within limits per side", [](auto& b) { put32(b, 18, 30000); put32(b, 22, 30000); }, false},
+        // Found by fuzzing: 30689 x 24672 at 1 bit is 94,740,480 bytes, within
+        // the budget, but kept at 24 bits it would be 92,068 * 24672 =
+        // 2,271,501,696 bytes.
+        {"1-bit picture beyond the budget once kept at 24 bits",
+         [](auto& b) { put16(b, 28, 1); put32(b, 18, 30689); put32(b, 22, 24672); }, false},
         {"zero height", [](auto& b) { put32(b, 22, 0); }, false},
         {"unknown depth", [](auto& b) { put16(b, 28, 7); }, false},
         {"core header", [](auto& b) { put32(b, 14, 12); }, false},
