@@ -164,17 +164,23 @@ public:
     virtual bool isForeground() = 0;
 };
 
-// Picks the SDL backend when a display is there and `forceHeadless` is off,
-// otherwise the headless one. Nothing when the SDL window cannot be made and
-// headless was not allowed as a fallback.
 std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options);
-std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options);
+
+// True when a display is named (DISPLAY or WAYLAND_DISPLAY) and SDL gives a
+// real window on it; otherwise `why` says why, left empty when no display is
+// named at all. SDL's video is started once for the whole process and kept
+// for the window: a second start may find the display gone.
+bool displayAvailable(std::string& why);
 bool displayAvailable();
+// The SDL window; nothing when it cannot be made (`why`, when given, says why).
+// A bad input script throws InputScriptError.
+std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::string* why = nullptr);
 
 // The SDL window as the engine gets it: from the window module next to the
-// program, loaded only now. Nothing when there is no display (`why` empty) or
-// the module cannot be loaded (`why` says why). A bad input script throws
-// InputScriptError as the headless backend does.
+// program, loaded only now. Nothing when no display is named (`why` empty),
+// or when the display gives no window or the module cannot be loaded (`why`
+// says why). A bad input script throws InputScriptError as the headless
+// backend does.
 std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::string& why);
 
 }  // namespace velk::platform

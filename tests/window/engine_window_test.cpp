@@ -82,9 +82,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "game");
-        auto cp932 = platform::utf8ToCp932(Scenario);
-        ASSERT_TRUE(cp932.has_value());
-        std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+        writeScenario(Scenario);
         run("xdotool mousemove 1000 700");
     }
 
@@ -93,16 +91,25 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
 
+    // Replaces the game's scenario.
+    void writeScenario(const std::string& utf8) {
+        auto cp932 = platform::utf8ToCp932(utf8);
+        ASSERT_TRUE(cp932.has_value());
+        std::ofstream(dir / "game" / "0.txt", std::ios::binary | std::ios::trunc) << *cp932;
+    }
+
     // Starts the engine with an input script (it shows the window as a
-    // demo: scripted actions and the real player's input both count).
-    void start(const std::string& input) {
-        std::ofstream(dir / "input.txt") << input;
+    // demo: scripted actions and the real player's input both count). Its
+    // stdout and stderr go to output.txt.
+    void start(const std::string& input, const std::vector<std::string>& env = {}) {
+        std::ofstream(dir / "input.txt", std::ios::trunc) << input;
+        fs::remove(dir / "trace.txt");
         std::vector<std::string> args = {VELKORA_BINARY,           "--input", (dir / "input.txt").string(),
                                          "--trace",                (dir / "trace.txt").string(),
                                          "--screenshot-dir",       dir.string(),
                                          "--max-time",             "60000",
                                          (dir / "game").string()};
-        ASSERT_TRUE(engine.start(std::move(args)));
+        ASSERT_TRUE(engine.start(std::move(args), env, dir / "output.txt"));
     }
 
     // Waits (at most 15 s) for a trace line that contains `text`.
@@ -171,6 +178,48 @@ TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     // The client point under the pointer is scaled back: (512, 384) is the middle.
     run("xdotool mousemove --sync 512 384 click 1");
     EXPECT_TRUE(traced("click 320 240"));
+}
+
+// The X server stops answering after its first K connections (the preloaded
+// library refuses the later ones). Each start shows its window, or says in
+// one line that it has none and runs headless; never does it run on silently
+// without a window.
+TEST_F(EngineWindowTest, EachStartShowsItsWindowOrSaysItHasNone) {
+    int shown = 0;
+    for (int k : {1, 2, 3}) {
+        SCOPED_TRACE("the display answers " + std::to_string(k) + " time(s)");
+        std::string asan = "verify_asan_link_order=0";
+        if (const char* a = std::getenv("ASAN_OPTIONS"); a != nullptr && *a != '\0') asan = std::string(a) + ":" + asan;
+        // Headless, the wait passes at once and the run ends at the click
+        // wait; in the window it outlasts the test.
+        start("wait 20000\n", {"LD_PRELOAD=" FAILING_DISPLAY_LIBRARY, "VELK_DISPLAY_OPENS=" + std::to_string(k),
+                               "ASAN_OPTIONS=" + asan});
+        const std::string findWindow = "xdotool search --onlyvisible --pid " + std::to_string(engine.pid());
+        bool window = false;
+        std::optional<int> status;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!window && !status && std::chrono::steady_clock::now() < end) {
+            window = run(findWindow);
+            if (!window) status = engine.exited();
+            if (!window && !status) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        int saidNone = 0;
+        std::istringstream output(readFile(dir / "output.txt"));
+        for (std::string line; std::getline(output, line);)
+            if (line.rfind("velkora: no window (", 0) == 0 && line.ends_with("); running headless")) ++saidNone;
+        if (window) {
+            ++shown;
+            EXPECT_EQ(saidNone, 0);
+            EXPECT_TRUE(traced("wait click"));
+        } else {
+            ASSERT_TRUE(status.has_value()) << "neither a window nor a word about it";
+            EXPECT_EQ(*status, 0) << readFile(dir / "output.txt");
+            EXPECT_EQ(saidNone, 1) << readFile(dir / "output.txt");
+        }
+        engine.stop();
+    }
+    // Guards the test itself: a display that never answers would prove little.
+    EXPECT_GT(shown, 0);
 }
 
 }  // namespace
