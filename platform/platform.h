@@ -158,6 +158,15 @@ public:
     // shorter than its rows is ignored. The window appears with its first
     // picture.
     virtual void present(const PictureView& picture) = 0;
+    // The picture last presented, as the backend copied it: what the window
+    // shows, and what a screenshot writes. Its pixels stay valid until the
+    // next `present`. Without pixels before the first picture, and in the
+    // headless backend when its input script takes no screenshot (it keeps
+    // no copy then).
+    virtual PictureView presented() const = 0;
+    // Shows the picture last presented again (the window was uncovered or
+    // changed its size); nothing before the first picture.
+    virtual void repaint() = 0;
 
     // Title and texts are cp932. Modal: nothing of the engine runs meanwhile.
     // With an input script (and always headless) the box is written to
@@ -193,6 +202,20 @@ public:
     virtual bool isKeyHeld(Key key) = 0;
     // The window has the keyboard; always true headless.
     virtual bool isForeground() = 0;
+};
+
+// A picture as a backend keeps it after `present`: its own copy.
+class PresentedPicture {
+public:
+    // False, keeping the last picture, for one `present` ignores.
+    bool copy(const PictureView& picture);
+    PictureView view() const { return {bits_.empty() ? nullptr : bits_.data(), width_, height_, stride_}; }
+
+private:
+    std::vector<std::uint8_t> bits_;
+    int width_ = 0;
+    int height_ = 0;
+    int stride_ = 0;
 };
 
 std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options);

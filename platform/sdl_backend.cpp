@@ -175,15 +175,19 @@ public:
     void stopTimer(int id) override { source_.stopTimer(id); }
 
     void present(const PictureView& picture) override {
-        if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 ||
-            picture.stride < picture.width * 3)
-            return;
-        if (!uploadPicture(picture)) return;
+        if (!presented_.copy(picture)) return;
+        if (!uploadPicture(presented_.view())) return;
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
             if (menuReady_) buildMenuFrame();
         }
+        renderFrame();
+    }
+    PictureView presented() const override { return presented_.view(); }
+    void repaint() override {
+        if (!shown_) return;
+        if (!texture_ && !uploadPicture(presented_.view())) return;
         renderFrame();
     }
 
@@ -527,6 +531,8 @@ private:
 
     MessageSource source_;
     std::string failure_;
+    // What the window shows: the texture is made from it.
+    PresentedPicture presented_;
     std::unique_ptr<SDL_Window, WindowClose> window_;
     std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
     std::unique_ptr<SDL_Texture, TextureClose> texture_;

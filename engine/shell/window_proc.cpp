@@ -15,7 +15,6 @@
 #include "engine/script/scenario_file.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/text_window.h"
-#include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -83,7 +82,9 @@ void postMouseMove(int x, int y) {
     engine->backend->postMessage(m);
 }
 
-void paint() { engine->backend->present(picture::windowSurface.view()); }
+// The picture last presented, which is what the window shows: during a
+// transition or a shake that is not windowSurface.
+void paint() { engine->backend->repaint(); }
 
 // Yes/No question box, answered by the player (or the input script).
 bool askYesNo(const char* textUtf8, const char* titleUtf8) {

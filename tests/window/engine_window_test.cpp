@@ -180,6 +180,67 @@ TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     EXPECT_TRUE(traced("click 320 240"));
 }
 
+TEST_F(EngineWindowTest, AScreenshotDuringATransitionIsWhatTheDisplayShows) {
+    // Black, then green coming in as kind 2: column x takes the new picture
+    // at step x % 16, and each of the 16 steps lasts 3 s, so the display
+    // keeps a frame long enough to be read after the screenshot.
+    writeScenario(
+        "*define\n"
+        "game\n"
+        "*start\n"
+        "bg black,1\n"
+        "bg #00cc66,2,48000\n"
+        "click\n");
+    start("wait 4000\nscreenshot mid\nwait 60000\n");
+    ASSERT_TRUE(traced("effect 2 48000"));
+    ASSERT_TRUE(traced("screenshot"));
+    const ScreenShot shot = takeScreenShot();
+    auto bmp = readBitmap(dir / "mid.bmp");
+    ASSERT_TRUE(bmp.has_value());
+    ASSERT_EQ(bmp->width, 640);
+    ASSERT_EQ(bmp->height, 480);
+    const Rgb black{0, 0, 0}, green{0, 0xcc, 0x66};
+    int differing = 0, greenColumns = 0, blackColumns = 0;
+    for (int x = 0; x < 640; ++x) {
+        const Rgb top = bmp->at(x, 0);
+        greenColumns += top == green;
+        blackColumns += top == black;
+        for (int y = 0; y < 480; y += 7)
+            if (!near(shot.at(ClientX + x, ClientY + y), bmp->at(x, y), 2)) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    // Part way: some steps done, not all; every column one of the two.
+    EXPECT_GT(greenColumns, 0);
+    EXPECT_GT(blackColumns, 0);
+    EXPECT_EQ(greenColumns + blackColumns, 640);
+    EXPECT_EQ(greenColumns % 40, 0) << "whole steps of 40 columns";
+}
+
+TEST_F(EngineWindowTest, TheWholeScreenKeepsTheTransitionsFrame) {
+    // The picture is shown again after the switch: the frame of the
+    // transition the window showed, not the picture the transition started
+    // from.
+    writeScenario(
+        "*define\n"
+        "game\n"
+        "*start\n"
+        "bg black,1\n"
+        "bg #00cc66,2,48000\n"
+        "click\n");
+    start("wait 4000\nmenu 40002\nwait 60000\n");
+    ASSERT_TRUE(traced("menu 40002"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ScreenShot shot = takeScreenShot();
+    int green = 0, black = 0;
+    for (int x = 0; x < 1024; ++x) {
+        const Rgb c = shot.at(x, 384);
+        green += near(c, {0, 0xcc, 0x66}, 8);
+        black += near(c, {0, 0, 0}, 8);
+    }
+    EXPECT_GT(green, 0);
+    EXPECT_GT(black, 0);
+}
+
 // The X server stops answering after its first K connections (the preloaded
 // library refuses the later ones). Each start shows its window, or says in
 // one line that it has none and runs headless; never does it run on silently
