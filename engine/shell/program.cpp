@@ -167,7 +167,7 @@ int velkoraMain(int argc, char** argv) {
     runState.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
 
     int status = kExitOk;
-    if (!runState.instanceLock.acquire("velkora")) {
+    if (!runState.instanceLock.acquire(gameDir)) {
         status = refuseStart(*backend, "同時に二つ実行しないでください");
     } else if (int depth = backend->colorDepth(); depth == 1 || depth == 4 || depth == 8) {
         runState.instanceLock.release();
