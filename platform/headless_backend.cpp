@@ -1,6 +1,7 @@
 // The headless machine: no window and no sound device, a virtual clock, and
 // the player's actions from the input script. The same inputs give the same
 // run, to the millisecond.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +18,10 @@ namespace {
 
 class HeadlessBackend final : public Backend {
 public:
-    explicit HeadlessBackend(std::vector<ScriptAction> actions) : source_(std::move(actions), true) {
+    explicit HeadlessBackend(std::vector<ScriptAction> actions)
+        : keepPicture_(std::any_of(actions.begin(), actions.end(),
+                                   [](const ScriptAction& a) { return a.kind == ScriptAction::Kind::Screenshot; })),
+          source_(std::move(actions), true) {
         if (const char* depth = std::getenv("VELKORA_HEADLESS_DEPTH")) depth_ = std::atoi(depth);
     }
 
@@ -35,7 +39,14 @@ public:
     void waitingForPlayer(PlayerWait kind) override { source_.waitingForPlayer(kind != PlayerWait::Interruptible); }
     void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, clock_); }
     void stopTimer(int id) override { source_.stopTimer(id); }
-    void present(const PictureView&) override {}
+    // Only a screenshot reads the picture here, and a copy of every frame
+    // makes a text-heavy run about a quarter slower.
+    void present(const PictureView& picture) override {
+        if (keepPicture_) presented_.copy(picture);
+    }
+    PictureView presented() const override { return presented_.view(); }
+    // Nothing is shown, so nothing is lost.
+    void repaint() override {}
 
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind, BoxButtons buttons) override {
         std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
@@ -56,7 +67,9 @@ public:
     bool isForeground() override { return true; }
 
 private:
+    bool keepPicture_;
     MessageSource source_;
+    PresentedPicture presented_;
     std::uint32_t clock_ = 0;
     int depth_ = 32;
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "platform/encoding.h"
 #include "platform/message_source.h"
@@ -64,6 +65,54 @@ void releaseVideo() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+std::string namedDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return v;
+    return {};
+}
+
+// SDL's video, started once for the whole process and kept until its end.
+// Started a second time it may meet a display that has stopped answering,
+// and SDL then falls back without a word to a driver that shows nothing.
+class Video {
+public:
+    static const Video& get() {
+        static const Video video;
+        return video;
+    }
+    bool ready() const { return ready_; }
+    // Why there is no window when not ready.
+    const std::string& why() const { return why_; }
+
+    Video(const Video&) = delete;
+    Video& operator=(const Video&) = delete;
+
+private:
+    Video() {
+        initHints();
+        const std::string display = namedDisplay();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why_ = "cannot open the display " + display + ": " + SDL_GetError();
+            return;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        if (!videoDriverGivesWindow(driver ? driver : "", requested ? requested : "")) {
+            why_ = "the display " + display + " does not answer; SDL offers only its " + (driver ? driver : "unknown") +
+                   " driver";
+            releaseVideo();
+            return;
+        }
+        ready_ = true;
+    }
+    ~Video() {
+        if (ready_) releaseVideo();
+    }
+
+    bool ready_ = false;
+    std::string why_;
+};
+
 BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons buttons, std::optional<bool> answer) {
     std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
     if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
@@ -72,18 +121,22 @@ BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons b
 
 class SdlBackend final : public Backend {
 public:
+    // SDL's video must be ready (see Video).
     SdlBackend(std::vector<ScriptAction> actions, bool scripted) : source_(std::move(actions), scripted) {
-        initHints();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        videoReady_ = true;
         barHeight_ = sdlmenu::barHeight();
         // Hidden until the first picture, so that it never shows at a
         // wrong size or without its menu.
         window_.reset(SDL_CreateWindow("", ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
                                        SDL_WINDOW_HIDDEN));
-        if (!window_) return;
+        if (!window_) {
+            failure_ = std::string("cannot make the window: ") + SDL_GetError();
+            return;
+        }
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-        if (!renderer_) return;
+        if (!renderer_) {
+            failure_ = std::string("cannot draw in the window: ") + SDL_GetError();
+            return;
+        }
         menuReady_ = sdlmenu::init(window_.get(), renderer_.get());
         SDL_StartTextInput();
         startTicks_ = SDL_GetTicks();
@@ -95,10 +148,10 @@ public:
         texture_.reset();
         renderer_.reset();
         window_.reset();
-        if (videoReady_) releaseVideo();
     }
 
     bool ready() const { return window_ && renderer_; }
+    const std::string& failure() const { return failure_; }
 
     bool headless() const override { return false; }
     std::uint32_t ticks() override { return SDL_GetTicks() - startTicks_; }
@@ -122,15 +175,19 @@ public:
     void stopTimer(int id) override { source_.stopTimer(id); }
 
     void present(const PictureView& picture) override {
-        if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 ||
-            picture.stride < picture.width * 3)
-            return;
-        if (!uploadPicture(picture)) return;
+        if (!presented_.copy(picture)) return;
+        if (!uploadPicture(presented_.view())) return;
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
             if (menuReady_) buildMenuFrame();
         }
+        renderFrame();
+    }
+    PictureView presented() const override { return presented_.view(); }
+    void repaint() override {
+        if (!shown_) return;
+        if (!texture_ && !uploadPicture(presented_.view())) return;
         renderFrame();
     }
 
@@ -230,7 +287,6 @@ public:
     }
 
     void setCursorImage(const CursorImage* image) override {
-        if (!videoReady_) return;
         if (!image) {
             SDL_SetCursor(SDL_GetDefaultCursor());
             cursor_.reset();
@@ -474,7 +530,9 @@ private:
     }
 
     MessageSource source_;
-    bool videoReady_ = false;
+    std::string failure_;
+    // What the window shows: the texture is made from it.
+    PresentedPicture presented_;
     std::unique_ptr<SDL_Window, WindowClose> window_;
     std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
     std::unique_ptr<SDL_Texture, TextureClose> texture_;
@@ -499,23 +557,32 @@ private:
 
 }  // namespace
 
-bool displayAvailable() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v != nullptr && *v != '\0';
-    };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
-    initHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    releaseVideo();
-    return true;
+bool displayAvailable(std::string& why) {
+    why.clear();
+    if (namedDisplay().empty()) return false;
+    const Video& video = Video::get();
+    why = video.why();
+    return video.ready();
 }
 
-std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options) {
+bool displayAvailable() {
+    std::string why;
+    return displayAvailable(why);
+}
+
+std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::string* why) {
     std::vector<ScriptAction> actions;
     if (options.inputScript) actions = loadInputScript(*options.inputScript);
+    std::string reason;
+    if (!displayAvailable(reason)) {
+        if (why) *why = reason.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : reason;
+        return nullptr;
+    }
     auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value());
-    if (!backend->ready()) return nullptr;
+    if (!backend->ready()) {
+        if (why) *why = backend->failure();
+        return nullptr;
+    }
     return backend;
 }
 

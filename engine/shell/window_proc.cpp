@@ -14,7 +14,6 @@
 #include "engine/script/scenario_file.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/text_window.h"
-#include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -75,7 +74,9 @@ void postMouseMove(Engine& e, int x, int y) {
     e.backend->postMessage(m);
 }
 
-void paint(Engine& e) { present(e, e.screen.windowSurface); }
+// The picture last presented, which is what the window shows: during a
+// transition or a shake that is not windowSurface.
+void paint(Engine& e) { e.backend->repaint(); }
 
 // Yes/No question box, answered by the player (or the input script).
 bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
