@@ -41,6 +41,13 @@ std::unique_ptr<Engine> makeEngine(platform::Backend* backend);
 
 }  // namespace velk
 
+namespace velk::script {
+
+inline std::uint8_t scriptByte(const Engine& e, std::int32_t at) { return scriptByte(e.script.buffer, at); }
+inline std::uint8_t currentByte(const Engine& e) { return scriptByte(e.script.buffer, e.script.buffer.position); }
+
+}  // namespace velk::script
+
 namespace velk::shell {
 
 // Screen size: 640x480, or 800x600 after ";mode800".
