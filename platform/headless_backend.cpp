@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/message_source.h"
 #include "platform/platform.h"
@@ -54,6 +55,26 @@ public:
     void setCursorImage(const CursorImage*) override {}
     bool isKeyHeld(Key key) override { return source_.keyHeld(key); }
     bool isForeground() override { return true; }
+
+    // VELKORA_FIXED_TIME (YYYY-MM-DDTHH:MM:SS) fixes the date and time a
+    // test sees.
+    LocalTime localTime() override { return localTimeNow(std::getenv("VELKORA_FIXED_TIME")); }
+
+    DialogResult inputDialog(const InputDialog&) override { return scriptedDialog(source_, clock_); }
+    void notice(std::string_view, std::string_view) override {}
+
+    void pointerPosition(int& x, int& y) override {
+        x = source_.pointerX();
+        y = source_.pointerY();
+    }
+    void warpPointer(int x, int y) override { source_.movePointer(x, y); }
+    void minimizeWindow() override {}
+
+    void openWithDesktop(std::string_view) override {}
+    bool startProgram(const std::vector<std::string>&, bool) override { return true; }
+    // Nothing was started: the input script's `message` actions answer, and
+    // running out of them ends the run.
+    bool programRunning() override { return true; }
 
 private:
     MessageSource source_;

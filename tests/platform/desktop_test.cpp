@@ -1,0 +1,96 @@
+// The desktop services: command lines split as the games expect, ini values,
+// the fixed clock, and a started program's channel to the engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/desktop.h"
+#include "platform/files.h"
+
+using namespace velk::platform;
+
+namespace {
+
+TEST(CommandLine, SplitsByTheClassicRules) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"setup.exe /q", {"setup.exe", "/q"}},
+        {"  tool   a\tb  ", {"tool", "a", "b"}},
+        {"\"C:\\Program Files\\x.exe\" arg", {"C:\\Program Files\\x.exe", "arg"}},
+        {"p \"a b\" c", {"p", "a b", "c"}},
+        {"p a\\\\b", {"p", "a\\\\b"}},           // backslashes without a quote stay
+        {"p a\\\"b", {"p", "a\"b"}},             // 2n+1 before a quote: n and a literal quote
+        {"p \"a\\\\\" b", {"p", "a\\", "b"}},    // 2n before a quote: n, and the quote closes
+        {"p \"a\"\"b\"", {"p", "a\"b"}},         // "" inside quotes is a quote
+        {"p \"\"", {"p", ""}},                   // an empty argument
+        {"p ; rm -rf x", {"p", ";", "rm", "-rf", "x"}},  // no shell: only words
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(IniFile, ReadsAsTheProfileReaderDoes) {
+    velk::platform::TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    const auto file = folder.path() / "a.ini";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "top=0\r\n[First]\r\nKey = spaced value \r\n; note=1\r\nquoted=\"q v\"\r\n[Second]\r\nkey=two\r\n"
+            << "long=" << std::string(300, 'x') << "\r\n";
+    }
+    struct Case {
+        std::string section, key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"first", "KEY", "spaced value"},
+        {"First", "quoted", "q v"},
+        {"Second", "key", "two"},
+        {"First", "note", std::nullopt},   // a comment line
+        {"First", "top", std::nullopt},    // outside any section
+        {"Third", "key", std::nullopt},
+        {"Second", "long", std::string(300, 'x')},  // the caller decides how much it keeps
+    };
+    for (const Case& c : cases) EXPECT_EQ(readIniValue(file, c.section, c.key), c.value) << c.section << c.key;
+    EXPECT_EQ(readIniValue(folder.path() / "none.ini", "First", "Key"), std::nullopt);
+}
+
+TEST(FixedClock, TakesOnlyWellFormedTimes) {
+    auto t = parseFixedTime("2026-03-03T07:08:09");
+    ASSERT_TRUE(t);
+    EXPECT_EQ((std::array{t->year, t->month, t->day, t->hour, t->minute, t->second}),
+              (std::array{2026, 3, 3, 7, 8, 9}));
+    for (const char* bad : {"2026-13-01T00:00:00", "2026-03-03 07:08:09", "2026-3-3T7:8:9", "", "2026-03-03T24:00:00"})
+        EXPECT_FALSE(parseFixedTime(bad)) << bad;
+}
+
+// These start /bin/sh as a stand-in for a game's helper program.
+TEST(ChildProgram, ReadsWindowMessagesAndSeesTheEnd) {
+    ChildProgram child;
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "echo 1034 >&$VELKORA_WINDOW_FD; echo junk >&$VELKORA_WINDOW_FD; "
+                                              "echo 1044 >&$VELKORA_WINDOW_FD"},
+                            true));
+    std::vector<int> seen;
+    // Until it has ended and everything it said was read; no timing involved.
+    while (child.running()) {
+        for (int m : child.takeMessages()) seen.push_back(m);
+        std::this_thread::yield();
+    }
+    for (int m : child.takeMessages()) seen.push_back(m);
+    EXPECT_EQ(seen, (std::vector<int>{1034, 1044}));
+}
+
+TEST(ChildProgram, ProgramsThatCannotStartAreRefused) {
+    ChildProgram missing;
+    EXPECT_FALSE(missing.start({"velkora-no-such-program"}, true));
+    EXPECT_FALSE(missing.running());
+    ChildProgram empty;
+    EXPECT_FALSE(empty.start({}, true));
+}
+
+}  // namespace
