@@ -173,5 +173,25 @@ TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     EXPECT_TRUE(traced("click 320 240"));
 }
 
+TEST_F(EngineWindowTest, ThePlayerTypesIntoTheInputDialog) {
+    auto cp932 = platform::utf8ToCp932(
+        "*define\ngame\n*start\nbg #3366cc,1\ninputstr $1,\"名前を入力してください\",8,0\ncaption $1\n@\n");
+    ASSERT_TRUE(cp932.has_value());
+    std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+    // The script has no answer for the dialog: the real one opens.
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait input"));
+    // Escape cannot cancel a dialog without a default text, and must not
+    // undo what was typed either. ASCII only: xdotool types other characters
+    // through a keymap it changes for each one, and the window may read the
+    // key after the change was undone.
+    for (const char* keys : {"type --delay 50 abc", "key BackSpace", "key Escape", "type --delay 50 de", "key Return"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run(std::string("xdotool ") + keys);
+    }
+    EXPECT_TRUE(traced("entered abde")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("title abde"));
+}
+
 }  // namespace
 }  // namespace velk::windowtest
