@@ -136,7 +136,8 @@ std::vector<std::string> programArguments(std::string_view cp932Line) {
     std::vector<std::string> argv = platform::splitCommandLine(cp932Line);
     for (std::size_t i = 0; i < argv.size(); ++i) {
         bool gameFile = i == 0 && argv[i].find_first_of("/\\") != std::string::npos;
-        argv[i] = gameFile ? platform::resolveGamePath(argv[i]).string() : platform::cp932ToUtf8(argv[i]);
+        // Absolute: a relative name without '/' would be looked up in PATH.
+        argv[i] = gameFile ? platform::absoluteGamePath(argv[i]).string() : platform::cp932ToUtf8(argv[i]);
     }
     return argv;
 }
