@@ -40,8 +40,10 @@ public:
 
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind, BoxButtons buttons) override {
         std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
-        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+        // A scripted answer next closes any box, as in a window; an OK box
+        // needs none.
         auto answer = source_.takeAnswer();
+        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
         return (!answer || *answer) ? BoxAnswer::Yes : BoxAnswer::No;
     }
 

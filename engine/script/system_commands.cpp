@@ -23,11 +23,13 @@ std::int32_t& pos(Engine& e) { return e.script.buffer.position; }
 // The engine's version, 2.00, times 100.
 constexpr std::int32_t kEngineVersion = 200;
 
-// The window messages a program started with a wait sends the engine:
-// WM_USER (0x400 = 1024) + 10 to continue the scenario, + 20 to end the game.
+// The window messages a program started with a wait sends the engine: the
+// first private message number (0x400 = 1024) + 10 to continue the
+// scenario, + 20 to end the game.
 constexpr int kMessageContinue = 1024 + 10;
 constexpr int kMessageEnd = 1024 + 20;
-// The pause between two looks at the queue while such a program runs.
+// The pause between two looks at the queue while such a program runs: far
+// below what a person notices, and the engine does not spin.
 constexpr std::uint32_t kProgramPollMs = 10;
 
 // The number of the variable of a `%` (or `$`) argument; another first byte

@@ -95,8 +95,12 @@ TEST(InputDialog, ADialogLeftUnansweredEndsTheRun) {
 }
 
 TEST(InputDialog, MesboxShowsTitleAndMessage) {
-    ScenarioResult r = runScenario(game("mesbox", "mesbox \"セーブしました\",\"お知らせ\"\nあと@\n"));
+    // The script may close the box with `answer`; the click after it then
+    // reaches the text wait.
+    ScenarioResult r = runScenario(game("mesbox", "mesbox \"セーブしました\",\"お知らせ\"\nあと@\nまた@\n", "answer yes\nclick\n"));
     EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(r.traced("text また@"));
+    EXPECT_EQ(r.stderrText.find("dropped"), std::string::npos) << r.stderrText;
     EXPECT_TRUE(r.traced("mesbox お知らせ セーブしました"));
     EXPECT_NE(r.stderrText.find("お知らせ\nセーブしました\n"), std::string::npos);
     EXPECT_TRUE(r.traced("text あと@"));
