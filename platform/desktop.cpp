@@ -34,6 +34,9 @@ bool equalFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The first descriptor after standard input, output and error.
+constexpr int kChildChannelFd = 3;
+
 bool number(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -177,7 +180,7 @@ bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel)
         if (::pipe(fds) != 0) return false;
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        env.push_back(std::string(kWindowChannelVariable) + "=" + std::to_string(fds[1]));
+        env.push_back(std::string(kWindowChannelVariable) + "=" + std::to_string(kChildChannelFd));
     }
     const std::string prefix = std::string(kWindowChannelVariable) + "=";
     for (char** v = environ; v != nullptr && *v != nullptr; ++v)
@@ -186,8 +189,15 @@ bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel)
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
 
+    // The program gets the channel as descriptor 3 and none of the
+    // engine's other files (its window connection, the trace).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (withChannel) posix_spawn_file_actions_adddup2(&actions, fds[1], kChildChannelFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, withChannel ? kChildChannelFd + 1 : kChildChannelFd);
     pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data());
+    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (withChannel) ::close(fds[1]);
     if (rc != 0) {
         if (withChannel) ::close(fds[0]);

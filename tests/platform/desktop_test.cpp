@@ -1,8 +1,11 @@
 // The desktop services: command lines split as the games expect, ini values,
 // the fixed clock, and a started program's channel to the engine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -83,6 +86,31 @@ TEST(ChildProgram, ReadsWindowMessagesAndSeesTheEnd) {
     }
     for (int m : child.takeMessages()) seen.push_back(m);
     EXPECT_EQ(seen, (std::vector<int>{1034, 1044}));
+}
+
+TEST(ChildProgram, InheritsOnlyTheChannel) {
+    velk::platform::TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    // A descriptor of ours that is not closed on exec, away from the
+    // channel's 3.
+    FILE* held = std::fopen((folder.path() / "held").c_str(), "w");
+    ASSERT_NE(held, nullptr);
+    const int high = ::fcntl(fileno(held), F_DUPFD, 20);
+    ASSERT_GE(high, 20);
+    const std::string fd = std::to_string(high);
+    ChildProgram child;
+    // 1: the program could use our file; 2: it could not.
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "if [ -e /proc/$$/fd/" + fd + " ]; then echo 1; else echo 2; fi >&$VELKORA_WINDOW_FD"},
+                            true));
+    std::vector<int> seen;
+    while (child.running()) {
+        for (int m : child.takeMessages()) seen.push_back(m);
+        std::this_thread::yield();
+    }
+    for (int m : child.takeMessages()) seen.push_back(m);
+    ::close(high);
+    std::fclose(held);
+    EXPECT_EQ(seen, std::vector<int>{2});
 }
 
 TEST(ChildProgram, ProgramsThatCannotStartAreRefused) {
