@@ -166,6 +166,18 @@ bool removeGameFile(std::string_view cp932Name) {
     return removed && !ec;
 }
 
+bool createEmptyGameFile(std::string_view cp932Name) {
+    std::ofstream out(resolveGamePath(cp932Name), std::ios::binary | std::ios::trunc);
+    invalidateFolderListings();
+    return static_cast<bool>(out);
+}
+
+fs::path absoluteGamePath(std::string_view cp932Name) {
+    std::error_code ec;
+    fs::path p = fs::absolute(resolveGamePath(cp932Name), ec);
+    return ec ? resolveGamePath(cp932Name) : p.lexically_normal();
+}
+
 void invalidateFolderListings() { listingCache().clear(); }
 
 fs::path programFolder() {

@@ -30,6 +30,12 @@ bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t siz
 
 bool removeGameFile(std::string_view cp932Name);
 
+// Creates the file empty, or empties it; false on failure.
+bool createEmptyGameFile(std::string_view cp932Name);
+
+// resolveGamePath made absolute against the working folder.
+std::filesystem::path absoluteGamePath(std::string_view cp932Name);
+
 // Writes a file at a host path (one given on the command line); false on failure.
 bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);
 

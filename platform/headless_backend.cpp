@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/message_source.h"
 #include "platform/platform.h"
@@ -50,8 +51,10 @@ public:
 
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind, BoxButtons buttons) override {
         std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
-        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+        // A scripted answer next closes any box, as in a window; an OK box
+        // needs none.
         auto answer = source_.takeAnswer();
+        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
         return (!answer || *answer) ? BoxAnswer::Yes : BoxAnswer::No;
     }
 
@@ -65,6 +68,26 @@ public:
     void setCursorImage(const CursorImage*) override {}
     bool isKeyHeld(Key key) override { return source_.keyHeld(key); }
     bool isForeground() override { return true; }
+
+    // VELKORA_FIXED_TIME (YYYY-MM-DDTHH:MM:SS) fixes the date and time a
+    // test sees.
+    LocalTime localTime() override { return localTimeNow(std::getenv("VELKORA_FIXED_TIME")); }
+
+    DialogResult inputDialog(const InputDialog&) override { return scriptedDialog(source_, clock_); }
+    void notice(std::string_view, std::string_view) override {}
+
+    void pointerPosition(int& x, int& y) override {
+        x = source_.pointerX();
+        y = source_.pointerY();
+    }
+    void warpPointer(int x, int y) override { source_.movePointer(x, y); }
+    void minimizeWindow() override {}
+
+    void openWithDesktop(std::string_view) override {}
+    bool startProgram(const std::vector<std::string>&, bool) override { return true; }
+    // Nothing was started: the input script's `message` actions answer, and
+    // running out of them ends the run.
+    bool programRunning() override { return true; }
 
 private:
     bool keepPicture_;

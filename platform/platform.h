@@ -54,6 +54,7 @@ enum class MessageKind : std::uint8_t {
     Size,         // the window was restored
     Screenshot,   // text: name; write the window picture (scripted input)
     EndOfInput,   // the scripted input is used up while the engine waits for the player
+    User,         // value: a window message number sent by another program (or the input script)
 };
 
 struct Message {
@@ -76,6 +77,7 @@ enum class PlayerWait {
     Select,
     Input,
     Confirm,
+    Program,  // a program started with a wait, or the browser notice
     // The player may cut what the engine does (a delay, a trap armed between
     // statements), but the engine does not wait for it: running out of
     // scripted actions here does not end the run.
@@ -109,6 +111,40 @@ struct MenuItem {
     std::vector<MenuItem> items;  // a pop-up menu when not empty
 };
 using MenuBar = std::vector<MenuItem>;
+
+struct LocalTime {
+    int year = 1970;
+    int month = 1;  // 1-12
+    int day = 1;    // 1-31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// A modal text-entry dialog in the engine's window. Texts are cp932; sizes
+// are pixels, 0 for the dialog's own layout.
+struct InputDialog {
+    std::string caption;
+    std::string prompt;
+    std::string text;  // what the edit box holds when it opens
+    std::string button;
+    bool cancellable = false;  // Escape and the close box answer Cancel
+    bool reopen = false;       // again after a refusal: the entry stays as the player left it
+    int width = 0;
+    int height = 0;
+    int editWidth = 0;
+    int editHeight = 0;
+};
+struct DialogResult {
+    enum class Kind {
+        Ok,         // `text` is what was entered
+        Cancel,
+        Abandoned,  // the scripted input is used up: the run ends
+        Unencodable // the entry holds a character without a cp932 form; `text` is the rest
+    };
+    Kind kind = Kind::Ok;
+    std::string text;
+};
 
 struct BackendOptions {
     std::optional<std::filesystem::path> inputScript;
@@ -202,6 +238,30 @@ public:
     virtual bool isKeyHeld(Key key) = 0;
     // The window has the keyboard; always true headless.
     virtual bool isForeground() = 0;
+
+    virtual LocalTime localTime() = 0;
+
+    // Modal; the window keeps painting. Scripted: `type` and `key escape`
+    // answer it.
+    virtual DialogResult inputDialog(const InputDialog& dialog) = 0;
+    // A notice in the window with one button; returns when the player closes
+    // it (at once when scripted).
+    virtual void notice(std::string_view cp932Text, std::string_view cp932Button) = 0;
+
+    // The pointer in client coordinates; moving it also sends a MouseMove.
+    virtual void pointerPosition(int& x, int& y) = 0;
+    virtual void warpPointer(int x, int y) = 0;
+
+    virtual void minimizeWindow() = 0;
+
+    // Other programs. The headless backend starts nothing (a test run never
+    // launches anything); the engine traces what would have started.
+    // Opens a document, folder or address with the desktop's handler (UTF-8).
+    virtual void openWithDesktop(std::string_view target) = 0;
+    // Starts a program (UTF-8 arguments); with `wait`, its window messages
+    // arrive as User messages and `programRunning` tells when it ended.
+    virtual bool startProgram(const std::vector<std::string>& argv, bool wait) = 0;
+    virtual bool programRunning() = 0;
 };
 
 // A picture as a backend keeps it after `present`: its own copy.

@@ -61,6 +61,7 @@ void resetBoot(Engine& e) {
 void resetRun(Engine& e) {
     e.script.rightClickRestartRequest = false;
     e.input.pending.restartRequest = false;
+    script::clearCallStack(e);
     graphics::resetGraphicsRun(e);
     text::resetTextRun(e);
     script::clearLocalVariables(e);

@@ -283,5 +283,49 @@ TEST_F(EngineWindowTest, EachStartShowsItsWindowOrSaysItHasNone) {
     EXPECT_GT(shown, 0);
 }
 
+TEST_F(EngineWindowTest, ThePlayerTypesIntoTheInputDialog) {
+    auto cp932 = platform::utf8ToCp932(
+        "*define\ngame\n*start\nbg #3366cc,1\ninputstr $1,\"名前を入力してください\",8,0\ncaption $1\n@\n");
+    ASSERT_TRUE(cp932.has_value());
+    std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+    // The script has no answer for the dialog: the real one opens.
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait input"));
+    // Escape cannot cancel a dialog without a default text, and must not
+    // undo what was typed either. ASCII only: xdotool types other characters
+    // through a keymap it changes for each one, and the window may read the
+    // key after the change was undone.
+    for (const char* keys : {"type --delay 50 abc", "key BackSpace", "key Escape", "type --delay 50 de", "key Return"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run(std::string("xdotool ") + keys);
+    }
+    EXPECT_TRUE(traced("entered abde")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("title abde"));
+    EXPECT_TRUE(run("xdotool search --name '^abde$'"));  // the real window's title
+}
+
+TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
+    // One helper says "continue" and runs on while the game folder is there
+    // (20 s at most, past the 15 s the test waits for the text); the other ends
+    // without a word. Either lets the scenario go on.
+    std::ofstream(dir / "game" / "talk.sh")
+        << "#!/bin/sh\necho 1034 >&\"$VELKORA_WINDOW_FD\"\n"
+           "for i in $(seq 200); do [ -e 0.txt ] || exit 0; sleep 0.1; done\n";
+    std::ofstream(dir / "game" / "quiet.sh") << "#!/bin/sh\nexit 0\n";
+    for (const char* f : {"talk.sh", "quiet.sh"})
+        fs::permissions(dir / "game" / f, fs::perms::owner_exec, fs::perm_options::add);
+    auto cp932 = platform::utf8ToCp932(
+        "*define\ngame\n*start\nwinexec \".\\talk.sh\",1\nいち\nwinexec \".\\quiet.sh\",1\nに@\n");
+    ASSERT_TRUE(cp932.has_value());
+    std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+    start("wait 60000\n");
+    EXPECT_TRUE(traced("text いち")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("text に@")) << readFile(dir / "trace.txt");
+    std::ifstream trace(dir / "trace.txt");
+    int waits = 0;
+    for (std::string line; std::getline(trace, line);) waits += line.find("wait program") != std::string::npos;
+    EXPECT_EQ(waits, 2);
+}
+
 }  // namespace
 }  // namespace velk::windowtest
