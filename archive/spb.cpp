@@ -44,13 +44,17 @@ std::size_t scanPositions(int width, int height) {
 std::size_t groupCount(int width, int height) { return std::max<std::size_t>(1, (scanPositions(width, height) + 3) / 4); }
 
 template <typename Source>
-bool decodeSpbWith(Source& src, picture::DibBitmap& target) {
+bool decodeSpbWith(Source& src, std::uint64_t inputBytes, picture::DibBitmap& target) {
     target.release();
     BitReader<Source> bits(src);
     bits.fillWithOnes(32);
     const int width = static_cast<int>(bits.take(16));
     const int height = static_cast<int>(bits.take(16));
     if (width == 0 || height == 0) return false;
+    // Both before anything the size decides is allocated: the planes below
+    // and the bitmap.
+    if (!picture::pictureFits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), 24)) return false;
+    if (inputBytes < spbLeastBytes(width, height)) return false;
     target.create(width, height, 24);
     if (target.empty()) return false;
 
@@ -112,14 +116,27 @@ bool decodeSpbWith(Source& src, picture::DibBitmap& target) {
 
 }  // namespace
 
+std::uint64_t spbLeastBytes(int width, int height) {
+    const std::uint64_t bits = 32 + 3 * (8 + 3 * static_cast<std::uint64_t>(groupCount(width, height)));
+    return (bits + 7) / 8;
+}
+
 bool decodeSpb(std::span<const std::uint8_t> in, picture::DibBitmap& target) {
     MemorySource src(in);
-    return decodeSpbWith(src, target);
+    return decodeSpbWith(src, in.size(), target);
 }
 
 bool decodeSpb(std::istream& in, std::uint64_t limit, picture::DibBitmap& target) {
-    StreamSource src(in, limit);
-    return decodeSpbWith(src, target);
+    // The bytes really there: an archive's table may claim more than its
+    // file holds.
+    target.release();
+    const std::istream::pos_type start = in.tellg();
+    if (start < 0 || !in.seekg(0, std::ios::end)) return false;
+    const std::istream::pos_type end = in.tellg();
+    if (end < start || !in.seekg(start)) return false;
+    const auto available = static_cast<std::uint64_t>(end - start);
+    StreamSource src(in, std::min(limit, available));
+    return decodeSpbWith(src, std::min(limit, available), target);
 }
 
 bool loadSpbFile(std::string_view cp932Path, picture::DibBitmap& target) {

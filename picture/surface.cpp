@@ -32,10 +32,6 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-// The largest BMP file worth reading: the largest picture plus a header and
-// a full colour table.
-constexpr std::size_t kMaxBmpFileBytes = kMaxImageBytes + 4096;
-
 }  // namespace
 
 const std::array<std::uint8_t, 65536> blendTable = makeBlendTable();
@@ -46,10 +42,9 @@ void DibBitmap::create(int w, int h, int bits) {
     release();
     int colors = colorCountFor(bits);
     if (colors < 0) colors = 2;
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension || bits <= 0 || bits > 32) return;
+    if (w <= 0 || h <= 0 || !pictureFits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), bits)) return;
     const std::int64_t rowBytes = strideFor(w, bits);
     const auto size = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(h);
-    if (size > kMaxImageBytes) return;
     infoHeader = BitmapInfoHeader{};
     infoHeader.width = w;
     infoHeader.height = h;
@@ -77,7 +72,7 @@ void DibBitmap::release() {
 
 bool DibBitmap::loadFile(std::string_view cp932Path) {
     release();
-    auto bytes = platform::readGameFile(cp932Path, kMaxBmpFileBytes);
+    auto bytes = platform::readGameFile(cp932Path, kMaxPictureFileBytes);
     if (!bytes) return false;
     return loadMemory(*bytes);
 }
@@ -112,7 +107,9 @@ bool DibBitmap::loadMemory(std::span<const std::uint8_t> b) {
     if (colors < 0) return false;
     const bool topDown = ih.height < 0;
     const std::int64_t h = topDown ? -static_cast<std::int64_t>(ih.height) : ih.height;
-    if (ih.width <= 0 || h <= 0 || ih.width > kMaxDimension || h > kMaxDimension) return false;
+    // Checked against the budget before anything is allocated.
+    if (ih.width <= 0 || h <= 0 || !pictureFits(static_cast<std::uint64_t>(ih.width), static_cast<std::uint64_t>(h), ih.bitCount))
+        return false;
 
     create(ih.width, static_cast<int>(h), ih.bitCount);
     if (empty()) return false;
@@ -147,6 +144,17 @@ bool DibBitmap::loadMemory(std::span<const std::uint8_t> b) {
         std::memcpy(pixels.data() + static_cast<std::size_t>(height - 1 - row) * stride, src + from, n);
     }
     return true;
+}
+
+std::uint64_t bmpLeastCompleteBytes(std::span<const std::uint8_t> b) {
+    constexpr std::uint64_t kHeaders = 54;
+    if (b.size() < kHeaders) return 0;
+    const auto width = static_cast<std::int32_t>(get32(b, 18));
+    const std::int64_t height = static_cast<std::int32_t>(get32(b, 22));  // negative: top-down
+    const int bits = get16(b, 28);
+    const auto h = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    if (get32(b, 30) != 0 || width <= 0 || !pictureFits(static_cast<std::uint64_t>(width), h, bits)) return kHeaders;
+    return kHeaders + pictureStride(static_cast<std::uint64_t>(width), bits) * h;
 }
 
 std::vector<std::uint8_t> DibBitmap::encode() {
@@ -212,7 +220,7 @@ bool DibBitmap::save(std::string_view cp932Path) {
 
 void Surface::create(int w, int h) {
     release();
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) return;
+    if (w <= 0 || h <= 0 || !pictureFits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 24)) return;
     width = w;
     height = h;
     stride = static_cast<int>(strideFor(w, 24));
@@ -246,10 +254,14 @@ void Surface::adopt(DibBitmap&& bitmap) {
                     case 1: c = bitmap.colorTable[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
                     case 4: c = bitmap.colorTable[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
                     case 16: {
-                        const unsigned v = src[x * 2] | src[x * 2 + 1] << 8;  // 5-5-5
-                        c.blue = static_cast<std::uint8_t>((v & 0x1F) * 255 / 31);
-                        c.green = static_cast<std::uint8_t>(((v >> 5) & 0x1F) * 255 / 31);
-                        c.red = static_cast<std::uint8_t>(((v >> 10) & 0x1F) * 255 / 31);
+                        // 5-5-5, each channel to the nearest 8-bit value:
+                        // v * 255 / 31 rounded, +15 being half of 31 (31 is
+                        // odd: never halfway).
+                        const unsigned v = src[x * 2] | src[x * 2 + 1] << 8;
+                        const auto expand = [](unsigned five) { return static_cast<std::uint8_t>((five * 255 + 15) / 31); };
+                        c.blue = expand(v & 0x1F);
+                        c.green = expand(v >> 5 & 0x1F);
+                        c.red = expand(v >> 10 & 0x1F);
                         break;
                     }
                     default:  // 32: blue, green, red, unused

@@ -9,17 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/picture_budget.h"
 #include "platform/platform.h"
 
 namespace velk::picture {
 
 // Bytes in one row of `width` pixels at `bitCount` bits, padded to four.
 constexpr std::int64_t strideFor(std::int64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
-
-// Headers read from files and archives are believed only up to these sizes;
-// anything larger is damaged and loads as nothing.
-inline constexpr int kMaxDimension = 32768;
-inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{256} << 20;
 
 // Colour count of a bit depth as the loaders use it; -1 for a depth they do
 // not know.
@@ -83,8 +79,8 @@ struct DibBitmap {
 
     bool empty() const { return !present; }
 
-    // A zeroed (black) bitmap; sizes that are not positive or too large
-    // leave it empty.
+    // A zeroed (black) bitmap; sizes that are not positive or beyond the
+    // picture budget leave it empty.
     void create(int w, int h, int bits);
     // False, with the bitmap empty, when the file is missing, its headers
     // cannot be read or describe an impossible picture. The name is cp932.
@@ -96,6 +92,12 @@ struct DibBitmap {
     bool save(std::string_view cp932Path);
     void release();
 };
+
+// The fewest bytes a BMP file that holds every row its headers declare can
+// have: 54 bytes of headers, then the rows. Compressed rows have no such
+// size, and headers the loader refuses need nothing more: only the 54 bytes
+// count then. 0 when there are not even the headers.
+std::uint64_t bmpLeastCompleteBytes(std::span<const std::uint8_t> bytes);
 
 enum class TransMode : int { leftup = 0, alpha = 1, keyColor = 2, copy = 3, rightup = 4 };
 

@@ -4,10 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -126,29 +128,17 @@ std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name
 }
 
 bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t size) {
-    fs::path p = resolveGamePath(cp932Name);
-    fs::path tmp = p;
-    tmp += ".part";
+    PendingFile pending(resolveGamePath(cp932Name));
+    if (!pending.created()) return false;
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        std::ofstream out(pending.path(), std::ios::binary | std::ios::trunc);
         out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
         out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
+        if (!out) return false;
     }
-    std::error_code ec;
-    fs::rename(tmp, p, ec);
+    const bool committed = pending.commit();
     invalidateFolderListings();
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return committed;
 }
 
 bool writeHostFile(const fs::path& file, const void* data, std::size_t size) {
@@ -192,6 +182,44 @@ bool setWorkingFolder(const fs::path& folder) {
     fs::current_path(folder, ec);
     invalidateFolderListings();
     return !ec;
+}
+
+PendingFile::PendingFile(const fs::path& target) : target_(target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    // 62^6 names: a clash with another writer is rare, and a hundred of
+    // them in a row means the folder is the trouble.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".velk";
+        for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+        const fs::path candidate = folder / name;
+        // O_EXCL: never an existing file; the mode goes through the umask
+        // as for any file the tools write.
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            path_ = candidate;
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
+}
+
+PendingFile::~PendingFile() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove(path_, ec);
+}
+
+bool PendingFile::commit() {
+    if (path_.empty()) return false;
+    std::error_code ec;
+    fs::rename(path_, target_, ec);
+    if (ec) return false;  // the destructor removes it
+    path_.clear();
+    return true;
 }
 
 TempFolder::~TempFolder() { remove(); }

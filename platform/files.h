@@ -48,6 +48,28 @@ std::filesystem::path programFolder();
 
 bool setWorkingFolder(const std::filesystem::path& folder);
 
+// A file being written in place of `target`: a new empty file with a short
+// unique name (".velk" and six letters or digits, 11 bytes, however long the
+// target's name) in the target's folder, so that renaming it onto the target
+// at the end is one step on one file system. Removed when the object goes,
+// unless `commit` moved it onto the target.
+class PendingFile {
+public:
+    explicit PendingFile(const std::filesystem::path& target);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    // False when no such file could be made (the folder is missing or not writable).
+    bool created() const { return !path_.empty(); }
+    const std::filesystem::path& path() const { return path_; }
+    // Renames the file onto the target; false (and the file removed) on failure.
+    bool commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path path_;
+};
+
 // A private folder for temporary files, made with mkdtemp under $TMPDIR (else
 // /tmp) and removed with its content when the object goes.
 class TempFolder {

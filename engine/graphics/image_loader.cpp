@@ -24,11 +24,9 @@ using picture::TransMode;
 
 namespace {
 
-// Picture files larger than this are damaged: the largest picture plus room
-// for headers.
-constexpr std::size_t kMaxPictureFileBytes = picture::kMaxImageBytes + 4096;
+using picture::kMaxPictureFileBytes;
 // Cell counts beyond the widest picture cannot show anything.
-constexpr int kMaxCells = picture::kMaxDimension;
+constexpr int kMaxCells = picture::kMaxPictureSide;
 
 struct ParsedTag {
     std::string fileName;
@@ -237,20 +235,30 @@ void decodeMember(Engine& e, const archive::ArchiveEntry& member, const std::str
                   DibBitmap& out) {
     if (!jpeg && member.kind == archive::kindStored) shell::reportErrorf(e, "エラー", "BMPが圧縮されていません");
     std::ifstream in(platform::resolveGamePath(archivePath), std::ios::binary);
-    if (!in || !in.seekg(member.offset)) return;
+    if (!in || !in.seekg(0, std::ios::end)) return;
+    const std::streamoff archiveBytes = in.tellg();
+    if (archiveBytes < member.offset || !in.seekg(member.offset)) return;
+    // Only the bytes really there count: a damaged table may claim more.
+    const std::uint64_t stored =
+        std::min<std::uint64_t>(member.storedLength, static_cast<std::uint64_t>(archiveBytes) - member.offset);
     if (jpeg) {
-        if (member.storedLength > kMaxPictureFileBytes) return;
-        std::vector<std::uint8_t> bytes(member.storedLength);
+        if (stored > kMaxPictureFileBytes) return;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stored));
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
         decodeJpeg(bytes, out);
     } else if (member.kind == archive::kindSpb) {
-        archive::decodeSpb(in, member.storedLength, out);
+        archive::decodeSpb(in, stored, out);
     } else {
-        if (member.expandedLength > kMaxPictureFileBytes) return;
+        // What the stored bytes can expand to bounds the buffer and the
+        // rows the bitmap's header may declare, both before allocating.
+        const std::uint64_t largest = archive::lzssLargestExpansion(stored);
+        if (member.expandedLength > kMaxPictureFileBytes || member.expandedLength > largest) return;
         std::vector<std::uint8_t> bytes(std::size_t{member.expandedLength} + 20);
-        const std::size_t n = archive::decodeLzssToMemory(in, member.storedLength, bytes);
-        out.loadMemory(std::span<const std::uint8_t>(bytes.data(), n));
+        const std::size_t n = archive::decodeLzssToMemory(in, static_cast<std::uint32_t>(stored), bytes);
+        const std::span<const std::uint8_t> bitmap(bytes.data(), n);
+        if (picture::bmpLeastCompleteBytes(bitmap) > largest) return;
+        out.loadMemory(bitmap);
     }
 }
 

@@ -107,8 +107,8 @@ void renderTextSprite(const Engine& e, Surface& s, const TextSpriteRequest& requ
     // Sizes that leave no room (no height, spacing eating the glyphs) or
     // glyphs beyond any font size give an empty picture.
     if (halfWidth <= 0 || height <= 0 || m <= 0 || font.glyphWidth <= 0 || font.pitch <= 0 ||
-        font.glyphWidth > kMaxGlyphSize || font.glyphHeight > kMaxGlyphSize || 2 * halfWidth * m > picture::kMaxDimension ||
-        height > picture::kMaxDimension)
+        font.glyphWidth > kMaxGlyphSize || font.glyphHeight > kMaxGlyphSize || 2 * halfWidth * m > picture::kMaxPictureSide ||
+        height > picture::kMaxPictureSide)
         return;
     const int W = static_cast<int>(halfWidth), H = static_cast<int>(height);
     s.create(2 * W * static_cast<int>(m), H);

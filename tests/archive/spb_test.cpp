@@ -93,12 +93,21 @@ TEST(Spb, DamagedStreamsStayInsideThePicture) {
     const Surface p = makePicture(13, 11, [](int x, int y, int k) { return x * 20 + y * 7 + k; });
     const auto stream = encodeSpb(p.view());
 
-    // Missing bits read as 1: any cut gives a whole picture of the header's size.
-    for (std::size_t cut : {std::size_t{4}, std::size_t{5}, std::size_t{20}, stream.size() - 1}) {
+    // Missing bits read as 1: a cut that leaves the least length of the
+    // header's size gives a whole picture of that size; a shorter one cannot
+    // hold the picture and gives nothing. 13 x 11: 142 scan positions, 36
+    // groups, 32 + 3 * (8 + 3 * 36) = 380 bits = 48 bytes.
+    ASSERT_EQ(spbLeastBytes(13, 11), 48u);
+    for (std::size_t cut : {std::size_t{48}, std::size_t{49}, stream.size() - 1}) {
         DibBitmap b;
         EXPECT_TRUE(decodeSpb(std::span(stream).first(cut), b)) << cut;
         EXPECT_EQ(b.width, 13);
         EXPECT_EQ(b.height, 11);
+    }
+    for (std::size_t cut : {std::size_t{4}, std::size_t{5}, std::size_t{20}, std::size_t{47}}) {
+        DibBitmap b;
+        EXPECT_FALSE(decodeSpb(std::span(stream).first(cut), b)) << cut;
+        EXPECT_TRUE(b.empty()) << cut;
     }
     // Rows keep their zero padding whatever the stream says.
     std::vector<std::uint8_t> ones(200, 0xFF);
@@ -114,12 +123,50 @@ TEST(Spb, DamagedStreamsStayInsideThePicture) {
         std::vector<std::uint8_t> bytes;
         bool loads;
     };
+    // {0, 1, 0x7F} reads as 1 x 32767 (the missing byte is ones): 8192
+    // groups need 32 + 3 * (8 + 3 * 8192) bits = 9223 bytes, not 3. A 1 x 1
+    // picture needs 32 + 3 * (8 + 3) bits = 9 bytes.
+    const std::vector<std::uint8_t> oneByOne = {0, 1, 0, 1, 0xAA, 0, 0, 0, 0};
     for (const Header& h : {Header{{}, false}, Header{{0, 0, 0, 5}, false}, Header{{0, 5, 0, 0}, false},
-                            Header{{0xFF, 0xFF, 0xFF, 0xFF}, false}, Header{{0, 1, 0x7F}, true}}) {
+                            Header{{0xFF, 0xFF, 0xFF, 0xFF}, false}, Header{{0, 1, 0x7F}, false},
+                            Header{oneByOne, true}, Header{{oneByOne.begin(), oneByOne.end() - 1}, false}}) {
         DibBitmap none;
         EXPECT_EQ(decodeSpb(h.bytes, none), h.loads);
         EXPECT_EQ(none.empty(), !h.loads);
     }
+}
+
+TEST(Spb, TheLeastLengthIsThatOfAFlatPictureAndBoundsTheHeader) {
+    // A picture in one colour is written in exactly the least length; one
+    // byte less is refused before anything is allocated.
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1, 1}, Size{1, 6}, Size{2, 2}, Size{5, 3}, Size{13, 11}, Size{64, 33}}) {
+        const Surface flat = makePicture(size.w, size.h, [](int, int, int k) { return 40 + k; });
+        const auto stream = encodeSpb(flat.view());
+        EXPECT_EQ(stream.size(), spbLeastBytes(size.w, size.h)) << size.w << "x" << size.h;
+        DibBitmap b;
+        EXPECT_TRUE(decodeSpb(stream, b)) << size.w << "x" << size.h;
+        EXPECT_FALSE(decodeSpb(std::span(stream).first(stream.size() - 1), b)) << size.w << "x" << size.h;
+        EXPECT_TRUE(b.empty());
+    }
+
+    // 20039 x 3338 is within the picture budget (60,120 * 3338 = 200,680,560 bytes at 24
+    // bits) but needs 66,890,181 scan positions, 16,722,546 groups:
+    // 32 + 3 * (8 + 3 * 16,722,546) = 150,502,970 bits = 18,812,872 bytes.
+    // 13 KB of stream cannot hold it, from memory or from a stream.
+    EXPECT_EQ(spbLeastBytes(20039, 3338), 18'812'872u);
+    std::vector<std::uint8_t> wide(13 * 1024, 0);
+    wide[0] = 20039 >> 8;
+    wide[1] = 20039 & 0xFF;
+    wide[2] = 3338 >> 8;
+    wide[3] = 3338 & 0xFF;
+    DibBitmap b;
+    EXPECT_FALSE(decodeSpb(wide, b));
+    std::istringstream in(std::string(wide.begin(), wide.end()));
+    EXPECT_FALSE(decodeSpb(in, 0xFFFFFFFFu, b));  // a limit beyond the stream does not count
+    EXPECT_TRUE(b.empty());
 }
 
 TEST(Spb, StreamAndFileVariants) {

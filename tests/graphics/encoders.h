@@ -29,8 +29,10 @@ inline picture::Surface noisySurface(int w, int h, unsigned seed) {
     return s;
 }
 
-// A JPEG of the picture (at the highest quality unless asked); greyscale when asked.
-inline std::vector<std::uint8_t> encodeJpeg(const picture::Surface& s, bool grey, int quality = 100) {
+// A JPEG of the picture (at the highest quality unless asked); greyscale when
+// asked; progressive (the library's standard scan script) when asked.
+inline std::vector<std::uint8_t> encodeJpeg(const picture::Surface& s, bool grey, int quality = 100,
+                                            bool progressive = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -44,6 +46,7 @@ inline std::vector<std::uint8_t> encodeJpeg(const picture::Surface& s, bool grey
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(s.width) * 3);
     for (int y = 0; y < s.height; ++y) {

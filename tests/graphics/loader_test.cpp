@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "tests/graphics/encoders.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/hostile_pictures.h"
 
 namespace velk::graphics::testing {
 namespace {
@@ -24,6 +25,10 @@ bool near(Rgb a, Rgb b, int tolerance) {
 // Two flat halves: JPEG keeps flat 8x8 blocks almost exactly.
 Surface twoHalves() {
     return makePicture(32, 16, [](int x, int) { return x < 16 ? Rgb{200, 40, 90} : Rgb{20, 160, 240}; });
+}
+
+void writeArchive(const std::filesystem::path& file, const std::vector<ArchiveMember>& members) {
+    velk::testing::writeFile(file, archiveBytes(members));
 }
 
 class LoaderTest : public GraphicsFixture {
@@ -209,6 +214,35 @@ TEST_F(LoaderTest, JpegColourAndGreyscale) {
     EXPECT_FALSE(decodePng(junk, bmp));
 }
 
+TEST_F(LoaderTest, ProgressiveJpegsWithinTheBudgetLoad) {
+    const Surface halves = twoHalves();
+    for (const bool grey : {false, true}) {
+        writeBytes("p.jpg", encodeJpeg(halves, grey, 100, true));
+        Surface s;
+        loadImage(e, s, ":c;p.jpg");
+        ASSERT_FALSE(s.empty()) << grey;
+        EXPECT_EQ(std::make_tuple(s.width, s.height, s.bitCount), std::make_tuple(32, 16, grey ? 8 : 24));
+        if (!grey) {
+            EXPECT_TRUE(near(pixelOf(s, 2, 2), Rgb{200, 40, 90}, 3)) << pixelOf(s, 2, 2);
+        }
+    }
+}
+
+TEST_F(LoaderTest, HostilePicturesAreRefusedWithTheLoadFailure) {
+    run("spi \"x.spi|png\"\nvka", true);
+    for (const HostilePicture& h : hostilePictures()) {
+        SCOPED_TRACE(h.what);
+        if (h.archive.empty()) {
+            writeBytes(h.name, h.file);
+        } else {
+            writeArchive(folder_.path() / "arc.vka", h.archive);
+        }
+        Surface s;
+        expectError([&] { loadImage(e, s, h.name); }, "エラー", "ロード失敗!");
+        EXPECT_TRUE(s.empty());
+    }
+}
+
 TEST_F(LoaderTest, ConvgifPutsAJpegAtTheTopLeftOfTheBackground) {
     writeBytes("c.jpg", encodeJpeg(twoHalves(), false));
     Surface& bg = e.screen.backgroundSurface;
@@ -253,10 +287,6 @@ TEST_F(LoaderTest, MaskTagsBuildAnAlphaPictureThatIsNotCached) {
     expectError([&] { loadImage(e, s, ":mmask.bmp/2,10,0;pic.bmp"); }, "エラー",
                 "画像指定タグ:mファイル名のときは複数セル画像はサポートしていません。");
     expectError([&] { loadImage(e, s, ":mnomask.bmp;pic.bmp"); }, "ロードエラー", "ファイルnomask.bmpを開けません。");
-}
-
-void writeArchive(const std::filesystem::path& file, const std::vector<ArchiveMember>& members) {
-    velk::testing::writeFile(file, archiveBytes(members));
 }
 
 TEST_F(LoaderTest, ArchiveMembersOfEveryKind) {

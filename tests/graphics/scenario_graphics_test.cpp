@@ -8,6 +8,7 @@
 #include "archive/codecs.h"
 #include "picture/surface.h"
 #include "tests/graphics/encoders.h"
+#include "tests/graphics/hostile_pictures.h"
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
 #include "tests/support/pictures.h"
@@ -179,6 +180,24 @@ TEST(GraphicsScenario, ErrorBoxesOfTheCommands) {
         EXPECT_EQ(r.exitStatus, 1) << k.body;
         EXPECT_TRUE(r.traced("error " + k.title + " " + k.message)) << k.body << r.stderrText;
         EXPECT_NE(r.stderrText.find(k.title + "\n" + k.message + "\n"), std::string::npos) << r.stderrText;
+    }
+}
+
+TEST(GraphicsScenario, HostilePicturesEndTheGameWithTheLoadFailure) {
+    // Each in a game of its own, as a player would meet it: the run ends
+    // with the loader's error box (cases kept with VELK_KEEP_CASES can be
+    // timed with /usr/bin/time).
+    for (const velk::graphics::testing::HostilePicture& h : velk::graphics::testing::hostilePictures()) {
+        ScenarioCase c = game("hostile", "bg \"" + h.name + "\",1\n@\n", "", "spi \"x.spi|png\"\nvka\n");
+        if (h.archive.empty()) {
+            c.files[h.name] = std::string(h.file.begin(), h.file.end());
+        } else {
+            const auto arc = velk::graphics::testing::archiveBytes(h.archive);
+            c.files["arc.vka"] = std::string(arc.begin(), arc.end());
+        }
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.exitStatus, 1) << h.what;
+        EXPECT_TRUE(r.traced("error エラー ロード失敗!")) << h.what << "\n" << r.stderrText;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -174,7 +175,11 @@ TEST(Surface, OtherDepthsBecomeTwentyFourBits) {
     const std::vector<Case> cases = {
         {1, {0x40}, {0, 0, 0}},                     // index 1 -> entry 1
         {4, {0x0F}, {0, 0, 0}},                     // index F -> entry 15
-        {16, {0, 0, 0x1F, 0x7C}, {31 * 255 / 31, 0, 255}},  // 5-5-5: blue 31, red 31
+        {16, {0, 0, 0x1F, 0x7C}, {255, 0, 255}},  // 5-5-5: blue 31, red 31
+        // Blue 16, green 3, red 7 (0x1C70): v * 255 / 31 rounded gives 132,
+        // 25, 58 (131.6, 24.7, 57.6), where dropping the fraction gave 131,
+        // 24, 57.
+        {16, {0, 0, 0x70, 0x1C}, {132, 25, 58}},
         {32, {0, 0, 0, 0, 10, 20, 30, 99}, {10, 20, 30}},
     };
     for (const Case& c : cases) {
@@ -192,6 +197,23 @@ TEST(Surface, OtherDepthsBecomeTwentyFourBits) {
         EXPECT_EQ(s.bitCount, 24);
         const std::uint8_t* p = s.pixel(1, 0);
         EXPECT_EQ((std::array<std::uint8_t, 3>{p[0], p[1], p[2]}), expect) << c.bits;
+    }
+}
+
+TEST(Surface, FiveBitChannelsBecomeTheNearestEightBitValue) {
+    // One pixel for each 5-bit value: blue x, green 31 - x, red x.
+    auto bytes = makeBmp(32, 1, 16);
+    for (unsigned x = 0; x < 32; ++x) put16(bytes, 54 + 2 * x, x | (31 - x) << 5 | x << 10);
+    DibBitmap b;
+    ASSERT_TRUE(b.loadMemory(bytes));
+    Surface s;
+    s.adopt(std::move(b));
+    const auto nearest = [](unsigned five) { return static_cast<int>(std::lround(five * 255 / 31.0)); };
+    for (int x = 0; x < 32; ++x) {
+        const std::uint8_t* p = s.pixel(x, 0);
+        EXPECT_EQ(p[0], nearest(static_cast<unsigned>(x))) << x;
+        EXPECT_EQ(p[1], nearest(31 - static_cast<unsigned>(x))) << x;
+        EXPECT_EQ(p[2], nearest(static_cast<unsigned>(x))) << x;
     }
 }
 
@@ -278,7 +300,7 @@ TEST(DibBitmap, RandomlyDamagedHeadersLoadOrRefuseWithinBounds) {
         DibBitmap b;
         if (b.loadMemory(bytes)) {
             ASSERT_EQ(b.pixels.size(), static_cast<std::size_t>(b.stride) * b.height);
-            ASSERT_LE(b.pixels.size(), kMaxImageBytes);
+            ASSERT_LE(b.pixels.size(), kMaxPictureBytes);
             Surface s;
             s.adopt(std::move(b));
         }

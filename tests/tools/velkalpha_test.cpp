@@ -7,6 +7,7 @@
 namespace velk::picture {
 namespace {
 
+using velk::testing::namesIn;
 using velk::testing::quoted;
 using velk::testing::runTool;
 using velk::testing::ScratchFolder;
@@ -64,11 +65,31 @@ TEST(Velkalpha, ConvertsOnlyPairsWithALowerCaseB) {
     EXPECT_EQ(solo.pixel(2, 0)[0], 0);  // pure white on black equals white: opaque
 }
 
+TEST(Velkalpha, TheLongestPictureNameIsConverted) {
+    // NAME_b.bmp of 255 bytes, the longest file name: out/NAME.bmp has 253,
+    // and no longer name may be used while it is written.
+    ScratchFolder scratch;
+    const std::string base(249, 'p');
+    savePicture(scratch.path() / (base + "_b.bmp"), 2, 2, 0x405060);
+    const auto run = runTool(kVelkalpha, quoted(scratch.path().string()));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(namesIn(scratch.path() / "out"), std::vector<std::string>{base + ".bmp"});
+}
+
 TEST(Velkalpha, MissingFolderAndCommandLine) {
     ScratchFolder scratch;
     const auto run = runTool(kVelkalpha, quoted((scratch.path() / "none").string()));
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.out.find("エラーです！終了します。"), std::string::npos);
+    EXPECT_NE(run.out.find("フォルダ" + (scratch.path() / "none").string() + "が見つかりません。\nエラーです！終了します。\n"),
+              std::string::npos)
+        << run.out;
+    savePicture(scratch.path() / "a_b.bmp", 2, 2, 0);
+    const auto file = runTool(kVelkalpha, quoted((scratch.path() / "a_b.bmp").string()));
+    EXPECT_NE(file.exitCode, 0);
+    EXPECT_NE(file.out.find((scratch.path() / "a_b.bmp").string() + "はフォルダではありません。\nエラーです！終了します。\n"),
+              std::string::npos)
+        << file.out;
+    fs::remove(scratch.path() / "a_b.bmp");
     EXPECT_EQ(runTool(kVelkalpha, "--help").exitCode, 0);
     EXPECT_EQ(runTool(kVelkalpha, "").exitCode, 2);
 

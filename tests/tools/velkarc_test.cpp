@@ -15,6 +15,7 @@ namespace velk::archive {
 namespace {
 
 using velk::testing::makeBmp;
+using velk::testing::namesIn;
 using velk::testing::quoted;
 using velk::testing::randomBytes;
 using velk::testing::readFile;
@@ -71,7 +72,7 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
     EXPECT_NE(run.out.find("アーカイブ作成中です。"), std::string::npos);
     EXPECT_NE(run.out.find("サブディレクトリ" + (src / "Voice").string() + "/を発見しました。"), std::string::npos);
     EXPECT_NE(run.out.find("終了しました。"), std::string::npos);
-    EXPECT_FALSE(fs::exists(scratch.path() / "arc.vka.part"));
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"arc.vka", "game"}));  // no file of the writing left
 
     const ArchiveTable table = tableOf(scratch.path() / "arc.vka");
     ASSERT_EQ(table.entries.size(), files.size());
@@ -152,7 +153,11 @@ TEST_F(Velkarc, RefusalsWriteNothingAndFail) {
          quoted(src.string()) + " " + target, "trap '' XFSZ; ulimit -f 100;", "Output error"},
         {"archive folder missing", [&] { writeText(src / "a.txt", "a"); },
          quoted(src.string()) + " " + quoted((scratch.path() / "nowhere" / "x.vka").string()), "", "作れませんでした"},
-        {"folder missing", [] {}, quoted((scratch.path() / "none").string()) + " " + target, "", "エラーです！終了します。"},
+        {"folder missing", [] {}, quoted((scratch.path() / "none").string()) + " " + target, "",
+         "フォルダ" + (scratch.path() / "none").string() + "が見つかりません。\nエラーです！終了します。\n"},
+        {"a file given as the folder", [&] { writeText(src / "a.txt", "a"); },
+         quoted((src / "a.txt").string()) + " " + target, "",
+         (src / "a.txt").string() + "はフォルダではありません。\nエラーです！終了します。\n"},
         {"the tool's own folder", [] {}, quoted(fs::path(kVelkarc).parent_path().string()) + " " + target, "",
          "この実行ファイル自身のあるフォルダはアーカイブ化できません。"},
     };
@@ -164,9 +169,19 @@ TEST_F(Velkarc, RefusalsWriteNothingAndFail) {
         EXPECT_NE(run.exitCode, 0) << c.what;
         EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.what << "\n" << run.out << run.err;
         EXPECT_EQ(run.out.find("終了しました。"), std::string::npos) << c.what;
-        EXPECT_FALSE(fs::exists(scratch.path() / "out.vka")) << c.what;
-        EXPECT_FALSE(fs::exists(scratch.path() / "out.vka.part")) << c.what;
+        EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"game"}) << c.what;  // no archive, no file of the writing
     }
+}
+
+TEST_F(Velkarc, AnArchiveNameOfTheLongestLengthIsWritten) {
+    // 255 bytes, the longest file name the file system takes: any name
+    // made longer for the writing would not fit.
+    writeText(src / "a.txt", "a");
+    const std::string name = std::string(251, 'n') + ".vka";
+    const auto run = runTool(kVelkarc, quoted(src.string()) + " " + quoted((scratch.path() / name).string()));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"game", name}));
+    EXPECT_EQ(tableOf(scratch.path() / name).entries.size(), 1u);
 }
 
 TEST_F(Velkarc, CommandLine) {

@@ -75,7 +75,8 @@ TEST(Velkpack, FailuresAreReportedAndNothingIsLeftBehind) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("velkscn.datを書き込めませんでした。"), std::string::npos);
     EXPECT_EQ(run.out.find("完了しました。"), std::string::npos);
-    EXPECT_FALSE(fs::exists(scratch.path() / "velkscn.dat.part"));
+    // Nothing of the writing is left beside what was there.
+    EXPECT_EQ(velk::testing::namesIn(scratch.path()), (std::vector<std::string>{"0.txt", "velkscn.dat"}));
 
     const auto missing = runTool(kVelkpack, quoted((scratch.path() / "none").string()));
     EXPECT_NE(missing.exitCode, 0);

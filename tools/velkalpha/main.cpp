@@ -53,6 +53,10 @@ int run(int argc, char** argv) {
     std::error_code ec;
     const fs::path folder = fs::absolute(args[0], ec);
     if (ec || !fs::is_directory(folder, ec)) {
+        if (fs::exists(folder, ec))
+            std::printf("%sはフォルダではありません。\n", folder.string().c_str());
+        else
+            std::printf("フォルダ%sが見つかりません。\n", folder.string().c_str());
         std::printf("エラーです！終了します。\n");
         return 1;
     }

@@ -231,6 +231,10 @@ int run(int argc, char** argv) {
     std::error_code ec;
     const fs::path folder = absoluteOf(args[0]);
     if (!fs::is_directory(folder, ec)) {
+        if (fs::exists(folder, ec))
+            std::printf("%sはフォルダではありません。\n", displayPath(folder).c_str());
+        else
+            std::printf("フォルダ%sが見つかりません。\n", displayPath(folder).c_str());
         std::printf("エラーです！終了します。\n");
         return 1;
     }
@@ -250,26 +254,23 @@ int run(int argc, char** argv) {
         std::printf("この実行ファイル自身のあるフォルダはアーカイブ化できません。\n");
         return 1;
     }
-    fs::path partial = target;
-    partial += ".part";
-
     try {
         std::vector<fs::path> files;
         collect(folder, {}, files);
-        // The archive being written and an older one of the same name are
-        // never packed into it.
-        std::erase_if(files, [&](const fs::path& rel) {
-            const fs::path full = absoluteOf(folder / rel);
-            return full == target || full == partial;
-        });
+        // An older archive of the same name is never packed into the new
+        // one (the file being written is made only after this listing).
+        std::erase_if(files, [&](const fs::path& rel) { return absoluteOf(folder / rel) == target; });
         std::vector<Member> members = nameMembers(folder, files);
         std::printf("アーカイブ作成中です。\n");
         std::fflush(stdout);
-        pack(members, partial);
-        fs::rename(partial, target, ec);
-        if (ec) throw PackFailure{"アーカイブ" + target.string() + "を書き込めませんでした。\n"};
+        // Written under a short name of its own and renamed at the end: the
+        // archive's name may be as long as the file system allows. Removed
+        // on any failure.
+        velk::platform::PendingFile partial(target);
+        if (!partial.created()) throw PackFailure{"アーカイブ" + target.string() + "を作れませんでした。\n"};
+        pack(members, partial.path());
+        if (!partial.commit()) throw PackFailure{"アーカイブ" + target.string() + "を書き込めませんでした。\n"};
     } catch (const PackFailure& f) {
-        fs::remove(partial, ec);
         std::fflush(stdout);
         std::fputs(f.message.c_str(), stderr);
         std::fputs("アーカイブは作成されませんでした。\n", stderr);
