@@ -193,10 +193,8 @@ void menuCommand(Engine& e, int id) {
             if (askYesNo(e, "リセットしますか？", "リセット確認")) e.input.pending.restartRequest = true;
             break;
         case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
-        case kMenuCdDrive:
-        case kMenuVolume:
-            // Their dialogs come with the sound settings.
-            break;
+        case kMenuCdDrive: sound::openCdDriveDialog(e); break;
+        case kMenuVolume: sound::openVolumeDialog(e); break;
         default:
             // The default font and the font items of the font menu.
             if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
@@ -293,7 +291,7 @@ void windowProcedure(Engine& e, const Message& m) {
     e.shell.messageId = m.kind;
     if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(e, e.input.mouseX, e.input.mouseY);
     switch (m.kind) {
-        case MessageKind::Timer: break;
+        case MessageKind::Timer: sound::pollSoundLoops(e); break;
         case MessageKind::Paint: paint(e); break;
         case MessageKind::Size:
             // Full screen was lost (the display changed under us): enter it again.
