@@ -1,5 +1,6 @@
 #include "platform/encoding.h"
 
+#include <algorithm>
 #include <iconv.h>
 
 #include <array>
@@ -88,6 +89,16 @@ std::string sj(std::string_view utf8) {
         return n < left ? n : left;
     });
     return out;
+}
+
+std::string cutCp932(std::string_view cp932, std::size_t maxBytes) {
+    std::size_t n = 0;
+    while (n < cp932.size()) {
+        std::size_t step = isLeadByte(static_cast<unsigned char>(cp932[n])) ? 2 : 1;
+        if (n + step > maxBytes) break;
+        n += step;
+    }
+    return std::string(cp932.substr(0, std::min(n, cp932.size())));
 }
 
 }  // namespace velk::platform

@@ -19,6 +19,10 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8);
 // comes out as '?'.
 std::string sj(std::string_view utf8);
 
+// The longest head of a cp932 text that fits `maxBytes` without cutting a
+// two-byte character in half.
+std::string cutCp932(std::string_view cp932, std::size_t maxBytes);
+
 // True for a cp932 lead byte (the first byte of a two-byte character).
 constexpr bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

@@ -58,6 +58,23 @@ std::string componentToUtf8(std::string_view cp932) {
     return std::string(cp932);
 }
 
+// "velkora-" and 16 hex digits of the canonical path's FNV-1a hash: short,
+// safe in a file name, and the same in every build of the program.
+std::string gameLockName(const fs::path& gameFolder) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(gameFolder, ec);
+    if (ec) canonical = fs::absolute(gameFolder, ec).lexically_normal();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : canonical.native()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    constexpr char digits[] = "0123456789abcdef";
+    std::string name = "velkora-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += digits[(hash >> shift) & 0xF];
+    return name;
+}
+
 }  // namespace
 
 fs::path resolveGamePath(std::string_view cp932Name) {
@@ -139,6 +156,18 @@ bool removeGameFile(std::string_view cp932Name) {
     return removed && !ec;
 }
 
+bool createEmptyGameFile(std::string_view cp932Name) {
+    std::ofstream out(resolveGamePath(cp932Name), std::ios::binary | std::ios::trunc);
+    invalidateFolderListings();
+    return static_cast<bool>(out);
+}
+
+fs::path absoluteGamePath(std::string_view cp932Name) {
+    std::error_code ec;
+    fs::path p = fs::absolute(resolveGamePath(cp932Name), ec);
+    return ec ? resolveGamePath(cp932Name) : p.lexically_normal();
+}
+
 void invalidateFolderListings() { listingCache().clear(); }
 
 fs::path programFolder() {
@@ -216,11 +245,11 @@ void TempFolder::remove() {
 
 InstanceLock::~InstanceLock() { release(); }
 
-bool InstanceLock::acquire(const std::string& name) {
+bool InstanceLock::acquire(const fs::path& gameFolder) {
     release();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = (runtime && *runtime) ? runtime : "/tmp";
-    std::string file = folder + "/" + name + "-" + std::to_string(getuid()) + ".lock";
+    std::string file = folder + "/" + gameLockName(gameFolder) + "-" + std::to_string(getuid()) + ".lock";
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return true;  // No lock file possible: do not refuse to run.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -30,6 +30,12 @@ bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t siz
 
 bool removeGameFile(std::string_view cp932Name);
 
+// Creates the file empty, or empties it; false on failure.
+bool createEmptyGameFile(std::string_view cp932Name);
+
+// resolveGamePath made absolute against the working folder.
+std::filesystem::path absoluteGamePath(std::string_view cp932Name);
+
 // Writes a file at a host path (one given on the command line); false on failure.
 bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);
 
@@ -80,15 +86,18 @@ private:
     std::filesystem::path path_;
 };
 
-// The single-instance lock: a per-user lock file held with flock.
+// The single-instance lock of a game: one lock file per user and game
+// folder in $XDG_RUNTIME_DIR (else /tmp), held with flock. It is named after
+// the folder's canonical path, so that a game runs once however its folder
+// is reached, and different games run side by side.
 class InstanceLock {
 public:
     InstanceLock() = default;
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
-    // False when another process holds the lock.
-    bool acquire(const std::string& name);
+    // False when another process holds the lock of this game folder.
+    bool acquire(const std::filesystem::path& gameFolder);
     void release();
     bool held() const { return fd_ >= 0; }
 

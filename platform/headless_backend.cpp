@@ -1,12 +1,14 @@
 // The headless machine: no window and no sound device, a virtual clock, and
 // the player's actions from the input script. The same inputs give the same
 // run, to the millisecond.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/message_source.h"
 #include "platform/platform.h"
@@ -17,7 +19,10 @@ namespace {
 
 class HeadlessBackend final : public Backend {
 public:
-    explicit HeadlessBackend(std::vector<ScriptAction> actions) : source_(std::move(actions), true) {
+    explicit HeadlessBackend(std::vector<ScriptAction> actions)
+        : keepPicture_(std::any_of(actions.begin(), actions.end(),
+                                   [](const ScriptAction& a) { return a.kind == ScriptAction::Kind::Screenshot; })),
+          source_(std::move(actions), true) {
         if (const char* depth = std::getenv("VELKORA_HEADLESS_DEPTH")) depth_ = std::atoi(depth);
     }
 
@@ -35,12 +40,21 @@ public:
     void waitingForPlayer(PlayerWait kind) override { source_.waitingForPlayer(kind != PlayerWait::Interruptible); }
     void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, clock_); }
     void stopTimer(int id) override { source_.stopTimer(id); }
-    void present(const PictureView&) override {}
+    // Only a screenshot reads the picture here, and a copy of every frame
+    // makes a text-heavy run about a quarter slower.
+    void present(const PictureView& picture) override {
+        if (keepPicture_) presented_.copy(picture);
+    }
+    PictureView presented() const override { return presented_.view(); }
+    // Nothing is shown, so nothing is lost.
+    void repaint() override {}
 
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind, BoxButtons buttons) override {
         std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
-        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+        // A scripted answer next closes any box, as in a window; an OK box
+        // needs none.
         auto answer = source_.takeAnswer();
+        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
         return (!answer || *answer) ? BoxAnswer::Yes : BoxAnswer::No;
     }
 
@@ -55,8 +69,30 @@ public:
     bool isKeyHeld(Key key) override { return source_.keyHeld(key); }
     bool isForeground() override { return true; }
 
+    // VELKORA_FIXED_TIME (YYYY-MM-DDTHH:MM:SS) fixes the date and time a
+    // test sees.
+    LocalTime localTime() override { return localTimeNow(std::getenv("VELKORA_FIXED_TIME")); }
+
+    DialogResult inputDialog(const InputDialog&) override { return scriptedDialog(source_, clock_); }
+    void notice(std::string_view, std::string_view) override {}
+
+    void pointerPosition(int& x, int& y) override {
+        x = source_.pointerX();
+        y = source_.pointerY();
+    }
+    void warpPointer(int x, int y) override { source_.movePointer(x, y); }
+    void minimizeWindow() override {}
+
+    void openWithDesktop(std::string_view) override {}
+    bool startProgram(const std::vector<std::string>&, bool) override { return true; }
+    // Nothing was started: the input script's `message` actions answer, and
+    // running out of them ends the run.
+    bool programRunning() override { return true; }
+
 private:
+    bool keepPicture_;
     MessageSource source_;
+    PresentedPicture presented_;
     std::uint32_t clock_ = 0;
     int depth_ = 32;
 };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/encoding.h"
+
 namespace velk::platform {
 namespace {
 
@@ -35,6 +37,7 @@ const char* playerWaitName(PlayerWait w) {
         case PlayerWait::Select: return "select";
         case PlayerWait::Input: return "input";
         case PlayerWait::Confirm: return "confirm";
+        case PlayerWait::Program: return "program";
         case PlayerWait::Interruptible: return "interruptible";
     }
     return "?";
@@ -121,6 +124,9 @@ std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text,
             a.kind = K::Screenshot;
             if (w.size() != 2) return bad("screenshot takes NAME");
             a.text = w[1];
+        } else if (verb == "message") {
+            a.kind = K::Message;
+            if (w.size() != 2 || !toInt(w[1], a.value)) return bad("message takes N");
         } else if (verb == "close") {
             a.kind = K::Close;
             if (w.size() != 1) return bad("close takes nothing");
@@ -182,6 +188,7 @@ void MessageSource::deliver(const ScriptAction& a) {
             break;
         case K::Menu: at(MessageKind::Command, a.value); break;
         case K::Close: at(MessageKind::Close); break;
+        case K::Message: at(MessageKind::User, a.value); break;
         case K::Screenshot: {
             Message m;
             m.kind = MessageKind::Screenshot;
@@ -255,6 +262,63 @@ std::optional<bool> MessageSource::takeAnswer() {
     if (!scripted_ || next_ >= actions_.size() || waitUntil_) return std::nullopt;
     if (actions_[next_].kind != ScriptAction::Kind::Answer) return std::nullopt;
     return actions_[next_++].value != 0;
+}
+
+bool MessageSource::nextAnswersDialog() const {
+    using K = ScriptAction::Kind;
+    if (!scripted_) return false;
+    for (std::size_t i = next_; i < actions_.size(); ++i) {
+        const ScriptAction& a = actions_[i];
+        if (a.kind == K::Wait) continue;
+        return a.kind == K::Type || (a.kind == K::Key && a.value == KeyEscape);
+    }
+    return false;
+}
+
+MessageSource::DialogAnswer MessageSource::takeDialogAnswer(std::string& text, std::uint32_t& waitedMs) {
+    using K = ScriptAction::Kind;
+    waitedMs = 0;
+    if (!scripted_) return DialogAnswer::None;
+    waitUntil_.reset();
+    while (next_ < actions_.size()) {
+        const ScriptAction& a = actions_[next_++];
+        if (a.kind == K::Type) {
+            text = a.text;
+            return DialogAnswer::Type;
+        }
+        if (a.kind == K::Key && a.value == KeyEscape) return DialogAnswer::Escape;
+        if (a.kind == K::Wait) {
+            waitedMs += static_cast<std::uint32_t>(a.value);
+            continue;
+        }
+        warning_ = "input line " + std::to_string(a.line) + ": a dialog is open; dropped";
+    }
+    return DialogAnswer::None;
+}
+
+void MessageSource::movePointer(int x, int y) {
+    pointerX_ = x;
+    pointerY_ = y;
+    Message m;
+    m.kind = MessageKind::MouseMove;
+    m.x = x;
+    m.y = y;
+    queue_.push_back(m);
+}
+
+DialogResult scriptedDialog(MessageSource& source, std::uint32_t& clock) {
+    std::string text;
+    std::uint32_t waited = 0;
+    MessageSource::DialogAnswer a = source.takeDialogAnswer(text, waited);
+    clock += waited;
+    switch (a) {
+        case MessageSource::DialogAnswer::Type:
+            if (auto cp932 = utf8ToCp932(text)) return {DialogResult::Kind::Ok, *cp932};
+            return {DialogResult::Kind::Unencodable, {}};
+        case MessageSource::DialogAnswer::Escape: return {DialogResult::Kind::Cancel, {}};
+        case MessageSource::DialogAnswer::None: break;
+    }
+    return {DialogResult::Kind::Abandoned, {}};
 }
 
 std::optional<std::string> MessageSource::takeTypedText() {

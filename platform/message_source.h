@@ -17,7 +17,7 @@
 namespace velk::platform {
 
 struct ScriptAction {
-    enum class Kind { Click, RClick, Move, Wheel, Key, Hold, Release, Type, Answer, Menu, Wait, Screenshot, Close };
+    enum class Kind { Click, RClick, Move, Wheel, Key, Hold, Release, Type, Answer, Menu, Wait, Screenshot, Close, Message };
     Kind kind = Kind::Click;
     bool hasPosition = false;
     int x = 0;
@@ -32,6 +32,12 @@ std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text,
 
 // The key named in a script ("a", "enter", "f5", "ctrl", ...); KeyNone when unknown.
 Key keyFromName(std::string_view name);
+
+class MessageSource;
+// An input dialog answered by the input script: `type` is OK with that text,
+// `key escape` Cancel; without either the run is abandoned. Waits on the way
+// move `clock` on.
+DialogResult scriptedDialog(MessageSource& source, std::uint32_t& clock);
 
 class MessageSource {
 public:
@@ -61,10 +67,19 @@ public:
     std::optional<bool> takeAnswer();
     // For an input dialog: the scripted text when the next action is `type`.
     std::optional<std::string> takeTypedText();
+    // For a modal dialog: the next action that answers it. `wait` actions on
+    // the way are passed (their time is added to `waitedMs`); others cannot
+    // reach a modal dialog and are dropped with a warning.
+    enum class DialogAnswer { Type, Escape, None };
+    // True when the script answers a dialog now (after waits only).
+    bool nextAnswersDialog() const;
+    DialogAnswer takeDialogAnswer(std::string& text, std::uint32_t& waitedMs);
 
     bool keyHeld(Key key) const { return held_.count(key) != 0; }
     int pointerX() const { return pointerX_; }
     int pointerY() const { return pointerY_; }
+    // Moves the pointer as the engine asked, with the MouseMove it causes.
+    void movePointer(int x, int y);
 
 private:
     void feed(std::uint32_t now);

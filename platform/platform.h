@@ -54,6 +54,7 @@ enum class MessageKind : std::uint8_t {
     Size,         // the window was restored
     Screenshot,   // text: name; write the window picture (scripted input)
     EndOfInput,   // the scripted input is used up while the engine waits for the player
+    User,         // value: a window message number sent by another program (or the input script)
 };
 
 struct Message {
@@ -76,6 +77,7 @@ enum class PlayerWait {
     Select,
     Input,
     Confirm,
+    Program,  // a program started with a wait, or the browser notice
     // The player may cut what the engine does (a delay, a trap armed between
     // statements), but the engine does not wait for it: running out of
     // scripted actions here does not end the run.
@@ -110,42 +112,110 @@ struct MenuItem {
 };
 using MenuBar = std::vector<MenuItem>;
 
+struct LocalTime {
+    int year = 1970;
+    int month = 1;  // 1-12
+    int day = 1;    // 1-31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// A modal text-entry dialog in the engine's window. Texts are cp932; sizes
+// are pixels, 0 for the dialog's own layout.
+struct InputDialog {
+    std::string caption;
+    std::string prompt;
+    std::string text;  // what the edit box holds when it opens
+    std::string button;
+    bool cancellable = false;  // Escape and the close box answer Cancel
+    bool reopen = false;       // again after a refusal: the entry stays as the player left it
+    int width = 0;
+    int height = 0;
+    int editWidth = 0;
+    int editHeight = 0;
+};
+struct DialogResult {
+    enum class Kind {
+        Ok,         // `text` is what was entered
+        Cancel,
+        Abandoned,  // the scripted input is used up: the run ends
+        Unencodable // the entry holds a character without a cp932 form; `text` is the rest
+    };
+    Kind kind = Kind::Ok;
+    std::string text;
+};
+
 struct BackendOptions {
     std::optional<std::filesystem::path> inputScript;
 };
 
+// What the engine may rely on from either backend. Not thread-safe: the
+// engine calls it from its one thread.
 class Backend {
 public:
     virtual ~Backend() = default;
 
+    // True for the machine without a window (virtual clock, scripted player).
     virtual bool headless() const = 0;
 
-    // Milliseconds since start; virtual time in the headless backend.
+    // Milliseconds since the backend was made; never goes back (it wraps
+    // after 49 days). The headless clock is virtual: it moves only in
+    // `sleep` and when `takeMessage` finds nothing.
     virtual std::uint32_t ticks() = 0;
+    // Returns after at least `ms` (the headless clock moves on by exactly
+    // `ms` at once). No message is taken meanwhile: host events wait in the
+    // queue, the window is not redrawn.
     virtual void sleep(std::uint32_t ms) = 0;
 
-    // At most one message; nothing when the queue is empty (the headless
-    // clock then moves on by 1 ms).
+    // At most one message: the queued ones first (the host's, posted and
+    // scripted, in the order they came), then one tick of a timer that is
+    // due. Nothing when the queue is empty; the headless clock then moves on
+    // by 1 ms, the window backend waits up to about 1 ms for the host
+    // instead.
     virtual std::optional<Message> takeMessage() = 0;
+    // Queued behind the messages already waiting; never delivered from
+    // inside this call.
     virtual void postMessage(Message m) = 0;
 
     // The engine waits for the player now; scripted player actions are
-    // delivered only then.
+    // delivered only then. It holds for the next `takeMessage` only.
     virtual void waitingForPlayer(PlayerWait kind) = 0;
 
-    // Timer messages with the given id every `periodMs`, in the clock of the
-    // backend.
+    // Timer messages with the given id every `periodMs` (at least 1), in the
+    // clock of the backend, from now; starting an id again restarts it. A
+    // tick missed while the engine took no messages is not made up for.
     virtual void startTimer(int id, std::uint32_t periodMs) = 0;
     virtual void stopTimer(int id) = 0;
 
-    // Shows the picture in the client area.
+    // Shows the picture in the client area. Whatever the backend keeps of it
+    // is copied before `present` returns: the caller may change or free the
+    // pixels at once. A picture without pixels, of no size or with a stride
+    // shorter than its rows is ignored. The window appears with its first
+    // picture.
     virtual void present(const PictureView& picture) = 0;
+    // The picture last presented, as the backend copied it: what the window
+    // shows, and what a screenshot writes. Its pixels stay valid until the
+    // next `present`. Without pixels before the first picture, and in the
+    // headless backend when its input script takes no screenshot (it keeps
+    // no copy then).
+    virtual PictureView presented() const = 0;
+    // Shows the picture last presented again (the window was uncovered or
+    // changed its size); nothing before the first picture.
+    virtual void repaint() = 0;
 
     // Title and texts are cp932. Modal: nothing of the engine runs meanwhile.
+    // With an input script (and always headless) the box is written to
+    // stderr instead, and a question takes the script's next `answer`, yes
+    // when there is none.
     virtual BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind,
                                  BoxButtons buttons) = 0;
 
     virtual void setTitle(std::string_view cp932Title) = 0;
+    // Bits per pixel of the display the window is on (24 or 32 on today's
+    // displays; 32 when it cannot be told). Headless: 32, or the value of
+    // VELKORA_HEADLESS_DEPTH. Only says whether the display has more than 256
+    // colours; pictures are always given in 24 bits.
     virtual int colorDepth() = 0;
 
     // Window placement: the client area of the given size at (20, 50).
@@ -154,27 +224,77 @@ public:
     virtual bool enterFullScreen(int width, int height) = 0;
     virtual bool leaveFullScreen() = 0;
 
+    // The menu is copied; the bar is redrawn at once when the window shows.
     virtual void setMenuBar(const MenuBar& menu) = 0;
     virtual void showMenuBar(bool shown) = 0;
 
-    // The pointer's look over the window; nothing: the standard arrow.
+    // The pointer's look over the window; nothing: the standard arrow. The
+    // image is read during the call only; a malformed one (no size, or rgba
+    // not width x height x 4 bytes) leaves the pointer as it was.
     virtual void setCursorImage(const CursorImage* image) = 0;
 
+    // A key held by the script (`hold`), or by the real player as the host
+    // last reported it to `takeMessage`.
     virtual bool isKeyHeld(Key key) = 0;
+    // The window has the keyboard; always true headless.
     virtual bool isForeground() = 0;
+
+    virtual LocalTime localTime() = 0;
+
+    // Modal; the window keeps painting. Scripted: `type` and `key escape`
+    // answer it.
+    virtual DialogResult inputDialog(const InputDialog& dialog) = 0;
+    // A notice in the window with one button; returns when the player closes
+    // it (at once when scripted).
+    virtual void notice(std::string_view cp932Text, std::string_view cp932Button) = 0;
+
+    // The pointer in client coordinates; moving it also sends a MouseMove.
+    virtual void pointerPosition(int& x, int& y) = 0;
+    virtual void warpPointer(int x, int y) = 0;
+
+    virtual void minimizeWindow() = 0;
+
+    // Other programs. The headless backend starts nothing (a test run never
+    // launches anything); the engine traces what would have started.
+    // Opens a document, folder or address with the desktop's handler (UTF-8).
+    virtual void openWithDesktop(std::string_view target) = 0;
+    // Starts a program (UTF-8 arguments); with `wait`, its window messages
+    // arrive as User messages and `programRunning` tells when it ended.
+    virtual bool startProgram(const std::vector<std::string>& argv, bool wait) = 0;
+    virtual bool programRunning() = 0;
 };
 
-// Picks the SDL backend when a display is there and `forceHeadless` is off,
-// otherwise the headless one. Nothing when the SDL window cannot be made and
-// headless was not allowed as a fallback.
+// A picture as a backend keeps it after `present`: its own copy.
+class PresentedPicture {
+public:
+    // False, keeping the last picture, for one `present` ignores.
+    bool copy(const PictureView& picture);
+    PictureView view() const { return {bits_.empty() ? nullptr : bits_.data(), width_, height_, stride_}; }
+
+private:
+    std::vector<std::uint8_t> bits_;
+    int width_ = 0;
+    int height_ = 0;
+    int stride_ = 0;
+};
+
 std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options);
-std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options);
+
+// True when a display is named (DISPLAY or WAYLAND_DISPLAY) and SDL gives a
+// real window on it; otherwise `why` says why, left empty when no display is
+// named at all. SDL's video is started once for the whole process and kept
+// for the window: a second start may find the display gone.
+bool displayAvailable(std::string& why);
 bool displayAvailable();
+// The SDL window; nothing when it cannot be made (`why`, when given, says why).
+// A bad input script throws InputScriptError.
+std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::string* why = nullptr);
 
 // The SDL window as the engine gets it: from the window module next to the
-// program, loaded only now. Nothing when there is no display (`why` empty) or
-// the module cannot be loaded (`why` says why). A bad input script throws
-// InputScriptError as the headless backend does.
+// program, loaded only now. Nothing when no display is named (`why` empty),
+// or when the display gives no window or the module cannot be loaded (`why`
+// says why). A bad input script throws InputScriptError as the headless
+// backend does.
 std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::string& why);
 
 }  // namespace velk::platform

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/message_source.h"
 #include "platform/platform.h"
 #include "platform/script_loader.h"
+#include "platform/sdl_dialog.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
 
@@ -27,6 +30,8 @@ constexpr int AltEnterCommand = 40029;
 // The menu bar is redrawn at most this often while it changes.
 constexpr std::uint32_t MenuFrameMs = 15;
 constexpr Key KeyF10 = static_cast<Key>(KeyF1 + 9);
+// A dialog's frames: about sixty a second is smooth typing.
+constexpr std::uint32_t DialogFrameMs = 15;
 
 struct WindowClose {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -64,6 +69,54 @@ void releaseVideo() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+std::string namedDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return v;
+    return {};
+}
+
+// SDL's video, started once for the whole process and kept until its end.
+// Started a second time it may meet a display that has stopped answering,
+// and SDL then falls back without a word to a driver that shows nothing.
+class Video {
+public:
+    static const Video& get() {
+        static const Video video;
+        return video;
+    }
+    bool ready() const { return ready_; }
+    // Why there is no window when not ready.
+    const std::string& why() const { return why_; }
+
+    Video(const Video&) = delete;
+    Video& operator=(const Video&) = delete;
+
+private:
+    Video() {
+        initHints();
+        const std::string display = namedDisplay();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why_ = "cannot open the display " + display + ": " + SDL_GetError();
+            return;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        if (!videoDriverGivesWindow(driver ? driver : "", requested ? requested : "")) {
+            why_ = "the display " + display + " does not answer; SDL offers only its " + (driver ? driver : "unknown") +
+                   " driver";
+            releaseVideo();
+            return;
+        }
+        ready_ = true;
+    }
+    ~Video() {
+        if (ready_) releaseVideo();
+    }
+
+    bool ready_ = false;
+    std::string why_;
+};
+
 BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons buttons, std::optional<bool> answer) {
     std::cerr << cp932ToUtf8(title) << '\n' << cp932ToUtf8(text) << '\n';
     if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
@@ -72,18 +125,22 @@ BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons b
 
 class SdlBackend final : public Backend {
 public:
+    // SDL's video must be ready (see Video).
     SdlBackend(std::vector<ScriptAction> actions, bool scripted) : source_(std::move(actions), scripted) {
-        initHints();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        videoReady_ = true;
         barHeight_ = sdlmenu::barHeight();
         // Hidden until the first picture, so that it never shows at a
         // wrong size or without its menu.
         window_.reset(SDL_CreateWindow("", ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
                                        SDL_WINDOW_HIDDEN));
-        if (!window_) return;
+        if (!window_) {
+            failure_ = std::string("cannot make the window: ") + SDL_GetError();
+            return;
+        }
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-        if (!renderer_) return;
+        if (!renderer_) {
+            failure_ = std::string("cannot draw in the window: ") + SDL_GetError();
+            return;
+        }
         menuReady_ = sdlmenu::init(window_.get(), renderer_.get());
         SDL_StartTextInput();
         startTicks_ = SDL_GetTicks();
@@ -95,10 +152,10 @@ public:
         texture_.reset();
         renderer_.reset();
         window_.reset();
-        if (videoReady_) releaseVideo();
     }
 
     bool ready() const { return window_ && renderer_; }
+    const std::string& failure() const { return failure_; }
 
     bool headless() const override { return false; }
     std::uint32_t ticks() override { return SDL_GetTicks() - startTicks_; }
@@ -106,6 +163,7 @@ public:
 
     std::optional<Message> takeMessage() override {
         pumpEvents();
+        pollPrograms();
         if (shown_ && menuReady_ && sdlmenu::busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
             buildMenuFrame();
             renderFrame();
@@ -122,15 +180,19 @@ public:
     void stopTimer(int id) override { source_.stopTimer(id); }
 
     void present(const PictureView& picture) override {
-        if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 ||
-            picture.stride < picture.width * 3)
-            return;
-        if (!uploadPicture(picture)) return;
+        if (!presented_.copy(picture)) return;
+        if (!uploadPicture(presented_.view())) return;
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
             if (menuReady_) buildMenuFrame();
         }
+        renderFrame();
+    }
+    PictureView presented() const override { return presented_.view(); }
+    void repaint() override {
+        if (!shown_) return;
+        if (!texture_ && !uploadPicture(presented_.view())) return;
         renderFrame();
     }
 
@@ -230,7 +292,6 @@ public:
     }
 
     void setCursorImage(const CursorImage* image) override {
-        if (!videoReady_) return;
         if (!image) {
             SDL_SetCursor(SDL_GetDefaultCursor());
             cursor_.reset();
@@ -268,7 +329,174 @@ public:
 
     bool isForeground() override { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
+    LocalTime localTime() override { return localTimeNow(nullptr); }
+
+    DialogResult inputDialog(const InputDialog& d) override {
+        // A demo's script answers when it has an answer; otherwise the
+        // player at the window does.
+        if (source_.nextAnswersDialog()) {
+            std::uint32_t waited = 0;  // a real clock moves on by itself
+            return scriptedDialog(source_, waited);
+        }
+        sdldialog::DialogView v;
+        v.caption = cp932ToUtf8(d.caption);
+        v.prompt = cp932ToUtf8(d.prompt);
+        v.button = cp932ToUtf8(d.button);
+        if (!d.reopen) entryUtf8_ = cp932ToUtf8(d.text);
+        std::size_t n = std::min(entryUtf8_.size(), v.entry.size() - 1);
+        std::copy_n(entryUtf8_.begin(), n, v.entry.begin());
+        v.layout = sdldialog::layoutFor(d.width, d.height, d.editWidth, d.editHeight);
+        auto outcome = runModal(v, d.cancellable);
+        entryUtf8_ = v.entry.data();
+        if (outcome == Modal::Unavailable) return {DialogResult::Kind::Abandoned, {}};
+        if (outcome == Modal::Cancelled) return {DialogResult::Kind::Cancel, {}};
+        if (auto cp932 = utf8ToCp932(entryUtf8_)) return {DialogResult::Kind::Ok, *cp932};
+        return {DialogResult::Kind::Unencodable, {}};
+    }
+
+    void notice(std::string_view text, std::string_view button) override {
+        if (source_.scripted()) return;
+        sdldialog::DialogView v;
+        v.prompt = cp932ToUtf8(text);
+        v.button = cp932ToUtf8(button);
+        v.caption = " ";
+        v.hasEntry = false;
+        v.layout = sdldialog::layoutFor(0, 0, 0, 0);
+        if (runModal(v, true) == Modal::Unavailable) printedBox(button, text, BoxButtons::Ok, std::nullopt);
+    }
+
+    void pointerPosition(int& x, int& y) override {
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        if (auto p = windowToClient(layout(), wx, wy)) {
+            pointerX_ = p->x;
+            pointerY_ = p->y;
+        }
+        x = pointerX_;
+        y = pointerY_;
+    }
+
+    void warpPointer(int x, int y) override {
+        WindowLayout l = layout();
+        WindowRect r = pictureRect(l);
+        if (l.pictureWidth <= 0 || l.pictureHeight <= 0) return;
+        // Client pixels to window pixels through the picture's place and scale.
+        int wx = r.x + x * r.width / l.pictureWidth;
+        int wy = r.y + y * r.height / l.pictureHeight;
+        SDL_WarpMouseInWindow(window_.get(), wx, wy);
+        pointerX_ = x;
+        pointerY_ = y;
+        postAtPointer(MessageKind::MouseMove);
+    }
+
+    void minimizeWindow() override {
+        // Out of full screen first: the desktop is left as it was while the
+        // game is away; a restore (a Size message) brings full screen back.
+        if (fullScreen_) leaveFullScreen();
+        SDL_MinimizeWindow(window_.get());
+    }
+
+    void openWithDesktop(std::string_view target) override {
+        auto child = std::make_unique<ChildProgram>();
+        if (child->start({"xdg-open", std::string(target)}, false)) detached_.push_back(std::move(child));
+    }
+
+    bool startProgram(const std::vector<std::string>& argv, bool wait) override {
+        auto child = std::make_unique<ChildProgram>();
+        if (!child->start(argv, wait)) return false;
+        if (wait)
+            waited_ = std::move(child);
+        else
+            detached_.push_back(std::move(child));
+        return true;
+    }
+
+    bool programRunning() override {
+        if (!waited_) return false;
+        const bool alive = waited_->running();
+        // What it said before it ended still counts.
+        if (postProgramMessages()) return true;
+        if (!alive) waited_.reset();
+        return alive;
+    }
+
 private:
+    enum class Modal { Done, Cancelled, Unavailable };
+
+    // Runs the dialog's own frames until its button (or Enter), or, when
+    // it may be cancelled, Escape or the window's close box. The engine's
+    // queue gets nothing meanwhile: the dialog is modal.
+    Modal runModal(sdldialog::DialogView& v, bool cancellable) {
+        if (!menuReady_) return Modal::Unavailable;
+        if (!shown_) {
+            SDL_ShowWindow(window_.get());
+            shown_ = true;
+        }
+        sdlmenu::addGlyphs(v.caption + v.prompt + v.button);
+        Modal outcome = Modal::Done;
+        for (;;) {
+            bool cancel = false;
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev) != 0) {
+                if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    cancel = cancellable;
+                    continue;
+                }
+                if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && ev.key.keysym.sym == SDLK_ESCAPE) {
+                    // Never to the edit box: there Escape would undo the entry.
+                    if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) cancel = cancellable;
+                    continue;
+                }
+                if (ev.type == SDL_TEXTEDITING) {
+                    v.composition = ev.edit.text;
+                    continue;
+                }
+                if (ev.type == SDL_TEXTINPUT) v.composition.clear();
+                sdlmenu::feedDialogEvent(ev);
+            }
+            if (cancel) {
+                outcome = Modal::Cancelled;
+                break;
+            }
+            dialogFrame(v, false);
+            if (v.ok) break;
+            SDL_Rect ime{v.entryScreenX, v.entryScreenY, v.entryScreenW, v.entryScreenH};
+            SDL_SetTextInputRect(&ime);
+            SDL_Delay(DialogFrameMs);
+        }
+        // One frame that closes the dialog, then the window as it was.
+        dialogFrame(v, true);
+        buildMenuFrame();
+        renderFrame();
+        return outcome;
+    }
+
+    void dialogFrame(sdldialog::DialogView& v, bool closing) {
+        sdlmenu::addGlyphs(std::string(v.entry.data()) + v.composition);
+        WindowLayout l = layout();
+        std::vector<int> chosen;  // the bar cannot be used under a modal dialog
+        sdlmenu::buildFrame(menuShown(), chosen, [&] {
+            v.closing = closing;
+            sdldialog::draw(v, l.windowWidth, l.windowHeight);
+        });
+        dialogDrawn_ = !closing;
+        renderFrame();
+    }
+
+    bool postProgramMessages() {
+        bool any = false;
+        for (int id : waited_->takeMessages()) {
+            post(MessageKind::User, 0, 0, id);
+            any = true;
+        }
+        return any;
+    }
+
+    void pollPrograms() {
+        if (waited_) postProgramMessages();
+        std::erase_if(detached_, [](const std::unique_ptr<ChildProgram>& c) { return !c->running(); });
+    }
+
     WindowLayout layout() const {
         WindowLayout l;
         l.barHeight = barHeight_;
@@ -331,7 +559,7 @@ private:
             SDL_Rect dst{r.x, r.y, r.width, r.height};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
         }
-        if (menuShown()) sdlmenu::draw();
+        if (menuShown() || dialogDrawn_) sdlmenu::draw();
         SDL_RenderPresent(renderer_.get());
     }
 
@@ -474,7 +702,9 @@ private:
     }
 
     MessageSource source_;
-    bool videoReady_ = false;
+    std::string failure_;
+    // What the window shows: the texture is made from it.
+    PresentedPicture presented_;
     std::unique_ptr<SDL_Window, WindowClose> window_;
     std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
     std::unique_ptr<SDL_Texture, TextureClose> texture_;
@@ -495,27 +725,40 @@ private:
     int pointerX_ = 0;
     int pointerY_ = 0;
     int pointerWindowY_ = 0;
+    bool dialogDrawn_ = false;
+    std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal
+    std::unique_ptr<ChildProgram> waited_;
+    std::vector<std::unique_ptr<ChildProgram>> detached_;
 };
 
 }  // namespace
 
-bool displayAvailable() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v != nullptr && *v != '\0';
-    };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
-    initHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    releaseVideo();
-    return true;
+bool displayAvailable(std::string& why) {
+    why.clear();
+    if (namedDisplay().empty()) return false;
+    const Video& video = Video::get();
+    why = video.why();
+    return video.ready();
 }
 
-std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options) {
+bool displayAvailable() {
+    std::string why;
+    return displayAvailable(why);
+}
+
+std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::string* why) {
     std::vector<ScriptAction> actions;
     if (options.inputScript) actions = loadInputScript(*options.inputScript);
+    std::string reason;
+    if (!displayAvailable(reason)) {
+        if (why) *why = reason.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : reason;
+        return nullptr;
+    }
     auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value());
-    if (!backend->ready()) return nullptr;
+    if (!backend->ready()) {
+        if (why) *why = backend->failure();
+        return nullptr;
+    }
     return backend;
 }
 

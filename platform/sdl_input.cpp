@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -49,6 +50,23 @@ std::optional<ClientPoint> windowToClient(const WindowLayout& l, int windowX, in
         return static_cast<int>(std::floor(static_cast<double>(v - origin) * size / shown));
     };
     return ClientPoint{map(windowX, r.x, r.width, l.pictureWidth), map(windowY, r.y, r.height, l.pictureHeight)};
+}
+
+bool videoDriverGivesWindow(std::string_view driver, std::string_view requested) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    if (driver.empty()) return false;
+    if (!same(driver, "offscreen") && !same(driver, "dummy")) return true;
+    while (!requested.empty()) {
+        const std::size_t comma = requested.find(',');
+        if (same(requested.substr(0, comma), driver)) return true;
+        if (comma == std::string_view::npos) break;
+        requested.remove_prefix(comma + 1);
+    }
+    return false;
 }
 
 Key keyFromSdl(int sdlKeycode) {

@@ -42,6 +42,12 @@ struct ClientPoint {
 // screen the black bars give coordinates outside the picture.
 std::optional<ClientPoint> windowToClient(const WindowLayout& layout, int windowX, int windowY);
 
+// Whether SDL's video driver `driver` gives the engine a window. SDL falls
+// back silently to `offscreen` (or `dummy`) when the display does not answer;
+// those are taken only when SDL_VIDEODRIVER (`requested`: its value, a
+// comma-separated list, letter case ignored) names them.
+bool videoDriverGivesWindow(std::string_view driver, std::string_view requested);
+
 // The engine's key for an SDL key code; KeyNone for keys it does not know.
 Key keyFromSdl(int sdlKeycode);
 // The SDL key code of an engine key (for the held-key state); 0 for none.

@@ -49,6 +49,7 @@ struct MenuState {
     // Key changes for the menu, one a frame: it sees key states, not key
     // events, so a press and release between two frames would be lost.
     std::deque<SDL_Event> keys;
+    std::string extraText;       // dialog texts, for the glyph set
 };
 MenuState menu;
 
@@ -74,6 +75,7 @@ void rebuildAtlas() {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
     builder.AddText(menu.text.c_str());
+    builder.AddText(menu.extraText.c_str());
     ImVector<ImWchar> built;
     builder.BuildRanges(&built);
     menu.ranges.assign(built.begin(), built.end());
@@ -91,7 +93,7 @@ void rebuildAtlas() {
     io.Fonts->Build();
     // The renderer makes the texture again at the next frame.
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
-    menu.atlasText = menu.text;
+    menu.atlasText = menu.text + menu.extraText;
     menu.atlasBuilt = true;
 }
 
@@ -231,9 +233,35 @@ bool active() { return menu.active; }
 
 bool busy() { return menu.framesWanted > 0 || menu.keyTap || !menu.keys.empty(); }
 
-void buildFrame(bool shown, std::vector<int>& chosen) {
+void addGlyphs(const std::string& utf8) {
     if (menu.context == nullptr) return;
-    if (!menu.atlasBuilt || menu.atlasText != menu.text) rebuildAtlas();
+    // Only characters not seen yet, so that the set does not grow with
+    // every frame.
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = 1;
+        auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0xF0) n = 4;
+        else if (b >= 0xE0) n = 3;
+        else if (b >= 0xC0) n = 2;
+        std::string ch = utf8.substr(i, n);
+        if (b >= 0x80 && menu.extraText.find(ch) == std::string::npos && menu.text.find(ch) == std::string::npos)
+            menu.extraText += ch;
+        i += n;
+    }
+}
+
+void feedDialogEvent(const SDL_Event& e) {
+    if (menu.context == nullptr) return;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        menu.keys.push_back(e);
+        return;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+void buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()>& overlay) {
+    if (menu.context == nullptr) return;
+    if (!menu.atlasBuilt || menu.atlasText != menu.text + menu.extraText) rebuildAtlas();
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (!menu.keys.empty()) {
@@ -271,6 +299,7 @@ void buildFrame(bool shown, std::vector<int>& chosen) {
         drawItems(menu.bar, chosen, true);
         ImGui::EndMainMenuBar();
     }
+    if (overlay) overlay();
     ImGui::Render();
     // A chosen command ends the menu mode, as it does with a mouse click.
     if (!chosen.empty()) menu.leaveKeyboardMode = true;

@@ -1,5 +1,7 @@
 #pragma once
 // The window's menu bar, drawn with Dear ImGui over the SDL renderer.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -38,8 +40,17 @@ bool active();
 bool busy();
 
 // Builds one frame of the bar (`shown` false: no bar at all); the commands
-// chosen in it are appended to `chosen`.
-void buildFrame(bool shown, std::vector<int>& chosen);
+// chosen in it are appended to `chosen`. `overlay`, when given, draws more
+// windows (a modal dialog) in the same frame.
+void buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()>& overlay = {});
+
+// Text that the next frames draw besides the captions (UTF-8): its glyphs
+// join the font.
+void addGlyphs(const std::string& utf8);
+
+// An event for a modal dialog's frame: every kind reaches it (key presses
+// one a frame, as for the bar).
+void feedDialogEvent(const SDL_Event& event);
 
 // Draws the last frame built.
 void draw();

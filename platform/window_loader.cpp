@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -30,6 +31,13 @@ void* windowModule(std::string& why) {
     return handle;
 }
 
+// The reason goes into a one-line message.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::string& why) {
@@ -42,10 +50,18 @@ std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::s
         why = "the window module lacks its entry points";
         return nullptr;
     }
-    if (!available()) return nullptr;
-    std::array<char, 512> error{};
-    std::unique_ptr<Backend> backend(create(&options, error.data(), error.size()));
-    if (!backend && error[0] != '\0') throw InputScriptError(error.data());
+    std::array<char, 512> reason{};
+    if (!available(reason.data(), reason.size())) {
+        why = oneLine(reason.data());
+        return nullptr;
+    }
+    bool badScript = false;
+    std::unique_ptr<Backend> backend(create(&options, reason.data(), reason.size(), &badScript));
+    if (!backend) {
+        if (badScript) throw InputScriptError(reason.data());
+        why = oneLine(reason.data());
+        if (why.empty()) why = "the window could not be made";
+    }
     return backend;
 }
 

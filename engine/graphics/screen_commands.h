@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct ScreenExtras {
     bool cursorApplied = false;
     // The picture blt copies from: the button base image (btndef loads it here).
     picture::Surface buttonBaseImage;
+    std::string buttonBaseName;  // its image tag, as the save files keep it
 };
 
 // Bars, then numbers, onto screenSurface inside the area (inclusive);

@@ -13,10 +13,12 @@
 #include "engine/script/control_flow.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/name_index.h"
+#include "engine/script/system_commands.h"
 #include "engine/script/variables.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/shell_commands.h"
+#include "engine/text/input_dialog.h"
 #include "engine/text/text_module.h"
 
 namespace velk::script {
@@ -46,8 +48,8 @@ const CommandTable& commandTable() {
     static const CommandTable table = [] {
         CommandTable t;
         for (std::span<const CommandEntry> moduleCommands :
-             {controlFlowCommands(), variableCommands(), interpreterCommands(), shell::shellCommands(),
-              archiveCommands(), text::textCommands(), graphics::imageCommands(), graphics::sceneCommands(),
+             {controlFlowCommands(), variableCommands(), interpreterCommands(), systemCommands(), shell::shellCommands(),
+              archiveCommands(), text::textCommands(), text::inputCommands(), graphics::imageCommands(), graphics::sceneCommands(),
               graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands()})
             t.add(moduleCommands);
         return t;

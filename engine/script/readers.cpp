@@ -58,15 +58,6 @@ std::string readLogChoice(Engine& e, const NameLog& log, bool byLabel) {
 
 }  // namespace
 
-// Defined with the lexer rather than the buffer: it reads nearly every byte
-// through them, and here they can be inlined.
-std::uint8_t scriptByte(const Engine& e, std::int32_t at) {
-    const ScriptBuffer& b = e.script.buffer;
-    return (at >= 0 && at < b.length) ? b.bytes[static_cast<std::size_t>(at)] : std::uint8_t{0};
-}
-
-std::uint8_t currentByte(const Engine& e) { return scriptByte(e, e.script.buffer.position); }
-
 std::uint8_t skipBlanks(Engine& e) {
     while (isBlank(currentByte(e))) ++pos(e);
     return currentByte(e);

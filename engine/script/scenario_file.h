@@ -65,8 +65,13 @@ struct FileLine {
 FileLine positionToFileLine(const Engine& e, std::int32_t position);
 
 // The byte at `at`; 0 outside the scenario, so scanners stop there.
-std::uint8_t scriptByte(const Engine& e, std::int32_t at);
-// The byte at the read position.
-std::uint8_t currentByte(const Engine& e);
+inline std::uint8_t scriptByte(const ScriptBuffer& b, std::int32_t at) {
+    return (at >= 0 && at < b.length) ? b.bytes[static_cast<std::size_t>(at)] : std::uint8_t{0};
+}
+// The same for the engine's scenario, and the byte at its read position. The
+// lexer reads nearly every byte through these, so they are inline; they are
+// defined in engine/shell/engine.h, where the engine is complete.
+inline std::uint8_t scriptByte(const Engine& e, std::int32_t at);
+inline std::uint8_t currentByte(const Engine& e);
 
 }  // namespace velk::script

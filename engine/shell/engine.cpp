@@ -53,6 +53,8 @@ void resetBoot(Engine& e) {
     script::resetScriptBoot(e);
     graphics::resetGraphicsBoot(e);
     text::resetTextBoot(e);
+    sound::resetSoundBoot(e);
+    save::resetSaveBoot(e);
     e.input.pending = {};
     // The menu bar outlives boot cycles: a scenario's own menu stays.
     if (e.shell.menuBar.empty()) e.shell.menuBar = resources::resourceMenu();
@@ -61,8 +63,11 @@ void resetBoot(Engine& e) {
 void resetRun(Engine& e) {
     e.script.rightClickRestartRequest = false;
     e.input.pending.restartRequest = false;
+    script::clearCallStack(e);
     graphics::resetGraphicsRun(e);
     text::resetTextRun(e);
+    sound::resetSoundRun(e);
+    save::resetSaveRun(e);
     script::clearLocalVariables(e);
 }
 

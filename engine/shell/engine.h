@@ -13,8 +13,10 @@
 #include "engine/graphics/scene.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/screen_commands.h"
+#include "engine/save/save.h"
 #include "engine/script/script_state.h"
 #include "engine/shell/shell_state.h"
+#include "engine/sound/sound.h"
 #include "engine/text/text_state.h"
 #include "platform/platform.h"
 
@@ -33,6 +35,8 @@ struct Engine {
     graphics::ImageState images;  // transmode, jpegmode, spi, the text-sprite fonts
     graphics::ScreenExtras extras; // bars, numbers, the cursor, the blt base image
     text::TextState text;         // text window, waits, choices, text log
+    sound::SoundState sound;      // music, waves, channels, CD, volumes
+    save::SaveState save;         // save point, slots, persistent files, right-click menu
 };
 
 // Engines are large (the variable and label tables are fixed arrays): they
@@ -40,6 +44,13 @@ struct Engine {
 std::unique_ptr<Engine> makeEngine(platform::Backend* backend);
 
 }  // namespace velk
+
+namespace velk::script {
+
+inline std::uint8_t scriptByte(const Engine& e, std::int32_t at) { return scriptByte(e.script.buffer, at); }
+inline std::uint8_t currentByte(const Engine& e) { return scriptByte(e.script.buffer, e.script.buffer.position); }
+
+}  // namespace velk::script
 
 namespace velk::shell {
 

@@ -169,7 +169,7 @@ int velkoraMain(int argc, char** argv) {
     e.shell.traceFile = std::move(traceFile);
 
     int status = kExitOk;
-    if (!e.shell.instanceLock.acquire("velkora")) {
+    if (!e.shell.instanceLock.acquire(gameDir)) {
         status = refuseStart(e, "同時に二つ実行しないでください");
     } else if (int depth = backend->colorDepth(); depth == 1 || depth == 4 || depth == 8) {
         e.shell.instanceLock.release();

@@ -1,5 +1,6 @@
 #include "engine/shell/screenshot.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -13,7 +14,20 @@ namespace velk::shell {
 
 void saveScreenshot(Engine& e, const std::string& name) {
     std::filesystem::path file = e.shell.options.screenshotFolder / (name + ".bmp");
-    std::vector<std::uint8_t> bytes = e.screen.windowSurface.toBitmap().encode();
+    // What the window shows, as the backend keeps it: during a transition or
+    // a shake that is a frame of its own, not windowSurface.
+    const platform::PictureView shown = e.backend->presented();
+    picture::DibBitmap bitmap;
+    if (shown.bits != nullptr) bitmap.create(shown.width, shown.height, 24);
+    if (bitmap.empty()) {
+        std::cerr << "velkora: no picture shown yet; screenshot " << file.string() << " not written\n";
+        return;
+    }
+    const std::size_t row = static_cast<std::size_t>(shown.width) * 3;
+    for (int y = 0; y < shown.height; ++y)
+        std::copy_n(shown.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.stride), row,
+                    bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.stride);
+    std::vector<std::uint8_t> bytes = bitmap.encode();
     if (!platform::writeHostFile(file, bytes.data(), bytes.size())) {
         std::cerr << "velkora: cannot write the screenshot " << file.string() << "\n";
         return;

@@ -58,6 +58,9 @@ struct ShellState {
     int inputValue2 = 0;
 
     DebugFlags debug;
+    // mode_kanade, for the rest of the process: selections and button waits
+    // begin without the pointer move they otherwise post.
+    bool modeKanade = false;
     // The two lines of the version box (versionstr replaces them; cp932).
     std::string versionLine1;
     std::string versionLine2;

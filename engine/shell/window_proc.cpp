@@ -13,8 +13,8 @@
 #include "engine/shell/trace.h"
 #include "engine/script/scenario_file.h"
 #include "engine/text/click_wait.h"
+#include "engine/text/input_dialog.h"
 #include "engine/text/text_window.h"
-#include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -75,7 +75,9 @@ void postMouseMove(Engine& e, int x, int y) {
     e.backend->postMessage(m);
 }
 
-void paint(Engine& e) { present(e, e.screen.windowSurface); }
+// The picture last presented, which is what the window shows: during a
+// transition or a shake that is not windowSurface.
+void paint(Engine& e) { e.backend->repaint(); }
 
 // Yes/No question box, answered by the player (or the input script).
 bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
@@ -87,21 +89,13 @@ bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
     return answer == platform::BoxAnswer::Yes;
 }
 
-void endConfirmed(Engine& e) {
-    e.input.autoMode = false;
-    e.input.skipMode = false;
-    e.input.autoClick = false;
-    e.shell.instanceLock.release();
-    shutdownEngine(e, kExitOk);
-}
-
 void closeRequested(Engine& e) {
     e.backend->stopTimer(1);
     if (!askYesNo(e, "終了しますか？", "終了確認")) {
         e.backend->startTimer(1, 100);
         return;
     }
-    endConfirmed(e);
+    endGame(e);
 }
 
 void enterFullScreen(Engine& e) {
@@ -199,10 +193,8 @@ void menuCommand(Engine& e, int id) {
             if (askYesNo(e, "リセットしますか？", "リセット確認")) e.input.pending.restartRequest = true;
             break;
         case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
-        case kMenuCdDrive:
-        case kMenuVolume:
-            // Their dialogs come with the sound settings.
-            break;
+        case kMenuCdDrive: sound::openCdDriveDialog(e); break;
+        case kMenuVolume: sound::openVolumeDialog(e); break;
         default:
             // The default font and the font items of the font menu.
             if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
@@ -220,6 +212,21 @@ void menuCommand(Engine& e, int id) {
 }
 
 }  // namespace
+
+void endGame(Engine& e) {
+    e.input.autoMode = false;
+    e.input.skipMode = false;
+    e.input.autoClick = false;
+    e.shell.instanceLock.release();
+    shutdownEngine(e, kExitOk);
+}
+
+void minimizeWindow(Engine& e) {
+    // The desktop's display mode stays as it is in full screen here, so
+    // there is none to give back; restoring the window (a Size message)
+    // enters full screen again.
+    e.backend->minimizeWindow();
+}
 
 bool skipAllowedHere(Engine& e) { return text::skipAllowedAt(e, e.script.buffer.position); }
 
@@ -239,7 +246,19 @@ void fillFontMenu(Engine& e) {
     }
 }
 
-bool debugModeEditor(Engine&) { return false; }
+// Two questions, a variable number and its new value; a number outside the
+// variables changes nothing.
+bool debugModeEditor(Engine& e) {
+    if (!e.shell.debug.debugMode) return false;
+    text::InputRequest r;
+    r.maxBytes = static_cast<std::int32_t>(script::kMaxStringBytes);
+    r.prompt = platform::sj("変数番号");
+    std::int32_t n = text::entryNumber(text::runInputDialog(e, r));
+    r.prompt = platform::sj("値");
+    std::int32_t v = text::entryNumber(text::runInputDialog(e, r));
+    if (n >= 0 && n < script::kVariableCount) e.script.numVars.values[static_cast<std::size_t>(n)] = v;
+    return true;
+}
 
 void setMenuChecked(Engine& e, int id, bool checked) {
     if (auto* item = findItem(e.shell.menuBar, id)) item->checked = checked;
@@ -272,7 +291,7 @@ void windowProcedure(Engine& e, const Message& m) {
     e.shell.messageId = m.kind;
     if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(e, e.input.mouseX, e.input.mouseY);
     switch (m.kind) {
-        case MessageKind::Timer: break;
+        case MessageKind::Timer: sound::pollSoundLoops(e); break;
         case MessageKind::Paint: paint(e); break;
         case MessageKind::Size:
             // Full screen was lost (the display changed under us): enter it again.
@@ -333,9 +352,11 @@ void windowProcedure(Engine& e, const Message& m) {
         case MessageKind::Close: closeRequested(e); break;
         case MessageKind::Command: menuCommand(e, m.value); break;
         case MessageKind::Screenshot: saveScreenshot(e, m.text); break;
+        // Another program's word; `winexec` waits for it.
+        case MessageKind::User: e.shell.inputValue1 = m.value; break;
         case MessageKind::EndOfInput:
             trace(e, "input", "end");
-            endConfirmed(e);
+            endGame(e);
             break;
     }
 }

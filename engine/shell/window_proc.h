@@ -28,6 +28,13 @@ void fillFontMenu(Engine& e);
 
 // Menu command "選択肢まで進む": false while skipping is refused here.
 bool skipAllowedHere(Engine& e);
+// Ends the game at once, without asking (`end`, a confirmed close, the end
+// of the scripted input).
+[[noreturn]] void endGame(Engine& e);
+
+// Minimises the window; full screen comes back when it is restored.
+void minimizeWindow(Engine& e);
+
 // Debug mode's variable editor in place of the version box; false when it
 // does not apply.
 bool debugModeEditor(Engine& e);

@@ -409,7 +409,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
     }
 
     e.input.pending.leftClick = e.input.pending.rightClick = false;
-    postPointer(e, e.input.mouseX, e.input.mouseY);
+    if (!e.shell.modeKanade) postPointer(e, e.input.mouseX, e.input.mouseY);
     shell::trace(e, "wait", "select");
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
     platform::Backend* backend = e.backend;

@@ -61,4 +61,7 @@ std::string_view textLogContents(const Engine& e) {
     return {reinterpret_cast<const char*>(log.buffer.data()), log.writePosition};
 }
 
+// The viewer comes with the buttons; until then there is nothing to show.
+int showTextLog(Engine&) { return 0; }
+
 }  // namespace velk::text

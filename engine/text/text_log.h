@@ -31,5 +31,7 @@ void logPageBreak(Engine& e);
 void flushTextLog(Engine& e);
 // The bytes written so far.
 std::string_view textLogContents(const Engine& e);
+// The text log viewer: 0 when there was nothing to show, 1 otherwise.
+int showTextLog(Engine& e);
 
 }  // namespace velk::text

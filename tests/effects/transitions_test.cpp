@@ -3,6 +3,8 @@
 // errors. Reference pictures come from the pictures and the blend formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/effects/effects_support.h"
 
 using velk::testing::errorBox;
@@ -145,6 +147,101 @@ TEST(Transitions, SoftMaskBlendsEachPixelByLevelMinusMask) {
         if (mix(d) == pixelOf(shot, 40, 0)) diff = d;
     ASSERT_GT(diff, 0) << "no level gives " << pixelOf(shot, 40, 0);
     EXPECT_EQ(countWrong(shot, [&](int x, int) { return x % 64 < 32 ? n : mix(diff); }, "soft mask at 600 ms"), 0);
+}
+
+// Pixels of the screenshot that differ from want(x, y), without reporting them.
+int countDiffering(const velk::picture::Surface& shot, Rgb (*want)(int, int)) {
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) n += pixelOf(shot, x, y) != want(x, y);
+    return n;
+}
+
+// A stepped transition shows the new picture by steps of fixed length,
+// pumping the queue right after each step is shown: a screenshot taken at
+// `ms` after the start is the frame of step ms / stepMs (from 0).
+struct SteppedCase {
+    int kind;
+    int durationMs;
+    int stepMs;
+    int steps;
+    Rgb (*frame)(int x, int y, int shown);  // the picture once `shown` steps are shown
+};
+
+TEST(Transitions, AScreenshotMidTransitionIsTheFrameShown) {
+    // The input's wait starts with the first look at the queue, which is
+    // where the effect starts, so the screenshot is taken 400 ms in: kind 2
+    // (100 ms steps) has shown 5 of its 16 steps, the columns x % 16 < 5 of
+    // the new picture (5/16 of it); a scroll (10 ms steps) 41 of its 80
+    // bands: 41 x 8 = 328 columns, or 41 x 6 = 246 rows, of the new picture
+    // come in at one edge while the old one moves on towards the other.
+    const SteppedCase cases[] = {
+        {2, 1600, 100, 16, [](int x, int y, int n) { return x % 16 < n ? newPixel(x, y) : oldPixel(x, y); }},
+        {11, 800, 10, 80,
+         [](int x, int y, int n) { return x < 8 * n ? newPixel(x + 640 - 8 * n, y) : oldPixel(x - 8 * n, y); }},
+        {12, 800, 10, 80,
+         [](int x, int y, int n) { return x >= 640 - 8 * n ? newPixel(x - (640 - 8 * n), y) : oldPixel(x + 8 * n, y); }},
+        {13, 800, 10, 80,
+         [](int x, int y, int n) { return y < 6 * n ? newPixel(x, y + 480 - 6 * n) : oldPixel(x, y - 6 * n); }},
+        {14, 800, 10, 80,
+         [](int x, int y, int n) { return y >= 480 - 6 * n ? newPixel(x, y - (480 - 6 * n)) : oldPixel(x, y + 6 * n); }},
+    };
+    for (const SteppedCase& k : cases) {
+        SCOPED_TRACE("kind " + std::to_string(k.kind));
+        const std::string effect = std::to_string(k.kind) + "," + std::to_string(k.durationMs);
+        ScenarioCase c = game("mid" + std::to_string(k.kind), "bg \"old.bmp\",1\nbg \"new.bmp\"," + effect + "\nclick\n",
+                              "wait 400\nscreenshot mid\n");
+        c.files["old.bmp"] = bmp(640, 480, oldPixel);
+        c.files["new.bmp"] = bmp(640, 480, newPixel);
+        ScenarioResult r = runScenario(c);
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        const auto start = timeOf(r, "effect " + std::to_string(k.kind) + " ");
+        const auto taken = timeOf(r, "screenshot");
+        ASSERT_TRUE(start && taken);
+        const int ms = *taken - *start;
+        ASSERT_EQ(ms % k.stepMs, 0) << "taken between steps, at " << ms;
+        const int shown = ms / k.stepMs + 1;
+        ASSERT_GT(shown, 1);
+        ASSERT_LT(shown, k.steps) << "taken after the effect";
+        const auto shot = screenshot(r, "mid");
+        const auto want = [&](int x, int y) { return k.frame(x, y, shown); };
+        EXPECT_EQ(countWrong(shot, want, "after " + std::to_string(shown) + " steps"), 0);
+        // Neither the picture before nor the one after.
+        EXPECT_GT(countDiffering(shot, oldPixel), 0);
+        EXPECT_GT(countDiffering(shot, newPixel), 0);
+    }
+}
+
+TEST(Transitions, AScreenshotMidFadeIsTheFadeFrameShown) {
+    // White over black: a byte of a cross-fade frame at level L is
+    // T(255, L) + T(0, 255 - L) = L. The level follows the time since the
+    // start, 1 + ms x 254 / 1000 for 1000 ms, and each frame draws every
+    // second byte, so the last frame left its level on one half of the bytes
+    // and the frame before, one level lower, on the other. Taken at 400 ms:
+    // levels 102 and 101.
+    ScenarioCase c = game("midfade", "bg \"old.bmp\",1\nbg \"new.bmp\",10,1000\nclick\n", "wait 400\nscreenshot mid\n");
+    c.files["old.bmp"] = bmp(640, 480, [](int, int) { return Rgb{0, 0, 0}; });
+    c.files["new.bmp"] = bmp(640, 480, [](int, int) { return Rgb{255, 255, 255}; });
+    ScenarioResult r = runScenario(c);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    const auto start = timeOf(r, "effect 10 ");
+    const auto taken = timeOf(r, "screenshot");
+    ASSERT_TRUE(start && taken);
+    const int level = 1 + (*taken - *start) * 254 / 1000;
+    ASSERT_GT(level, 2);
+    ASSERT_LT(level, 255);
+    const auto shot = screenshot(r, "mid");
+    ASSERT_EQ(shot.width, 640);
+    // Byte parity in the picture: rows are 1920 bytes, so it is that of x + channel.
+    const int evenLevel = shot.pixel(0, 0)[0];
+    const int oddLevel = shot.pixel(0, 0)[1];
+    EXPECT_EQ(std::max(evenLevel, oddLevel), level);
+    EXPECT_EQ(std::min(evenLevel, oddLevel), level - 1);
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            for (int ch = 0; ch < 3; ++ch) wrong += shot.pixel(x, y)[ch] != ((x + ch) % 2 == 0 ? evenLevel : oddLevel);
+    EXPECT_EQ(wrong, 0);
 }
 
 struct SpeedCase {

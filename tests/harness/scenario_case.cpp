@@ -1,6 +1,7 @@
 #include "tests/harness/scenario_case.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/encoding.h"
 
@@ -93,18 +95,20 @@ std::vector<std::string> ScenarioResult::traceLines(const std::string& prefix) c
     return out;
 }
 
-ScenarioResult runScenario(const ScenarioCase& c) {
+RunningScenario startScenario(const ScenarioCase& c) {
     static int counter = 0;
     fs::path dir = caseRoot() / (safeName(c.name) + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(dir);
     ScenarioResult r;
-    r.gameDir = dir / "game";
+    r.gameDir = c.gameDir.empty() ? dir / "game" : c.gameDir;
     r.screenshotDir = dir / "shots";
-    fs::create_directories(r.gameDir);
     fs::create_directories(r.screenshotDir);
     fs::create_directories(dir / "run");
-    for (const auto& [name, content] : c.files)
-        writeFile(r.gameDir / name, isTextFile(name) ? toCp932(content) : content);
+    if (c.gameDir.empty()) {
+        fs::create_directories(r.gameDir);
+        for (const auto& [name, content] : c.files)
+            writeFile(r.gameDir / name, isTextFile(name) ? toCp932(content) : content);
+    }
     writeFile(dir / "input.txt", c.input);
 
     std::vector<std::string> args = {VELKORA_BINARY,    "--headless",
@@ -144,12 +148,30 @@ ScenarioResult runScenario(const ScenarioCase& c) {
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+    return RunningScenario(pid, dir, std::move(r));
+}
+
+RunningScenario::RunningScenario(int pid, fs::path dir, ScenarioResult result)
+    : pid_(pid), dir_(std::move(dir)), result_(std::move(result)) {}
+
+RunningScenario::RunningScenario(RunningScenario&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), dir_(std::move(other.dir_)), result_(std::move(other.result_)) {}
+
+RunningScenario::~RunningScenario() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid_, &status, 0);
+}
+
+ScenarioResult RunningScenario::finish() {
+    ScenarioResult r = std::move(result_);
+    int status = 0;
+    waitpid(std::exchange(pid_, -1), &status, 0);
     r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.stdoutText = slurp(dir / "stdout.txt");
-    r.stderrText = slurp(dir / "stderr.txt");
-    std::istringstream trace(slurp(dir / "trace.txt"));
+    r.stdoutText = slurp(dir_ / "stdout.txt");
+    r.stderrText = slurp(dir_ / "stderr.txt");
+    std::istringstream trace(slurp(dir_ / "trace.txt"));
     for (std::string line; std::getline(trace, line);) {
         r.traceTimed.push_back(line);
         auto sp = line.find(' ');
@@ -157,5 +179,7 @@ ScenarioResult runScenario(const ScenarioCase& c) {
     }
     return r;
 }
+
+ScenarioResult runScenario(const ScenarioCase& c) { return startScenario(c).finish(); }
 
 }  // namespace velk::testing

@@ -17,6 +17,9 @@ struct ScenarioCase {
     int maxTimeMs = 60000;
     std::vector<std::string> extraArgs;
     std::map<std::string, std::string> env;  // extra environment
+    // The game folder as given on the command line; empty: a new folder
+    // holding `files`.
+    std::filesystem::path gameDir;
 };
 
 struct ScenarioResult {
@@ -35,6 +38,26 @@ struct ScenarioResult {
 };
 
 ScenarioResult runScenario(const ScenarioCase& c);
+
+// A case whose program runs on while the test does something else.
+class RunningScenario {
+public:
+    RunningScenario(RunningScenario&& other) noexcept;
+    RunningScenario& operator=(RunningScenario&&) = delete;
+    // A program still running then is killed.
+    ~RunningScenario();
+    // Waits for the program's end and collects what it did.
+    ScenarioResult finish();
+
+private:
+    friend RunningScenario startScenario(const ScenarioCase& c);
+    RunningScenario(int pid, std::filesystem::path dir, ScenarioResult result);
+    int pid_;
+    std::filesystem::path dir_;
+    ScenarioResult result_;
+};
+
+RunningScenario startScenario(const ScenarioCase& c);
 
 // The stderr form of an error box: the title line, then the box's text.
 std::string errorBox(const std::string& title, const std::string& text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/encoding.h"
+
 namespace velk::platform {
 namespace {
 
@@ -211,6 +213,32 @@ TEST(MessageSource, ScreenshotAndWheelAndClose) {
     ASSERT_EQ(wheel.size(), 2u);  // the close follows at once: it needs no wait
     EXPECT_EQ(wheel[0].value, 240);
     EXPECT_EQ(wheel[1].kind, MessageKind::Close);
+}
+
+TEST(MessageSource, WindowMessagesNeedNoPlayerWait) {
+    MessageSource s(parse("message 1034\n"), true);
+    auto m = drain(s, 0);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, MessageKind::User);
+    EXPECT_EQ(m[0].value, 1034);
+    std::string error;
+    EXPECT_FALSE(parseInputScript("message\n", error).has_value());
+    EXPECT_FALSE(parseInputScript("message x\n", error).has_value());
+}
+
+TEST(MessageSource, ADialogTakesTypeAndEscapeAndPassesWaits) {
+    MessageSource s(parse("wait 30\ntype 花子\nclick\nkey escape\nwait 5\n"), true);
+    std::uint32_t clock = 100;
+    EXPECT_TRUE(s.nextAnswersDialog());
+    DialogResult typed = scriptedDialog(s, clock);
+    EXPECT_EQ(typed.kind, DialogResult::Kind::Ok);
+    EXPECT_EQ(typed.text, sj("花子"));
+    EXPECT_EQ(clock, 130u);  // the wait before the answer
+    EXPECT_FALSE(s.nextAnswersDialog());  // a click comes first
+    // The click cannot reach a modal dialog: dropped with a word.
+    EXPECT_EQ(scriptedDialog(s, clock).kind, DialogResult::Kind::Cancel);
+    EXPECT_NE(s.takeWarning().find("line 3"), std::string::npos);
+    EXPECT_EQ(scriptedDialog(s, clock).kind, DialogResult::Kind::Abandoned);
 }
 
 }  // namespace

@@ -108,5 +108,36 @@ TEST(WindowMenu, CaptionsLoseTheirMnemonicMarks) {
     }
 }
 
+TEST(WindowDriver, DriversWithoutAWindowOnlyWhenAskedFor) {
+    struct Case {
+        const char* driver;
+        const char* requested;  // SDL_VIDEODRIVER, empty when unset
+        bool window;
+    };
+    const Case cases[] = {
+        {"x11", "", true},
+        {"wayland", "", true},
+        {"x11", "x11", true},
+        // What SDL chooses by itself when the display stops answering.
+        {"offscreen", "", false},
+        {"dummy", "", false},
+        {"offscreen", "x11", false},
+        {"offscreen", "x11,wayland", false},
+        {"dummy", "offscreen", false},
+        // Asked for by the user: a run without a visible window is wanted.
+        {"offscreen", "offscreen", true},
+        {"dummy", "dummy", true},
+        {"offscreen", "OffScreen", true},
+        {"offscreen", "x11,offscreen", true},
+        {"dummy", "dummy,x11", true},
+        // A name only part of a list item does not count.
+        {"offscreen", "offscreen2", false},
+        {"dummy", "x11,dum", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(videoDriverGivesWindow(c.driver, c.requested), c.window) << c.driver << " / " << c.requested;
+}
+
 }  // namespace
 }  // namespace velk::platform

@@ -1,12 +1,16 @@
 // The shell end to end: start-up, the error box, the window's input rules,
 // menu commands and the command line.
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
@@ -62,25 +66,99 @@ TEST(ErrorBox, LongContextLinesAreCut) {
     EXPECT_NE(r.stderrText.find(">mov %1,1"), std::string::npos);
 }
 
-TEST(StartUp, SecondInstanceIsRefused) {
-    ScenarioCase c = game("second", "ひとこと@\n");
-    // Hold the lock the way a running engine does, in the case's own lock folder.
-    auto runDir = velk::testing::caseRoot() / "lock-holder";
-    std::filesystem::create_directories(runDir);
-    std::string lockFile = (runDir / ("velkora-" + std::to_string(getuid()) + ".lock")).string();
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    c.env["XDG_RUNTIME_DIR"] = runDir.string();
-    ScenarioResult r = runScenario(c);
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.stderrText, errorBox("起動エラー", "同時に二つ実行しないでください"));
-    EXPECT_TRUE(r.traceLines("text").empty());
-    flock(fd, LOCK_UN);
-    ::close(fd);
+// A game folder whose first run holds on just after it took the lock, until
+// `release`: its config.txt is a pipe, which the engine reads at its start
+// and whose opening waits for a writer.
+class HeldGame {
+public:
+    explicit HeldGame(const std::filesystem::path& folder) : pipe_(folder / "config.txt") {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "0.txt", std::ios::binary) << velk::testing::toCp932("*define\ngame\n*start\nひとこと@\n");
+        if (::mkfifo(pipe_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    }
+    HeldGame(const HeldGame&) = delete;
+    HeldGame& operator=(const HeldGame&) = delete;
+    ~HeldGame() { release(); }
 
-    ScenarioResult again = runScenario(c);
-    EXPECT_EQ(again.exitStatus, 0) << again.stderrText;
+    // True once the engine has opened the pipe (so it holds the lock); false
+    // when it has not after a minute.
+    bool waitUntilHeld() {
+        for (int i = 0; i < 6000 && writer_ < 0; ++i) {
+            writer_ = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return writer_ >= 0;
+    }
+    // An empty config file: the engine goes on. The pipe goes too, so that
+    // later runs of the game do not wait for it.
+    void release() {
+        if (writer_ >= 0) ::close(writer_);
+        writer_ = -1;
+        std::error_code ec;
+        std::filesystem::remove(pipe_, ec);
+    }
+
+private:
+    std::filesystem::path pipe_;
+    int writer_ = -1;
+};
+
+TEST(StartUp, OneGameFolderRunsOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        // The second start's game folder, from the running game's; empty: a game of its own.
+        fs::path (*folder)(const fs::path& held);
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the same folder", [](const fs::path& held) { return held; }, true},
+        {"the same folder through a link",
+         [](const fs::path& held) {
+             fs::path link = held.parent_path() / "link";
+             fs::create_directory_symlink(held, link);
+             return link;
+         },
+         true},
+        {"the same folder as dir/.", [](const fs::path& held) { return held / "."; }, true},
+        {"another game", [](const fs::path&) { return fs::path(); }, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Both runs share one lock folder, as two starts by one user do.
+        const fs::path root = velk::testing::caseRoot() / ("one-game-" + std::to_string(++n));
+        const fs::path locks = root / "locks";
+        fs::create_directories(locks);
+        HeldGame held(root / "held");
+        ScenarioCase first;
+        first.name = "first";
+        first.gameDir = root / "held";
+        first.env["XDG_RUNTIME_DIR"] = locks.string();
+        velk::testing::RunningScenario running = velk::testing::startScenario(first);
+        ASSERT_TRUE(held.waitUntilHeld()) << "the first run never reached its config file";
+
+        ScenarioCase second = game("second", "ひとこと@\n");
+        second.gameDir = k.folder(root / "held");
+        second.env["XDG_RUNTIME_DIR"] = locks.string();
+        ScenarioResult r = runScenario(second);
+        if (k.refused) {
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_EQ(r.stderrText, errorBox("起動エラー", "同時に二つ実行しないでください"));
+            EXPECT_TRUE(r.traceLines("text").empty());
+        } else {
+            EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+            EXPECT_TRUE(r.traced("text ひとこと@"));
+        }
+
+        held.release();
+        ScenarioResult firstResult = running.finish();
+        EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.stderrText;
+        EXPECT_TRUE(firstResult.traced("text ひとこと@"));
+        // The lock goes with the run that held it.
+        ScenarioResult again = runScenario(second);
+        EXPECT_EQ(again.exitStatus, 0) << again.stderrText;
+    }
 }
 
 TEST(StartUp, ColourDepth) {

@@ -82,9 +82,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "game");
-        auto cp932 = platform::utf8ToCp932(Scenario);
-        ASSERT_TRUE(cp932.has_value());
-        std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+        writeScenario(Scenario);
         run("xdotool mousemove 1000 700");
     }
 
@@ -93,16 +91,25 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
 
+    // Replaces the game's scenario.
+    void writeScenario(const std::string& utf8) {
+        auto cp932 = platform::utf8ToCp932(utf8);
+        ASSERT_TRUE(cp932.has_value());
+        std::ofstream(dir / "game" / "0.txt", std::ios::binary | std::ios::trunc) << *cp932;
+    }
+
     // Starts the engine with an input script (it shows the window as a
-    // demo: scripted actions and the real player's input both count).
-    void start(const std::string& input) {
-        std::ofstream(dir / "input.txt") << input;
+    // demo: scripted actions and the real player's input both count). Its
+    // stdout and stderr go to output.txt.
+    void start(const std::string& input, const std::vector<std::string>& env = {}) {
+        std::ofstream(dir / "input.txt", std::ios::trunc) << input;
+        fs::remove(dir / "trace.txt");
         std::vector<std::string> args = {VELKORA_BINARY,           "--input", (dir / "input.txt").string(),
                                          "--trace",                (dir / "trace.txt").string(),
                                          "--screenshot-dir",       dir.string(),
                                          "--max-time",             "60000",
                                          (dir / "game").string()};
-        ASSERT_TRUE(engine.start(std::move(args)));
+        ASSERT_TRUE(engine.start(std::move(args), env, dir / "output.txt"));
     }
 
     // Waits (at most 15 s) for a trace line that contains `text`.
@@ -171,6 +178,153 @@ TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     // The client point under the pointer is scaled back: (512, 384) is the middle.
     run("xdotool mousemove --sync 512 384 click 1");
     EXPECT_TRUE(traced("click 320 240"));
+}
+
+TEST_F(EngineWindowTest, AScreenshotDuringATransitionIsWhatTheDisplayShows) {
+    // Black, then green coming in as kind 2: column x takes the new picture
+    // at step x % 16, and each of the 16 steps lasts 3 s, so the display
+    // keeps a frame long enough to be read after the screenshot.
+    writeScenario(
+        "*define\n"
+        "game\n"
+        "*start\n"
+        "bg black,1\n"
+        "bg #00cc66,2,48000\n"
+        "click\n");
+    start("wait 4000\nscreenshot mid\nwait 60000\n");
+    ASSERT_TRUE(traced("effect 2 48000"));
+    ASSERT_TRUE(traced("screenshot"));
+    const ScreenShot shot = takeScreenShot();
+    auto bmp = readBitmap(dir / "mid.bmp");
+    ASSERT_TRUE(bmp.has_value());
+    ASSERT_EQ(bmp->width, 640);
+    ASSERT_EQ(bmp->height, 480);
+    const Rgb black{0, 0, 0}, green{0, 0xcc, 0x66};
+    int differing = 0, greenColumns = 0, blackColumns = 0;
+    for (int x = 0; x < 640; ++x) {
+        const Rgb top = bmp->at(x, 0);
+        greenColumns += top == green;
+        blackColumns += top == black;
+        for (int y = 0; y < 480; y += 7)
+            if (!near(shot.at(ClientX + x, ClientY + y), bmp->at(x, y), 2)) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    // Part way: some steps done, not all; every column one of the two.
+    EXPECT_GT(greenColumns, 0);
+    EXPECT_GT(blackColumns, 0);
+    EXPECT_EQ(greenColumns + blackColumns, 640);
+    EXPECT_EQ(greenColumns % 40, 0) << "whole steps of 40 columns";
+}
+
+TEST_F(EngineWindowTest, TheWholeScreenKeepsTheTransitionsFrame) {
+    // The picture is shown again after the switch: the frame of the
+    // transition the window showed, not the picture the transition started
+    // from.
+    writeScenario(
+        "*define\n"
+        "game\n"
+        "*start\n"
+        "bg black,1\n"
+        "bg #00cc66,2,48000\n"
+        "click\n");
+    start("wait 4000\nmenu 40002\nwait 60000\n");
+    ASSERT_TRUE(traced("menu 40002"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const ScreenShot shot = takeScreenShot();
+    int green = 0, black = 0;
+    for (int x = 0; x < 1024; ++x) {
+        const Rgb c = shot.at(x, 384);
+        green += near(c, {0, 0xcc, 0x66}, 8);
+        black += near(c, {0, 0, 0}, 8);
+    }
+    EXPECT_GT(green, 0);
+    EXPECT_GT(black, 0);
+}
+
+// The X server stops answering after its first K connections (the preloaded
+// library refuses the later ones). Each start shows its window, or says in
+// one line that it has none and runs headless; never does it run on silently
+// without a window.
+TEST_F(EngineWindowTest, EachStartShowsItsWindowOrSaysItHasNone) {
+    int shown = 0;
+    for (int k : {1, 2, 3}) {
+        SCOPED_TRACE("the display answers " + std::to_string(k) + " time(s)");
+        std::string asan = "verify_asan_link_order=0";
+        if (const char* a = std::getenv("ASAN_OPTIONS"); a != nullptr && *a != '\0') asan = std::string(a) + ":" + asan;
+        // Headless, the wait passes at once and the run ends at the click
+        // wait; in the window it outlasts the test.
+        start("wait 20000\n", {"LD_PRELOAD=" FAILING_DISPLAY_LIBRARY, "VELK_DISPLAY_OPENS=" + std::to_string(k),
+                               "ASAN_OPTIONS=" + asan});
+        const std::string findWindow = "xdotool search --onlyvisible --pid " + std::to_string(engine.pid());
+        bool window = false;
+        std::optional<int> status;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!window && !status && std::chrono::steady_clock::now() < end) {
+            window = run(findWindow);
+            if (!window) status = engine.exited();
+            if (!window && !status) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        int saidNone = 0;
+        std::istringstream output(readFile(dir / "output.txt"));
+        for (std::string line; std::getline(output, line);)
+            if (line.rfind("velkora: no window (", 0) == 0 && line.ends_with("); running headless")) ++saidNone;
+        if (window) {
+            ++shown;
+            EXPECT_EQ(saidNone, 0);
+            EXPECT_TRUE(traced("wait click"));
+        } else {
+            ASSERT_TRUE(status.has_value()) << "neither a window nor a word about it";
+            EXPECT_EQ(*status, 0) << readFile(dir / "output.txt");
+            EXPECT_EQ(saidNone, 1) << readFile(dir / "output.txt");
+        }
+        engine.stop();
+    }
+    // Guards the test itself: a display that never answers would prove little.
+    EXPECT_GT(shown, 0);
+}
+
+TEST_F(EngineWindowTest, ThePlayerTypesIntoTheInputDialog) {
+    auto cp932 = platform::utf8ToCp932(
+        "*define\ngame\n*start\nbg #3366cc,1\ninputstr $1,\"名前を入力してください\",8,0\ncaption $1\n@\n");
+    ASSERT_TRUE(cp932.has_value());
+    std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+    // The script has no answer for the dialog: the real one opens.
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait input"));
+    // Escape cannot cancel a dialog without a default text, and must not
+    // undo what was typed either. ASCII only: xdotool types other characters
+    // through a keymap it changes for each one, and the window may read the
+    // key after the change was undone.
+    for (const char* keys : {"type --delay 50 abc", "key BackSpace", "key Escape", "type --delay 50 de", "key Return"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run(std::string("xdotool ") + keys);
+    }
+    EXPECT_TRUE(traced("entered abde")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("title abde"));
+    EXPECT_TRUE(run("xdotool search --name '^abde$'"));  // the real window's title
+}
+
+TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
+    // One helper says "continue" and runs on while the game folder is there
+    // (20 s at most, past the 15 s the test waits for the text); the other ends
+    // without a word. Either lets the scenario go on.
+    std::ofstream(dir / "game" / "talk.sh")
+        << "#!/bin/sh\necho 1034 >&\"$VELKORA_WINDOW_FD\"\n"
+           "for i in $(seq 200); do [ -e 0.txt ] || exit 0; sleep 0.1; done\n";
+    std::ofstream(dir / "game" / "quiet.sh") << "#!/bin/sh\nexit 0\n";
+    for (const char* f : {"talk.sh", "quiet.sh"})
+        fs::permissions(dir / "game" / f, fs::perms::owner_exec, fs::perm_options::add);
+    auto cp932 = platform::utf8ToCp932(
+        "*define\ngame\n*start\nwinexec \".\\talk.sh\",1\nいち\nwinexec \".\\quiet.sh\",1\nに@\n");
+    ASSERT_TRUE(cp932.has_value());
+    std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+    start("wait 60000\n");
+    EXPECT_TRUE(traced("text いち")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("text に@")) << readFile(dir / "trace.txt");
+    std::ifstream trace(dir / "trace.txt");
+    int waits = 0;
+    for (std::string line; std::getline(trace, line);) waits += line.find("wait program") != std::string::npos;
+    EXPECT_EQ(waits, 2);
 }
 
 }  // namespace

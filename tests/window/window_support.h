@@ -1,6 +1,7 @@
 #pragma once
 // What the window tests share: the virtual display's picture, the input
 // tools, and test pictures.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,13 +29,38 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
     ~EngineProcess() { stop(); }
 
-    // `args` starts with the program itself.
-    bool start(std::vector<std::string> args) {
+    // `args` starts with the program itself; `env` entries (NAME=VALUE) are
+    // added to this process's environment, replacing any of the same name;
+    // stdout and stderr go to `output` when it is given.
+    bool start(std::vector<std::string> args, const std::vector<std::string>& env = {},
+               const std::filesystem::path& output = {}) {
         stop();
+        exitStatus_.reset();
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        return ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string kv = *e;
+            const std::string name = kv.substr(0, kv.find('=')) + '=';
+            bool replaced = false;
+            for (const std::string& mine : env) replaced = replaced || mine.rfind(name, 0) == 0;
+            if (!replaced) envStrings.push_back(std::move(kv));
+        }
+        envStrings.insert(envStrings.end(), env.begin(), env.end());
+        std::vector<char*> envp;
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = output.string();
+        if (!out.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        const bool started = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
     }
     void stop() {
         if (pid_ <= 0) return;
@@ -42,9 +69,21 @@ public:
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
     }
+    pid_t pid() const { return pid_; }
+    // The exit status once the program has ended by itself (128 + the signal
+    // when one ended it); nothing while it runs.
+    std::optional<int> exited() {
+        if (pid_ <= 0) return exitStatus_;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+        pid_ = -1;
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exitStatus_;
+    }
 
 private:
     pid_t pid_ = -1;
+    std::optional<int> exitStatus_;
 };
 
 // Waits (at most `seconds`) for a line of the file that contains `text`.

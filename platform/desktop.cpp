@@ -1,0 +1,250 @@
+#include "platform/desktop.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <utility>
+
+extern char** environ;
+
+namespace velk::platform {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+// The first descriptor after standard input, output and error.
+constexpr int kChildChannelFd = 3;
+
+bool number(std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::optional<LocalTime> parseFixedTime(std::string_view t) {
+    // YYYY-MM-DDTHH:MM:SS: 19 characters.
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    LocalTime lt;
+    if (!number(t.substr(0, 4), lt.year) || !number(t.substr(5, 2), lt.month) || !number(t.substr(8, 2), lt.day) ||
+        !number(t.substr(11, 2), lt.hour) || !number(t.substr(14, 2), lt.minute) || !number(t.substr(17, 2), lt.second))
+        return std::nullopt;
+    if (lt.month < 1 || lt.month > 12 || lt.day < 1 || lt.day > 31 || lt.hour > 23 || lt.minute > 59 || lt.second > 60)
+        return std::nullopt;
+    return lt;
+}
+
+LocalTime localTimeNow(const char* fixed) {
+    if (fixed != nullptr)
+        if (auto lt = parseFixedTime(fixed)) return *lt;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::vector<std::string> splitCommandLine(std::string_view line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) return args;
+    // The program name: no backslash rules, quotes only group.
+    std::string program;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && isBlank(c)) break;
+        program += c;
+    }
+    args.push_back(std::move(program));
+    for (;;) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        if (i >= line.size()) break;
+        std::string arg;
+        quoted = false;
+        while (i < line.size() && (quoted || !isBlank(line[i]))) {
+            char c = line[i];
+            if (c == '\\') {
+                std::size_t n = 0;
+                while (i < line.size() && line[i] == '\\') {
+                    ++n;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == '"') {
+                    arg.append(n / 2, '\\');
+                    if (n % 2 == 1) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(n, '\\');
+                }
+                continue;
+            }
+            if (c == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            arg += c;
+            ++i;
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
+                                        std::string_view key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string raw;
+    bool inSection = false;
+    while (std::getline(in, raw)) {
+        std::string_view line = trim(raw);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            std::size_t close = line.find(']');
+            inSection = close != std::string_view::npos && equalFolded(trim(line.substr(1, close - 1)), trim(section));
+            continue;
+        }
+        if (!inSection) continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos || !equalFolded(trim(line.substr(0, eq)), trim(key))) continue;
+        std::string_view value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
+                                  (value.front() == '\'' && value.back() == '\'')))
+            value = value.substr(1, value.size() - 2);
+        return std::string(value);
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path registryFile() {
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        base = std::filesystem::path(home) / ".config";
+    else
+        return {};
+    return base / "velkora" / "registry.ini";
+}
+
+ChildProgram::~ChildProgram() {
+    if (channel_ >= 0) ::close(channel_);
+}
+
+bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel) {
+    if (argv.empty() || argv[0].empty() || pid_ > 0) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    int fds[2] = {-1, -1};
+    std::vector<std::string> env;
+    if (withChannel) {
+        // The read end stays with us only; the write end is the child's.
+        if (::pipe(fds) != 0) return false;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        env.push_back(std::string(kWindowChannelVariable) + "=" + std::to_string(kChildChannelFd));
+    }
+    const std::string prefix = std::string(kWindowChannelVariable) + "=";
+    for (char** v = environ; v != nullptr && *v != nullptr; ++v)
+        if (std::string_view(*v).rfind(prefix, 0) != 0) env.emplace_back(*v);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    // The program gets the channel as descriptor 3 and none of the
+    // engine's other files (its window connection, the trace).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (withChannel) posix_spawn_file_actions_adddup2(&actions, fds[1], kChildChannelFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, withChannel ? kChildChannelFd + 1 : kChildChannelFd);
+    pid_t pid = -1;
+    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (withChannel) ::close(fds[1]);
+    if (rc != 0) {
+        if (withChannel) ::close(fds[0]);
+        return false;
+    }
+    pid_ = pid;
+    channel_ = withChannel ? fds[0] : -1;
+    return true;
+}
+
+void ChildProgram::readChannel() {
+    if (channel_ < 0) return;
+    char buf[256];
+    for (;;) {
+        ssize_t n = ::read(channel_, buf, sizeof buf);
+        if (n > 0) {
+            pending_.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0) {  // every writer has gone
+            ::close(channel_);
+            channel_ = -1;
+        }
+        break;
+    }
+    std::size_t lf;
+    while ((lf = pending_.find('\n')) != std::string::npos) {
+        int id = 0;
+        std::string_view line = trim(std::string_view(pending_).substr(0, lf));
+        if (number(line, id)) messages_.push_back(id);
+        pending_.erase(0, lf + 1);
+    }
+}
+
+std::vector<int> ChildProgram::takeMessages() {
+    readChannel();
+    return std::exchange(messages_, {});
+}
+
+bool ChildProgram::running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    if (r < 0 && errno == EINTR) return true;
+    pid_ = -1;
+    return false;
+}
+
+}  // namespace velk::platform

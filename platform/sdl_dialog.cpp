@@ -1,0 +1,107 @@
+#include "platform/sdl_dialog.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace velk::platform::sdldialog {
+namespace {
+
+// The classic dialog is laid out in dialog units of its 9-point face, whose
+// base units at 96 dpi are 6 x 12 pixels: a unit is 6/4 pixels across and
+// 12/8 down.
+constexpr int unitsToX(int du) { return (du * 6 + 2) / 4; }
+constexpr int unitsToY(int du) { return (du * 12 + 4) / 8; }
+
+// 20 points at 96 dpi: 20 * 96 / 72 = 26.7, to the nearest pixel.
+constexpr int kButtonMarginPx = 27;
+
+}  // namespace
+
+Layout layoutFor(int width, int height, int editWidth, int editHeight) {
+    Layout l;
+    // 227 x 53 units; prompt at (7, 7) 213 x 13; edit box at (7, 26)
+    // 153 x 17; button at (180, 25) 40 x 20.
+    l.width = unitsToX(227);
+    l.height = unitsToY(53);
+    l.promptX = unitsToX(7);
+    l.promptY = unitsToY(7);
+    l.promptWidth = unitsToX(213);
+    l.editX = unitsToX(7);
+    l.editY = unitsToY(26);
+    l.editWidth = unitsToX(153);
+    l.editHeight = unitsToY(17);
+    l.buttonX = unitsToX(180);
+    l.buttonY = unitsToY(25);
+    l.buttonWidth = unitsToX(40);
+    l.buttonHeight = unitsToY(20);
+    if (width <= 0 && height <= 0 && editWidth <= 0 && editHeight <= 0) return l;
+    if (width > 0) l.width = width;
+    if (height > 0) l.height = height;
+    if (editWidth > 0) l.editWidth = editWidth;
+    if (editHeight > 0) l.editHeight = editHeight;
+    // The button goes to the right edge, level with the edit box.
+    l.buttonWidth += 1;
+    l.buttonX = l.width - l.buttonWidth - kButtonMarginPx;
+    l.buttonY = l.editY;
+    l.buttonHeight = l.editHeight;
+    return l;
+}
+
+void draw(DialogView& v, int windowWidth, int windowHeight) {
+    const Layout& l = v.layout;
+    const float titleHeight = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
+    const ImVec2 size(static_cast<float>(l.width), static_cast<float>(l.height) + titleHeight);
+    ImGui::SetNextWindowSize(size);
+    ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, (static_cast<float>(windowWidth) - size.x) / 2),
+                                   std::max(0.0f, (static_cast<float>(windowHeight) - size.y) / 2)));
+    const std::string id = v.caption + "###velkdialog";
+    if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    if (ImGui::BeginPopupModal(id.c_str(), nullptr, flags)) {
+        auto at = [&](int x, int y) { ImGui::SetCursorPos(ImVec2(static_cast<float>(x), titleHeight + static_cast<float>(y))); };
+        at(l.promptX, l.promptY);
+        ImGui::PushTextWrapPos(static_cast<float>(l.promptX + l.promptWidth));
+        ImGui::TextUnformatted(v.prompt.c_str());
+        ImGui::PopTextWrapPos();
+        if (v.hasEntry) {
+            at(l.editX, l.editY);
+            const float padY = std::max(0.0f, (static_cast<float>(l.editHeight) - ImGui::GetFontSize()) / 2);
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, padY));
+            ImGui::SetNextItemWidth(static_cast<float>(l.editWidth));
+            if (v.focusEntry) {
+                ImGui::SetKeyboardFocusHere();
+                v.focusEntry = false;
+            }
+            if (ImGui::InputText("##entry", v.entry.data(), v.entry.size(), ImGuiInputTextFlags_EnterReturnsTrue))
+                v.ok = true;
+            ImGui::PopStyleVar();
+            const ImVec2 min = ImGui::GetItemRectMin();
+            const ImVec2 max = ImGui::GetItemRectMax();
+            v.entryScreenX = static_cast<int>(min.x);
+            v.entryScreenY = static_cast<int>(min.y);
+            v.entryScreenW = static_cast<int>(max.x - min.x);
+            v.entryScreenH = static_cast<int>(max.y - min.y);
+            if (!v.composition.empty()) {
+                // What the input method composes, underlined after the text.
+                const float textW = ImGui::CalcTextSize(v.entry.data()).x;
+                const ImVec2 p(min.x + ImGui::GetStyle().FramePadding.x + textW, min.y + padY);
+                ImDrawList* draw = ImGui::GetWindowDrawList();
+                const ImVec2 compW = ImGui::CalcTextSize(v.composition.c_str());
+                draw->AddRectFilled(p, ImVec2(p.x + compW.x, p.y + compW.y), IM_COL32(255, 255, 224, 255));
+                draw->AddText(p, IM_COL32(0, 0, 0, 255), v.composition.c_str());
+                draw->AddLine(ImVec2(p.x, p.y + compW.y), ImVec2(p.x + compW.x, p.y + compW.y), IM_COL32(0, 0, 0, 255));
+            }
+        }
+        at(l.buttonX, l.buttonY);
+        if (ImGui::Button(v.button.c_str(), ImVec2(static_cast<float>(l.buttonWidth), static_cast<float>(l.buttonHeight))))
+            v.ok = true;
+        if (v.closing) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleVar();
+}
+
+}  // namespace velk::platform::sdldialog

@@ -1,0 +1,42 @@
+#pragma once
+// The modal text-entry dialog and the one-button notice, drawn with Dear
+// ImGui in the same frames as the menu bar.
+#include <array>
+#include <string>
+
+namespace velk::platform::sdldialog {
+
+struct Layout {
+    int width = 0;  // client area of the dialog
+    int height = 0;
+    int promptX = 0, promptY = 0, promptWidth = 0;
+    int editX = 0, editY = 0, editWidth = 0, editHeight = 0;
+    int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
+};
+
+// The dialog's own layout, or the one for custom sizes (pixels; 0 keeps the
+// dialog's own).
+Layout layoutFor(int width, int height, int editWidth, int editHeight);
+
+// What one frame of the dialog works on; texts UTF-8.
+struct DialogView {
+    std::string caption;
+    std::string prompt;
+    std::string button;
+    // 255 cp932 bytes are at most 255 characters, each at most 3 UTF-8
+    // bytes, plus the terminator: 766.
+    std::array<char, 768> entry{};
+    std::string composition;  // the input method's text being composed
+    Layout layout;
+    bool focusEntry = true;
+    bool hasEntry = true;  // false: a notice, only the text and the button
+    bool ok = false;       // the button or Enter
+    bool closing = false;  // this frame closes the dialog
+    // Where the entry box was drawn (window pixels), for the input method.
+    int entryScreenX = 0, entryScreenY = 0, entryScreenW = 0, entryScreenH = 0;
+};
+
+// Draws the dialog centred in a window of the given size.
+void draw(DialogView& view, int windowWidth, int windowHeight);
+
+}  // namespace velk::platform::sdldialog

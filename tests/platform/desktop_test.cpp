@@ -1,0 +1,124 @@
+// The desktop services: command lines split as the games expect, ini values,
+// the fixed clock, and a started program's channel to the engine.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "platform/desktop.h"
+#include "platform/files.h"
+
+using namespace velk::platform;
+
+namespace {
+
+TEST(CommandLine, SplitsByTheClassicRules) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"setup.exe /q", {"setup.exe", "/q"}},
+        {"  tool   a\tb  ", {"tool", "a", "b"}},
+        {"\"C:\\Program Files\\x.exe\" arg", {"C:\\Program Files\\x.exe", "arg"}},
+        {"p \"a b\" c", {"p", "a b", "c"}},
+        {"p a\\\\b", {"p", "a\\\\b"}},           // backslashes without a quote stay
+        {"p a\\\"b", {"p", "a\"b"}},             // 2n+1 before a quote: n and a literal quote
+        {"p \"a\\\\\" b", {"p", "a\\", "b"}},    // 2n before a quote: n, and the quote closes
+        {"p \"a\"\"b\"", {"p", "a\"b"}},         // "" inside quotes is a quote
+        {"p \"\"", {"p", ""}},                   // an empty argument
+        {"p ; rm -rf x", {"p", ";", "rm", "-rf", "x"}},  // no shell: only words
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << c.line;
+}
+
+TEST(IniFile, ReadsAsTheProfileReaderDoes) {
+    velk::platform::TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    const auto file = folder.path() / "a.ini";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "top=0\r\n[First]\r\nKey = spaced value \r\n; note=1\r\nquoted=\"q v\"\r\n[Second]\r\nkey=two\r\n"
+            << "long=" << std::string(300, 'x') << "\r\n";
+    }
+    struct Case {
+        std::string section, key;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"first", "KEY", "spaced value"},
+        {"First", "quoted", "q v"},
+        {"Second", "key", "two"},
+        {"First", "note", std::nullopt},   // a comment line
+        {"First", "top", std::nullopt},    // outside any section
+        {"Third", "key", std::nullopt},
+        {"Second", "long", std::string(300, 'x')},  // the caller decides how much it keeps
+    };
+    for (const Case& c : cases) EXPECT_EQ(readIniValue(file, c.section, c.key), c.value) << c.section << c.key;
+    EXPECT_EQ(readIniValue(folder.path() / "none.ini", "First", "Key"), std::nullopt);
+}
+
+TEST(FixedClock, TakesOnlyWellFormedTimes) {
+    auto t = parseFixedTime("2026-03-03T07:08:09");
+    ASSERT_TRUE(t);
+    EXPECT_EQ((std::array{t->year, t->month, t->day, t->hour, t->minute, t->second}),
+              (std::array{2026, 3, 3, 7, 8, 9}));
+    for (const char* bad : {"2026-13-01T00:00:00", "2026-03-03 07:08:09", "2026-3-3T7:8:9", "", "2026-03-03T24:00:00"})
+        EXPECT_FALSE(parseFixedTime(bad)) << bad;
+}
+
+// These start /bin/sh as a stand-in for a game's helper program.
+TEST(ChildProgram, ReadsWindowMessagesAndSeesTheEnd) {
+    ChildProgram child;
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "echo 1034 >&$VELKORA_WINDOW_FD; echo junk >&$VELKORA_WINDOW_FD; "
+                                              "echo 1044 >&$VELKORA_WINDOW_FD"},
+                            true));
+    std::vector<int> seen;
+    // Until it has ended and everything it said was read; no timing involved.
+    while (child.running()) {
+        for (int m : child.takeMessages()) seen.push_back(m);
+        std::this_thread::yield();
+    }
+    for (int m : child.takeMessages()) seen.push_back(m);
+    EXPECT_EQ(seen, (std::vector<int>{1034, 1044}));
+}
+
+TEST(ChildProgram, InheritsOnlyTheChannel) {
+    velk::platform::TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    // A descriptor of ours that is not closed on exec, away from the
+    // channel's 3.
+    FILE* held = std::fopen((folder.path() / "held").c_str(), "w");
+    ASSERT_NE(held, nullptr);
+    const int high = ::fcntl(fileno(held), F_DUPFD, 20);
+    ASSERT_GE(high, 20);
+    const std::string fd = std::to_string(high);
+    ChildProgram child;
+    // 1: the program could use our file; 2: it could not.
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "if [ -e /proc/$$/fd/" + fd + " ]; then echo 1; else echo 2; fi >&$VELKORA_WINDOW_FD"},
+                            true));
+    std::vector<int> seen;
+    while (child.running()) {
+        for (int m : child.takeMessages()) seen.push_back(m);
+        std::this_thread::yield();
+    }
+    for (int m : child.takeMessages()) seen.push_back(m);
+    ::close(high);
+    std::fclose(held);
+    EXPECT_EQ(seen, std::vector<int>{2});
+}
+
+TEST(ChildProgram, ProgramsThatCannotStartAreRefused) {
+    ChildProgram missing;
+    EXPECT_FALSE(missing.start({"velkora-no-such-program"}, true));
+    EXPECT_FALSE(missing.running());
+    ChildProgram empty;
+    EXPECT_FALSE(empty.start({}, true));
+}
+
+}  // namespace
