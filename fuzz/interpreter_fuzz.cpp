@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/shell/engine.h"
 #include "fuzz/fuzz_support.h"
@@ -53,6 +55,22 @@ public:
     void setCursorImage(const velk::platform::CursorImage* image) override { inner_->setCursorImage(image); }
     bool isKeyHeld(velk::platform::Key key) override { return inner_->isKeyHeld(key); }
     bool isForeground() override { return inner_->isForeground(); }
+    velk::platform::PictureView presented() const override { return inner_->presented(); }
+    void repaint() override { inner_->repaint(); }
+    velk::platform::LocalTime localTime() override { return inner_->localTime(); }
+    velk::platform::DialogResult inputDialog(const velk::platform::InputDialog& dialog) override {
+        return inner_->inputDialog(dialog);
+    }
+    void notice(std::string_view text, std::string_view button) override { inner_->notice(text, button); }
+    void pointerPosition(int& x, int& y) override { inner_->pointerPosition(x, y); }
+    void warpPointer(int x, int y) override { inner_->warpPointer(x, y); }
+    void minimizeWindow() override { inner_->minimizeWindow(); }
+    // The headless backend starts nothing; neither does a fuzzed scenario.
+    void openWithDesktop(std::string_view target) override { inner_->openWithDesktop(target); }
+    bool startProgram(const std::vector<std::string>& argv, bool wait) override {
+        return inner_->startProgram(argv, wait);
+    }
+    bool programRunning() override { return inner_->programRunning(); }
 
 private:
     std::unique_ptr<velk::platform::Backend> inner_;
