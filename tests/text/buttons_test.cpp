@@ -243,6 +243,36 @@ TEST(ButtonsOnScreen, AnImageButtonShowsItsPieceOfTheBaseImageOnlyWhileHighlight
     EXPECT_EQ(countWrong(screenshot(r, "off"), [](int, int) { return kBack; }, "normal"), 0);
 }
 
+TEST(ButtonsOnScreen, BltCopiesFromTheBaseImageThatBtndefKeeps) {
+    // blt puts the piece (10, 5) 40x20 of the base image at (100, 50) when
+    // btndef left a base image. The first click ends a click or a button
+    // wait; the screenshot is taken at the second.
+    const struct {
+        std::string btndef;
+        bool drawn;
+        bool chosen = false;  // button 1's highlight stays at 0..9 x 0..9
+    } cases[] = {
+        {"btndef \"base.bmp\"\nclick\n", true},
+        {"btndef \"base.bmp\"\nbtndef clear\nclick\n", true},  // clear keeps the image
+        {"btndef \"base.bmp\"\nbtndef \"\"\nclick\n", false},  // "" releases it
+        {"btndef \"base.bmp\"\nbtn 1,0,0,10,10,0,0\nbtnwait %0\n", false, true},  // so does a button chosen
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(withPictures(game("blt", "bg \"bg.bmp\",1\n" + c.btndef + "blt 100,50,40,20,10,5\nclick\nend\n",
+                                                         "click 5 5\nwait 100\nscreenshot blt\nclick\n")));
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        EXPECT_EQ(countWrong(screenshot(r, "blt"),
+                             [&](int x, int y) {
+                                 if (c.drawn && x >= 100 && x < 140 && y >= 50 && y < 70)
+                                     return Rgb{(x - 90) * 4, (y - 45) * 4, 255};
+                                 if (c.chosen && x < 10 && y < 10) return Rgb{x * 4, y * 4, 255};
+                                 return kBack;
+                             },
+                             c.btndef),
+                  0);
+    }
+}
+
 TEST(ButtonsOnScreen, ASpriteButtonShowsItsSecondCellUnderThePointer) {
     ScenarioResult r = runScenario(withPictures(game(
         "spbtn-cell", "bg \"bg.bmp\",1\nlsp 5,\":c/2,0,3;two.bmp\",200,100\nspbtn 5,1\nbtnwait %0\nend\n",
