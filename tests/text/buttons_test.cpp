@@ -135,6 +135,45 @@ TEST(Buttons, BtnwaitEmptiesTheListAfterAButtonAndBtnwait2KeepsIt) {
     EXPECT_TRUE(str.traced("text ４@")) << str.stderrText;
 }
 
+TEST(Buttons, ChoiceTextButtonsTurnThePageUnlessTheWaitIsAChoiceWait) {
+    // The custom choice "はい" as a button at (100, 200); the page holds
+    // "あいう" while the wait runs.
+    const struct {
+        std::string wait;
+        std::string page;
+    } cases[] = {
+        {"btnwait", ""},
+        {"textbtnwait", ""},
+        {"selectbtnwait", "あいう"},
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(game("cselbtn-page",
+                                            "csel \"はい\",*a\n*customsel\nあいう\ncselbtn 0,7,100,200\n" + c.wait +
+                                                " %0\ngettext $1\n$1@\nend\n*a\nend\n",
+                                            "click 110 210\nclick\n"));
+        EXPECT_EQ(results(r), std::vector<std::string>{"7"}) << c.wait;
+        EXPECT_TRUE(r.traced("text " + c.page + "@")) << c.wait << "\n" << r.stderrText;
+    }
+}
+
+TEST(Buttons, SkippingAndCtrlEndOnlyATextButtonWait) {
+    const struct {
+        std::string wait;
+        std::string input;
+        std::string result;
+    } cases[] = {
+        {"textbtnwait", "key n\n", "0"},  // the skip key
+        {"textbtnwait", "hold ctrl\n", "0"},
+        // The first right click only ends skip mode.
+        {"btnwait", "key n\nrclick\nrclick\n", "-1"},
+        {"btnwait", "hold ctrl\nrclick\n", "-1"},
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(game("textbtnwait", "btn 1,0,0,10,10,0,0\n" + c.wait + " %0\nend\n", c.input));
+        EXPECT_EQ(results(r), std::vector<std::string>{c.result}) << c.wait << " " << c.input;
+    }
+}
+
 TEST(Buttons, TimeLimitsRunInEngineTime) {
     // No click comes for 5 s: the 3000 ms limit ends the wait.
     const struct {
