@@ -233,7 +233,9 @@ bool autoEnds(Engine& e, std::uint32_t start) {
     return e.input.skipMode;
 }
 
-std::int32_t runButtonWait(Engine& e, bool textWait, bool choiceWait) {
+}  // namespace
+
+std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
     ButtonState& bs = e.text.buttons;
     const ButtonSettings& set = bs.settings;
     if (!bs.keepTextWindow && !textWait && !choiceWait) hideTextWindow(e);
@@ -379,6 +381,8 @@ std::int32_t runButtonWait(Engine& e, bool textWait, bool choiceWait) {
     bs.lastWaitMs = set.timeoutMs;
     return code(bs.useWheel ? ButtonCode::TimeoutWithWheel : ButtonCode::WheelAwayOrTimeout);
 }
+
+namespace {
 
 // --- commands ---
 
@@ -716,8 +720,6 @@ void drawUnderline(Engine& e, const Rect& r) {
 }
 
 }  // namespace
-
-std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) { return runButtonWait(e, textWait, choiceWait); }
 
 std::int32_t linkWait(Engine& e) {
     e.input.pending.leftClick = e.input.pending.rightClick = false;
