@@ -59,6 +59,7 @@ void appendFullWidthNumber(SegmentBuilder& out, std::int32_t value) {
 void endDefineBlock(Engine& e, bool) {
     e.script.defineEnded = true;
     text::applyDefaultFace(e);
+    text::loadLookbackMarks(e);
     shell::prepareMenuAfterDefine(e);
 }
 

@@ -91,6 +91,7 @@ struct WindowInput {
     int clickY = 0;
     int mouseX = 0;
     int mouseY = 0;
+    bool leftButtonDown = false;  // between a press and its release
     int wheelDelta = 0;
     int lastChar = 0;
     bool menuHidden = false;      // full screen: the menu bar is hidden

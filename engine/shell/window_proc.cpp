@@ -328,12 +328,14 @@ void windowProcedure(Engine& e, const Message& m) {
             break;
         case MessageKind::LButtonDown:
         case MessageKind::RButtonDown:
+            if (m.kind == MessageKind::LButtonDown) e.input.leftButtonDown = true;
             e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
             e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
             break;
         case MessageKind::LButtonUp:
         case MessageKind::RButtonUp: {
             bool left = m.kind == MessageKind::LButtonUp;
+            if (left) e.input.leftButtonDown = false;
             e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
             e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
             // A click in auto or skip mode only ends those modes.

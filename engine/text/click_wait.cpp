@@ -360,7 +360,7 @@ WaitEnd clickWait(Engine& e) {
         if (!e.input.autoClick && e.input.skipMode) break;
         shell::waitingForPlayer(e, kind);
         shell::sleepMs(e, 0);
-        shell::pumpMessages(e);
+        const bool dispatched = shell::pumpMessages(e);
         if (!e.input.autoClick) {
             if (e.input.pending.leftClick) {
                 e.input.pending.leftClick = false;
@@ -371,6 +371,9 @@ WaitEnd clickWait(Engine& e) {
             // Escape is taken and the wait goes on.
             takeRightClickOrEscape(e);
         }
+        if (dispatched && e.shell.messageId == MessageKind::Wheel && e.input.wheelDelta > 0 && showTextLog(e) &&
+            cursor.drawn)
+            drawCursor(e, cursor, cursorOf(e, waits.cursorKind).image);
         graphics::animateCells(e);
         animateCursor(e, cursor);
     }

@@ -449,8 +449,12 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                     return highlighted;
                 }
             }
-            // The text log and the right-click menu join here; until then
-            // the right click cancels only a menu-mode list.
+            if (id == platform::MessageKind::Wheel && e.input.wheelDelta > 0) {
+                e.text.waits.interruptedKind = InterruptedWait::Selection;
+                showTextLog(e);
+            }
+            // The right-click menu joins here; until then the right click
+            // cancels only a menu-mode list.
             if (takeRightClickOrEscape(e)) {
                 drawOne(e, l, texts, highlighted, off);
                 highlighted = -1;

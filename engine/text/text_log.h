@@ -3,7 +3,13 @@
 // markers of the last pages.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "engine/script/dispatcher.h"
+#include "picture/surface.h"
 
 namespace velk {
 struct Engine;
@@ -22,6 +28,21 @@ struct TextLog {
     bool loggingOn = true;
 };
 
+// The viewer's look; every boot starts from these.
+struct LookbackSettings {
+    std::uint32_t color = 0xFFFF40;  // 0xRRGGBB
+    // The page marks: up on, up off, down on, down off.
+    std::array<picture::Surface, 4> marks;
+    bool marksGiven = false;  // lookbackbutton in the define block
+    // Sprite marks instead of the images: cell 0 off, cell 1 on.
+    std::optional<int> upSprite;
+    std::optional<int> downSprite;
+    std::string pageSound;
+    // While the viewer shows a page the text layer stays out of the
+    // composition: the window shows only the viewer's page.
+    bool viewerActive = false;
+};
+
 // Each does nothing while logging is off. A unit or line end that would pass
 // the end of the buffer is dropped.
 void logUnit(Engine& e, std::string_view unit);
@@ -31,7 +52,16 @@ void logPageBreak(Engine& e);
 void flushTextLog(Engine& e);
 // The bytes written so far.
 std::string_view textLogContents(const Engine& e);
-// The text log viewer: 0 when there was nothing to show, 1 otherwise.
+// Page n counted back from the end (0: the current page), without its
+// markers; nothing when the log holds no such page.
+std::optional<std::string_view> textLogPage(const Engine& e, int n);
+// The text log viewer: 0 when there was nothing to show (or a restart cut
+// it short), 1 otherwise.
 int showTextLog(Engine& e);
+// The end of the define block: the default page marks unless the block gave
+// its own.
+void loadLookbackMarks(Engine& e);
+
+std::span<const script::CommandEntry> textLogCommands();
 
 }  // namespace velk::text

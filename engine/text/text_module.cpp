@@ -4,6 +4,7 @@
 
 #include "engine/script/labels.h"
 #include "engine/shell/engine.h"
+#include "engine/text/buttons.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
@@ -14,7 +15,7 @@ namespace velk::text {
 std::span<const script::CommandEntry> textCommands() {
     static const std::vector<script::CommandEntry> all = [] {
         std::vector<script::CommandEntry> v;
-        for (auto part : {textWindowCommands(), waitCommands(), selectionCommands()})
+        for (auto part : {textWindowCommands(), waitCommands(), selectionCommands(), buttonCommands(), textLogCommands()})
             v.insert(v.end(), part.begin(), part.end());
         return v;
     }();
@@ -37,6 +38,8 @@ void resetTextBoot(Engine& e) {
 
     t.choiceSettings = {};
     t.choices = {};
+    resetButtonsBoot(e);
+    t.lookback = {};
 }
 
 void resetTextRun(Engine& e) {

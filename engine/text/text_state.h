@@ -1,6 +1,7 @@
 #pragma once
 // The text module's state: the text window and its layer, the waits, the
 // choices and the text log.
+#include "engine/text/buttons.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
@@ -22,6 +23,8 @@ struct TextState {
     // The tinted screen of a menu-mode list: a choice redrawn starts from it.
     picture::Surface menuBackdrop;
     TextLog log;
+    LookbackSettings lookback;
+    ButtonState buttons;
 };
 
 }  // namespace velk::text

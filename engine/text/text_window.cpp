@@ -392,7 +392,8 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
         }
         tw.shown = true;
     }
-    if (tw.textMode != 1) return;
+    // The text log viewer draws its page over the bare window.
+    if (tw.textMode != 1 || e.text.lookback.viewerActive) return;
     CoverageMap& coverage = e.text.coverage;
     for (int y = a.top; y <= a.bottom; ++y) {
         for (int x = a.left; x <= a.right; ++x) {

@@ -132,6 +132,17 @@ TEST_F(EngineWindowTest, AClickAtAClientPointReachesTheEngineThere) {
     EXPECT_TRUE(traced("click 639 479"));
 }
 
+TEST_F(EngineWindowTest, AClickOnAButtonReturnsItsNumber) {
+    // Button 3 covers 100..149 x 100..149; the wait answers every click.
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\nbtn 3,100,100,50,50,0,0\n*l\nbtnwait2 %0\ngoto *l\n");
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait button"));
+    clickClient(99, 99);
+    EXPECT_TRUE(traced("button 0"));
+    clickClient(100, 100);
+    EXPECT_TRUE(traced("button 3"));
+}
+
 TEST_F(EngineWindowTest, TheScreenShowsTheEnginesPicture) {
     // The engine's own picture at the wait, then the display's.
     start("wait 2500\nscreenshot atwait\nwait 60000\n");
