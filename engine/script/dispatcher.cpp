@@ -20,6 +20,7 @@
 #include "engine/shell/shell_commands.h"
 #include "engine/text/input_dialog.h"
 #include "engine/text/text_module.h"
+#include "engine/video/video.h"
 
 namespace velk::script {
 
@@ -50,7 +51,8 @@ const CommandTable& commandTable() {
         for (std::span<const CommandEntry> moduleCommands :
              {controlFlowCommands(), variableCommands(), interpreterCommands(), systemCommands(), shell::shellCommands(),
               archiveCommands(), text::textCommands(), text::inputCommands(), graphics::imageCommands(), graphics::sceneCommands(),
-              graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands()})
+              graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands(),
+              video::videoCommands()})
             t.add(moduleCommands);
         return t;
     }();

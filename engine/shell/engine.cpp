@@ -54,6 +54,7 @@ void resetBoot(Engine& e) {
     graphics::resetGraphicsBoot(e);
     text::resetTextBoot(e);
     sound::resetSoundBoot(e);
+    video::resetVideoBoot(e);
     save::resetSaveBoot(e);
     e.input.pending = {};
     // The menu bar outlives boot cycles: a scenario's own menu stays.
@@ -67,6 +68,7 @@ void resetRun(Engine& e) {
     graphics::resetGraphicsRun(e);
     text::resetTextRun(e);
     sound::resetSoundRun(e);
+    video::resetVideoRun(e);
     save::resetSaveRun(e);
     script::clearLocalVariables(e);
 }

@@ -18,6 +18,7 @@
 #include "engine/shell/shell_state.h"
 #include "engine/sound/sound.h"
 #include "engine/text/text_state.h"
+#include "engine/video/video.h"
 #include "platform/platform.h"
 
 namespace velk {
@@ -36,6 +37,7 @@ struct Engine {
     graphics::ScreenExtras extras; // bars, numbers, the cursor, the blt base image
     text::TextState text;         // text window, waits, choices, text log
     sound::SoundState sound;      // music, waves, channels, CD, volumes
+    video::VideoState video;      // the movie playing
     save::SaveState save;         // save point, slots, persistent files, right-click menu
 };
 
