@@ -83,6 +83,12 @@ public:
     void warpPointer(int x, int y) override { source_.movePointer(x, y); }
     void minimizeWindow() override {}
 
+    // No device: the engine's clock pulls the mixer and the sound goes
+    // nowhere (or to --audio-out).
+    bool openAudio() override { return false; }
+    void queueAudio(const std::int16_t*, std::size_t) override {}
+    std::size_t queuedAudioFrames() override { return 0; }
+
     void openWithDesktop(std::string_view) override {}
     bool startProgram(const std::vector<std::string>&, bool) override { return true; }
     // Nothing was started: the input script's `message` actions answer, and

@@ -254,6 +254,15 @@ public:
 
     virtual void minimizeWindow() = 0;
 
+    // Sound output: 44.1 kHz, two channels, signed 16-bit samples
+    // interleaved. The engine mixes on its own thread and queues what it
+    // mixed; the device plays it behind by what is queued. False when there
+    // is no device (always headless): the engine then mixes to nothing.
+    virtual bool openAudio() = 0;
+    virtual void queueAudio(const std::int16_t* samples, std::size_t frames) = 0;
+    // Frames queued and not played yet.
+    virtual std::size_t queuedAudioFrames() = 0;
+
     // Other programs. The headless backend starts nothing (a test run never
     // launches anything); the engine traces what would have started.
     // Opens a document, folder or address with the desktop's handler (UTF-8).

@@ -147,6 +147,10 @@ public:
     }
 
     ~SdlBackend() override {
+        if (audio_ != 0) {
+            SDL_CloseAudioDevice(audio_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         if (menuReady_) sdlmenu::shutdown();
         cursor_.reset();
         texture_.reset();
@@ -396,6 +400,32 @@ public:
         SDL_MinimizeWindow(window_.get());
     }
 
+    bool openAudio() override {
+        if (audio_ != 0) return true;
+        if (audioTried_) return false;
+        audioTried_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        // 1024 frames (23 ms) a device period: short against the engine's
+        // lead, long enough for a loaded desktop.
+        want.samples = 1024;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audio_ == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(audio_, 0);
+        return true;
+    }
+    void queueAudio(const std::int16_t* samples, std::size_t frames) override {
+        // 4 bytes a frame: two 16-bit samples.
+        if (audio_ != 0) SDL_QueueAudio(audio_, samples, static_cast<Uint32>(frames * 4));
+    }
+    std::size_t queuedAudioFrames() override { return audio_ == 0 ? 0 : SDL_GetQueuedAudioSize(audio_) / 4; }
+
     void openWithDesktop(std::string_view target) override {
         auto child = std::make_unique<ChildProgram>();
         if (child->start({"xdg-open", std::string(target)}, false)) detached_.push_back(std::move(child));
@@ -421,6 +451,8 @@ public:
     }
 
 private:
+    SDL_AudioDeviceID audio_ = 0;  // 0: no device (yet)
+    bool audioTried_ = false;
     enum class Modal { Done, Cancelled, Unavailable };
 
     // Runs the dialog's own frames until its button (or Enter), or, when
