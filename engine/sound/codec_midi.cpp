@@ -24,6 +24,9 @@ struct PlayerCloser {
 // found within 64 frames (1.5 ms).
 constexpr std::size_t kRenderFrames = 64;
 
+// Two seconds at the output rate.
+constexpr std::size_t kLongestTailFrames = 2 * kOutputRate;
+
 void quiet(int, const char*, void*) {}
 
 class MidiStream final : public SoundStream {
@@ -50,11 +53,13 @@ public:
 
     std::size_t read(float* out, std::size_t frames) override {
         std::size_t done = 0;
-        while (done < frames && fluid_player_get_status(player_.get()) == FLUID_PLAYER_PLAYING) {
+        while (done < frames && !ended()) {
             const std::size_t n = std::min(kRenderFrames, frames - done);
             float* o = out + done * 2;
             fluid_synth_write_float(synth_.get(), static_cast<int>(n), o, 0, 2, o, 1, 2);
             done += n;
+            if (fluid_player_get_current_tick(player_.get()) >= fluid_player_get_total_ticks(player_.get()))
+                tailFrames_ += n;
         }
         return done;
     }
@@ -65,7 +70,16 @@ public:
     }
 
 private:
+    // The piece ends after its last event, once its notes have died away
+    // (at most two seconds of release).
+    bool ended() const {
+        if (fluid_player_get_status(player_.get()) != FLUID_PLAYER_PLAYING) return true;
+        if (tailFrames_ == 0) return false;
+        return fluid_synth_get_active_voice_count(synth_.get()) == 0 || tailFrames_ >= kLongestTailFrames;
+    }
+
     bool start() {
+        tailFrames_ = 0;
         player_.reset();
         player_.reset(new_fluid_player(synth_.get()));
         if (!player_) return false;
@@ -78,6 +92,7 @@ private:
     std::unique_ptr<fluid_settings_t, SettingsCloser> settings_;
     std::unique_ptr<fluid_synth_t, SynthCloser> synth_;
     std::unique_ptr<fluid_player_t, PlayerCloser> player_;
+    std::size_t tailFrames_ = 0;
 };
 
 }  // namespace
