@@ -75,6 +75,11 @@ public:
 
     DialogResult inputDialog(const InputDialog&) override { return scriptedDialog(source_, clock_); }
     void notice(std::string_view, std::string_view) override {}
+    std::optional<std::array<int, 3>> volumeDialog(const VolumeDialog& d,
+                                                   const std::function<void(const std::array<int, 3>&)>&) override {
+        return scriptedVolumes(source_, clock_, d.volumes);
+    }
+    DialogResult choiceDialog(const ChoiceDialog&) override { return scriptedDialog(source_, clock_); }
 
     void pointerPosition(int& x, int& y) override {
         x = source_.pointerX();

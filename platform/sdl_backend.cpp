@@ -5,8 +5,11 @@
 // blocking.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -358,6 +361,44 @@ public:
         return {DialogResult::Kind::Unencodable, {}};
     }
 
+    std::optional<std::array<int, 3>> volumeDialog(
+        const VolumeDialog& d, const std::function<void(const std::array<int, 3>&)>& moved) override {
+        if (source_.nextAnswersDialog()) {
+            std::uint32_t waited = 0;  // a real clock moves on by itself
+            return scriptedVolumes(source_, waited, d.volumes);
+        }
+        sdldialog::DialogView v;
+        v.caption = cp932ToUtf8(d.caption);
+        v.hasEntry = false;
+        v.hasSliders = true;
+        for (std::size_t i = 0; i < 3; ++i) v.sliderLabels[i] = cp932ToUtf8(d.labels[i]);
+        v.sliders = d.volumes;
+        v.lastSliderDisabled = d.lastDisabled;
+        v.button = "OK";
+        v.layout = sdldialog::volumeLayout(d.lastDisabled);
+        // Without a dialog to draw, nothing changes.
+        if (runModal(v, true, [&] { moved(v.sliders); }) == Modal::Unavailable) return d.volumes;
+        return v.sliders;
+    }
+
+    DialogResult choiceDialog(const ChoiceDialog& d) override {
+        if (source_.nextAnswersDialog()) {
+            std::uint32_t waited = 0;
+            return scriptedDialog(source_, waited);
+        }
+        sdldialog::DialogView v;
+        v.caption = cp932ToUtf8(d.caption);
+        v.hasEntry = false;
+        for (const std::string& c : d.choices) v.choices.push_back(cp932ToUtf8(c));
+        v.choice = d.selected;
+        v.button = "OK";
+        v.cancelButton = "キャンセル";
+        v.layout = sdldialog::choiceLayout();
+        const Modal outcome = runModal(v, true);
+        if (outcome != Modal::Done || v.choices.empty()) return {DialogResult::Kind::Cancel, {}};
+        return {DialogResult::Kind::Ok, d.choices[static_cast<std::size_t>(std::clamp(v.choice, 0, static_cast<int>(d.choices.size()) - 1))]};
+    }
+
     void notice(std::string_view text, std::string_view button) override {
         if (source_.scripted()) return;
         sdldialog::DialogView v;
@@ -458,13 +499,17 @@ private:
     // Runs the dialog's own frames until its button (or Enter), or, when
     // it may be cancelled, Escape or the window's close box. The engine's
     // queue gets nothing meanwhile: the dialog is modal.
-    Modal runModal(sdldialog::DialogView& v, bool cancellable) {
+    // `eachFrame` runs after every frame the dialog draws.
+    Modal runModal(sdldialog::DialogView& v, bool cancellable, const std::function<void()>& eachFrame = {}) {
         if (!menuReady_) return Modal::Unavailable;
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
         }
-        sdlmenu::addGlyphs(v.caption + v.prompt + v.button);
+        std::string texts = v.caption + v.prompt + v.button + v.cancelButton;
+        for (const std::string& t : v.sliderLabels) texts += t;
+        for (const std::string& t : v.choices) texts += t;
+        sdlmenu::addGlyphs(texts);
         Modal outcome = Modal::Done;
         for (;;) {
             bool cancel = false;
@@ -491,7 +536,12 @@ private:
                 break;
             }
             dialogFrame(v, false);
+            if (eachFrame) eachFrame();
             if (v.ok) break;
+            if (v.cancelled) {
+                outcome = Modal::Cancelled;
+                break;
+            }
             SDL_Rect ime{v.entryScreenX, v.entryScreenY, v.entryScreenW, v.entryScreenH};
             SDL_SetTextInputRect(&ime);
             SDL_Delay(DialogFrameMs);

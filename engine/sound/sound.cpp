@@ -12,9 +12,11 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/trace.h"
+#include "engine/shell/window_proc.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_output.h"
 #include "engine/sound/wave_file.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 
 namespace velk::sound {
@@ -701,7 +703,62 @@ void cdSwitchChanged(Engine& e) {
     }
 }
 
-void openVolumeDialog(Engine&) {}
-void openCdDriveDialog(Engine&) {}
+void openVolumeDialog(Engine& e) {
+    advanceSound(e);
+    SoundState& s = e.sound;
+    platform::VolumeDialog d;
+    d.caption = platform::sj("ボリュームの設定");
+    d.labels = {platform::sj("ボイス"), platform::sj("効果音"), platform::sj("ＢＧＭ")};
+    d.volumes = {kSilent - s.voiceAttenuation, kSilent - s.effectAttenuation, kSilent - s.musicAttenuation};
+    d.lastDisabled = s.bgmSliderOff;
+    // The positions are read back and applied while the sliders move, and
+    // once more when the dialog closes.
+    auto apply = [&e](const std::array<int, 3>& v) {
+        SoundState& st = e.sound;
+        st.voiceAttenuation = kSilent - std::clamp(v[0], 0, kSilent);
+        st.effectAttenuation = kSilent - std::clamp(v[1], 0, kSilent);
+        if (!st.bgmSliderOff) st.musicAttenuation = kSilent - std::clamp(v[2], 0, kSilent);
+        advanceSound(e);
+        applyAttenuations(e);
+    };
+    const auto result = e.backend->volumeDialog(d, apply);
+    if (!result) {
+        shell::trace(e, "input", "end");
+        shell::endGame(e);
+    }
+    apply(*result);
+    shell::trace(e, "volume", std::to_string(kSilent - s.voiceAttenuation) + " " + std::to_string(kSilent - s.effectAttenuation) +
+                                  " " + std::to_string(kSilent - s.musicAttenuation));
+}
+
+void openCdDriveDialog(Engine& e) {
+    advanceSound(e);
+    SoundState& s = e.sound;
+    const std::string byDefault = platform::sj("デフォルト");
+    platform::ChoiceDialog d;
+    d.caption = platform::sj("ＣＤドライブ選択");
+    d.choices = {byDefault};
+    if (!s.cdDrive.empty()) {
+        d.choices.push_back(s.cdDrive);
+        d.selected = 1;
+    }
+    const platform::DialogResult r = e.backend->choiceDialog(d);
+    switch (r.kind) {
+        case platform::DialogResult::Kind::Abandoned:
+            shell::trace(e, "input", "end");
+            shell::endGame(e);
+        case platform::DialogResult::Kind::Ok: break;
+        default: return;
+    }
+    s.cdDrive = r.text == byDefault ? std::string() : r.text;
+    shell::traceCp932(e, "cdfolder", cdFolder(e));
+    // The track that was current plays again from the new folder.
+    const int track = s.cdTrack;
+    haltCd(e);
+    if (track > 0) {
+        s.cdTrack = 0;
+        playCd(e, track, s.cdLoops);
+    }
+}
 
 }  // namespace velk::sound

@@ -232,3 +232,46 @@ TEST(SoundTiming, CdTracksPlayTheirFileLoopAndClampToTheLastTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundDialogs, TheVolumeDialogChangesTheOutput) {
+    // The effect slider to 60: attenuation 40, -10 dB from the moment the
+    // dialog closes. With delbgmvol the music slider cannot move.
+    ScenarioCase sc = game("volumedialog", "dwaveloop 5,\"a.wav\"\nwait 1000\nend\n",
+                           "wait 400\nmenu 40024\ntype 100 60 20\n", "delbgmvol\n");
+    sc.files["a.wav"] = sineWav(0.2, 441, 0.25);
+    SoundRun run = runWithSound(sc);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.stderrText;
+    EXPECT_TRUE(run.result.traced("volume 100 60 100"));
+    const long at = run.timeOf("volume 100 60 100");
+    ASSERT_GT(at, 0);
+    const double before = run.audio.rms(frameAt(at - 300), frameAt(at - 100));
+    const double after = run.audio.rms(frameAt(at + 100), frameAt(at + 300));
+    EXPECT_NEAR(20 * std::log10(after / before), -10.0, 0.1);
+}
+
+TEST(SoundDialogs, TheCdMenuAndTheDriveDialog) {
+    ScenarioCase sc = game("cdmenu", "play \"*2\"\nwait 1500\nend\n", "wait 300\nmenu 40022\nwait 300\nmenu 40021\nwait 300\nmenu 40020\ntype alt\n");
+    sc.files["cd/track01.wav"] = sineWav(0.1);
+    sc.files["cd/track02.wav"] = sineWav(0.5, 441, 0.5);
+    sc.files["alt/track01.wav"] = sineWav(0.1);
+    sc.files["alt/track02.wav"] = sineWav(0.5, 441, 0.1);
+    SoundRun run = runWithSound(sc);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.stderrText;
+    const auto cdLines = run.result.traceLines("sound ");
+    const std::vector<std::string> expected = {
+        "sound loop cd cd/track02.wav",   // play
+        "sound stop cd cd/track02.wav",   // CD off
+        "sound loop cd cd/track02.wav",   // CD on: the current track again
+        "sound stop cd cd/track02.wav",   // another folder chosen
+        "sound loop cd alt/track02.wav",
+    };
+    EXPECT_EQ(std::vector<std::string>(cdLines.begin(), cdLines.begin() + std::min(cdLines.size(), expected.size())), expected);
+    EXPECT_TRUE(run.result.traced("cdfolder alt"));
+    const long offAt = run.timeOf("menu 40022");
+    const long onAt = run.timeOf("menu 40021");
+    EXPECT_EQ(run.audio.peak(frameAt(offAt) + 1, frameAt(onAt)), 0);
+}
+
+}  // namespace
