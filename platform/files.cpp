@@ -174,7 +174,9 @@ void invalidateFolderListings() { listingCache().clear(); }
 std::vector<std::string> gameFolderFiles(std::string_view cp932Folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(resolveGamePath(cp932Folder), ec), end; !ec && it != end; it.increment(ec)) {
+    fs::path folder = resolveGamePath(cp932Folder);
+    if (folder.empty()) folder = ".";  // the working folder itself
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         if (auto name = utf8ToCp932(it->path().filename().string())) names.push_back(std::move(*name));
     }

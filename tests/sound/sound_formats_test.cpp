@@ -79,6 +79,13 @@ TEST(SoundFormats, MidiPlaysThroughTheSoundfont) {
     EXPECT_GT(run.audio.endOfLoud(run.audio.frames(), 30), frameAt(at + 900));
     EXPECT_LT(run.audio.endOfLoud(run.audio.frames(), 30), frameAt(at + 2000));
 
+    // The game folder's own soundfont comes first: a damaged one leaves the
+    // music silent rather than falling back.
+    once.files["broken.sf2"] = "RIFF nothing of a soundfont";
+    SoundRun ownFont = runWithSound(once);
+    EXPECT_EQ(ownFont.result.exitStatus, 0) << ownFont.result.stderrText;
+    EXPECT_EQ(ownFont.audio.firstLoud(0, 0), ownFont.audio.frames());
+
     ScenarioCase loop = game("midiloop", "play \"song.mid\"\nwait 3000\nend\n");
     loop.files["song.mid"] = oneNoteMidi(1);
     SoundRun looped = runWithSound(loop);
