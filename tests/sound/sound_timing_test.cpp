@@ -275,3 +275,22 @@ TEST(SoundDialogs, TheCdMenuAndTheDriveDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundInterface, ClickAndChoiceSoundsPlayOnTheWave) {
+    // The click sound when the click wait ends (not while skipping), the
+    // open sound when the choices appear.
+    ScenarioCase sc = game("uisounds", "あ@\nselect \"はい\",*a\n*a\nend\n", "click\n",
+                           "clickvoice \"c.wav\",\"\"\nselectvoice \"o.wav\",\"m.wav\",\"d.wav\"\n");
+    for (const char* f : {"c.wav", "o.wav", "m.wav", "d.wav"}) sc.files[f] = sineWav(0.1);
+    SoundRun run = runWithSound(sc);
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.stderrText;
+    const long clickAt = run.timeOf("click 0 0");
+    ASSERT_GT(clickAt, 0);
+    EXPECT_EQ(run.timeOf("sound play wave c.wav"), clickAt);
+    EXPECT_GE(run.timeOf("sound play wave o.wav"), clickAt);
+    EXPECT_TRUE(run.result.traced("sound stop wave c.wav"));  // the single wave: the open sound replaces it
+}
+
+}  // namespace
