@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "       velkora --help | --version\n"
     "\n"
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
-    "  --headless          no window and no sound; virtual time (also when there is no display)\n"
+    "  --headless          no window, no sound device; virtual time (also when there is no display)\n"
     "  --input FILE        the player's actions, one per line (see the README)\n"
     "  --trace FILE        one line per observable event\n"
     "  --screenshot-dir D  where the input's screenshots go (default: the current folder)\n"
