@@ -1,9 +1,11 @@
 // The scenario interpreter: the input is 0.txt of a game run headless by a
 // fresh engine, with a few clicks to get past waits, until it ends, fails,
 // or has spent its budget of statements and frames.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +73,17 @@ public:
         return inner_->startProgram(argv, wait);
     }
     bool programRunning() override { return inner_->programRunning(); }
+    std::optional<std::array<int, 3>> volumeDialog(
+        const velk::platform::VolumeDialog& dialog,
+        const std::function<void(const std::array<int, 3>&)>& moved) override {
+        return inner_->volumeDialog(dialog, moved);
+    }
+    velk::platform::DialogResult choiceDialog(const velk::platform::ChoiceDialog& dialog) override {
+        return inner_->choiceDialog(dialog);
+    }
+    bool openAudio() override { return inner_->openAudio(); }
+    void queueAudio(const std::int16_t* samples, std::size_t frames) override { inner_->queueAudio(samples, frames); }
+    std::size_t queuedAudioFrames() override { return inner_->queuedAudioFrames(); }
 
 private:
     std::unique_ptr<velk::platform::Backend> inner_;

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +170,19 @@ fs::path absoluteGamePath(std::string_view cp932Name) {
 }
 
 void invalidateFolderListings() { listingCache().clear(); }
+
+std::vector<std::string> gameFolderFiles(std::string_view cp932Folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::path folder = resolveGamePath(cp932Folder);
+    if (folder.empty()) folder = ".";  // the working folder itself
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        if (auto name = utf8ToCp932(it->path().filename().string())) names.push_back(std::move(*name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 fs::path programFolder() {
     std::error_code ec;

@@ -39,6 +39,10 @@ std::filesystem::path absoluteGamePath(std::string_view cp932Name);
 // Writes a file at a host path (one given on the command line); false on failure.
 bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);
 
+// The names of the plain files in a game folder (cp932; a name without a
+// cp932 form is left out), sorted by bytes. Empty when there is no folder.
+std::vector<std::string> gameFolderFiles(std::string_view cp932Folder);
+
 // Folder listings are cached; anything that creates or removes game files
 // behind the resolver's back calls this.
 void invalidateFolderListings();

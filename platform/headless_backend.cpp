@@ -75,6 +75,11 @@ public:
 
     DialogResult inputDialog(const InputDialog&) override { return scriptedDialog(source_, clock_); }
     void notice(std::string_view, std::string_view) override {}
+    std::optional<std::array<int, 3>> volumeDialog(const VolumeDialog& d,
+                                                   const std::function<void(const std::array<int, 3>&)>&) override {
+        return scriptedVolumes(source_, clock_, d.volumes);
+    }
+    DialogResult choiceDialog(const ChoiceDialog&) override { return scriptedDialog(source_, clock_); }
 
     void pointerPosition(int& x, int& y) override {
         x = source_.pointerX();
@@ -82,6 +87,12 @@ public:
     }
     void warpPointer(int x, int y) override { source_.movePointer(x, y); }
     void minimizeWindow() override {}
+
+    // No device: the engine's clock pulls the mixer and the sound goes
+    // nowhere (or to --audio-out).
+    bool openAudio() override { return false; }
+    void queueAudio(const std::int16_t*, std::size_t) override {}
+    std::size_t queuedAudioFrames() override { return 0; }
 
     void openWithDesktop(std::string_view) override {}
     bool startProgram(const std::vector<std::string>&, bool) override { return true; }

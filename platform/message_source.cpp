@@ -1,5 +1,6 @@
 #include "platform/message_source.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -319,6 +320,21 @@ DialogResult scriptedDialog(MessageSource& source, std::uint32_t& clock) {
         case MessageSource::DialogAnswer::None: break;
     }
     return {DialogResult::Kind::Abandoned, {}};
+}
+
+std::optional<std::array<int, 3>> scriptedVolumes(MessageSource& source, std::uint32_t& clock,
+                                                  const std::array<int, 3>& current) {
+    DialogResult r = scriptedDialog(source, clock);
+    if (r.kind == DialogResult::Kind::Abandoned) return std::nullopt;
+    std::array<int, 3> volumes = current;
+    if (r.kind != DialogResult::Kind::Ok) return volumes;
+    std::istringstream in(r.text);
+    for (int& v : volumes) {
+        int typed = 0;
+        if (!(in >> typed)) break;
+        v = std::clamp(typed, 0, 100);
+    }
+    return volumes;
 }
 
 std::optional<std::string> MessageSource::takeTypedText() {

@@ -2,6 +2,7 @@
 // The part of a backend that both backends share: the queue of posted
 // messages, the window timers, and the player's actions read from an input
 // script.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -38,6 +39,12 @@ class MessageSource;
 // `key escape` Cancel; without either the run is abandoned. Waits on the way
 // move `clock` on.
 DialogResult scriptedDialog(MessageSource& source, std::uint32_t& clock);
+
+// The volume dialog answered by the input script: `type V E M` gives the
+// three volumes (each kept in 0-100; a missing one stays as it was), `key
+// escape` the volumes as they were; nothing when the script is used up.
+std::optional<std::array<int, 3>> scriptedVolumes(MessageSource& source, std::uint32_t& clock,
+                                                  const std::array<int, 3>& current);
 
 class MessageSource {
 public:

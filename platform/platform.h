@@ -4,7 +4,9 @@
 // Two backends implement it: a real SDL window and a deterministic headless
 // machine with a virtual clock.
 #include <cstdint>
+#include <array>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -146,6 +148,21 @@ struct DialogResult {
     std::string text;
 };
 
+// The modal volume dialog: three vertical sliders 0-100, the top end full
+// volume. Texts are cp932.
+struct VolumeDialog {
+    std::string caption;
+    std::array<std::string, 3> labels;
+    std::array<int, 3> volumes{};
+    bool lastDisabled = false;  // the third slider cannot be moved
+};
+// The modal choice dialog: a drop-down list, OK and Cancel. Texts are cp932.
+struct ChoiceDialog {
+    std::string caption;
+    std::vector<std::string> choices;
+    int selected = 0;
+};
+
 struct BackendOptions {
     std::optional<std::filesystem::path> inputScript;
 };
@@ -244,6 +261,18 @@ public:
     // Modal; the window keeps painting. Scripted: `type` and `key escape`
     // answer it.
     virtual DialogResult inputDialog(const InputDialog& dialog) = 0;
+    // Modal, in the window. `moved` gets the three volumes at every frame
+    // while the dialog is open (the engine applies them and keeps its sound
+    // going); the result is the volumes when the dialog closes, nothing
+    // when the scripted input is used up (the run ends).
+    // Scripted: `type VOICE EFFECTS MUSIC` (three volumes) closes it with
+    // those, `key escape` closes it as it is.
+    virtual std::optional<std::array<int, 3>> volumeDialog(
+        const VolumeDialog& dialog, const std::function<void(const std::array<int, 3>&)>& moved) = 0;
+    // Modal, in the window: Ok with `text` the chosen entry, or Cancel.
+    // Scripted: `type ENTRY` chooses that entry (any text), `key escape`
+    // cancels.
+    virtual DialogResult choiceDialog(const ChoiceDialog& dialog) = 0;
     // A notice in the window with one button; returns when the player closes
     // it (at once when scripted).
     virtual void notice(std::string_view cp932Text, std::string_view cp932Button) = 0;
@@ -253,6 +282,15 @@ public:
     virtual void warpPointer(int x, int y) = 0;
 
     virtual void minimizeWindow() = 0;
+
+    // Sound output: 44.1 kHz, two channels, signed 16-bit samples
+    // interleaved. The engine mixes on its own thread and queues what it
+    // mixed; the device plays it behind by what is queued. False when there
+    // is no device (always headless): the engine then mixes to nothing.
+    virtual bool openAudio() = 0;
+    virtual void queueAudio(const std::int16_t* samples, std::size_t frames) = 0;
+    // Frames queued and not played yet.
+    virtual std::size_t queuedAudioFrames() = 0;
 
     // Other programs. The headless backend starts nothing (a test run never
     // launches anything); the engine traces what would have started.

@@ -5,8 +5,11 @@
 // blocking.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -147,6 +150,10 @@ public:
     }
 
     ~SdlBackend() override {
+        if (audio_ != 0) {
+            SDL_CloseAudioDevice(audio_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         if (menuReady_) sdlmenu::shutdown();
         cursor_.reset();
         texture_.reset();
@@ -354,6 +361,44 @@ public:
         return {DialogResult::Kind::Unencodable, {}};
     }
 
+    std::optional<std::array<int, 3>> volumeDialog(
+        const VolumeDialog& d, const std::function<void(const std::array<int, 3>&)>& moved) override {
+        if (source_.nextAnswersDialog()) {
+            std::uint32_t waited = 0;  // a real clock moves on by itself
+            return scriptedVolumes(source_, waited, d.volumes);
+        }
+        sdldialog::DialogView v;
+        v.caption = cp932ToUtf8(d.caption);
+        v.hasEntry = false;
+        v.hasSliders = true;
+        for (std::size_t i = 0; i < 3; ++i) v.sliderLabels[i] = cp932ToUtf8(d.labels[i]);
+        v.sliders = d.volumes;
+        v.lastSliderDisabled = d.lastDisabled;
+        v.button = "OK";
+        v.layout = sdldialog::volumeLayout(d.lastDisabled);
+        // Without a dialog to draw, nothing changes.
+        if (runModal(v, true, [&] { moved(v.sliders); }) == Modal::Unavailable) return d.volumes;
+        return v.sliders;
+    }
+
+    DialogResult choiceDialog(const ChoiceDialog& d) override {
+        if (source_.nextAnswersDialog()) {
+            std::uint32_t waited = 0;
+            return scriptedDialog(source_, waited);
+        }
+        sdldialog::DialogView v;
+        v.caption = cp932ToUtf8(d.caption);
+        v.hasEntry = false;
+        for (const std::string& c : d.choices) v.choices.push_back(cp932ToUtf8(c));
+        v.choice = d.selected;
+        v.button = "OK";
+        v.cancelButton = "キャンセル";
+        v.layout = sdldialog::choiceLayout();
+        const Modal outcome = runModal(v, true);
+        if (outcome != Modal::Done || v.choices.empty()) return {DialogResult::Kind::Cancel, {}};
+        return {DialogResult::Kind::Ok, d.choices[static_cast<std::size_t>(std::clamp(v.choice, 0, static_cast<int>(d.choices.size()) - 1))]};
+    }
+
     void notice(std::string_view text, std::string_view button) override {
         if (source_.scripted()) return;
         sdldialog::DialogView v;
@@ -396,6 +441,32 @@ public:
         SDL_MinimizeWindow(window_.get());
     }
 
+    bool openAudio() override {
+        if (audio_ != 0) return true;
+        if (audioTried_) return false;
+        audioTried_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        // 1024 frames (23 ms) a device period: short against the engine's
+        // lead, long enough for a loaded desktop.
+        want.samples = 1024;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (audio_ == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(audio_, 0);
+        return true;
+    }
+    void queueAudio(const std::int16_t* samples, std::size_t frames) override {
+        // 4 bytes a frame: two 16-bit samples.
+        if (audio_ != 0) SDL_QueueAudio(audio_, samples, static_cast<Uint32>(frames * 4));
+    }
+    std::size_t queuedAudioFrames() override { return audio_ == 0 ? 0 : SDL_GetQueuedAudioSize(audio_) / 4; }
+
     void openWithDesktop(std::string_view target) override {
         auto child = std::make_unique<ChildProgram>();
         if (child->start({"xdg-open", std::string(target)}, false)) detached_.push_back(std::move(child));
@@ -421,18 +492,24 @@ public:
     }
 
 private:
+    SDL_AudioDeviceID audio_ = 0;  // 0: no device (yet)
+    bool audioTried_ = false;
     enum class Modal { Done, Cancelled, Unavailable };
 
     // Runs the dialog's own frames until its button (or Enter), or, when
     // it may be cancelled, Escape or the window's close box. The engine's
     // queue gets nothing meanwhile: the dialog is modal.
-    Modal runModal(sdldialog::DialogView& v, bool cancellable) {
+    // `eachFrame` runs after every frame the dialog draws.
+    Modal runModal(sdldialog::DialogView& v, bool cancellable, const std::function<void()>& eachFrame = {}) {
         if (!menuReady_) return Modal::Unavailable;
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
         }
-        sdlmenu::addGlyphs(v.caption + v.prompt + v.button);
+        std::string texts = v.caption + v.prompt + v.button + v.cancelButton;
+        for (const std::string& t : v.sliderLabels) texts += t;
+        for (const std::string& t : v.choices) texts += t;
+        sdlmenu::addGlyphs(texts);
         Modal outcome = Modal::Done;
         for (;;) {
             bool cancel = false;
@@ -459,7 +536,12 @@ private:
                 break;
             }
             dialogFrame(v, false);
+            if (eachFrame) eachFrame();
             if (v.ok) break;
+            if (v.cancelled) {
+                outcome = Modal::Cancelled;
+                break;
+            }
             SDL_Rect ime{v.entryScreenX, v.entryScreenY, v.entryScreenW, v.entryScreenH};
             SDL_SetTextInputRect(&ime);
             SDL_Delay(DialogFrameMs);

@@ -48,6 +48,70 @@ Layout layoutFor(int width, int height, int editWidth, int editHeight) {
     return l;
 }
 
+Layout volumeLayout(bool lastDisabled) {
+    Layout l;
+    // 70 pixels a slider; narrowed to 140 when the music slider is off.
+    l.width = lastDisabled ? 140 : 210;
+    l.height = 200;
+    l.buttonWidth = 80;
+    l.buttonHeight = 24;
+    l.buttonX = (l.width - l.buttonWidth) / 2;
+    l.buttonY = l.height - l.buttonHeight - 8;
+    return l;
+}
+
+Layout choiceLayout() {
+    Layout l;
+    l.width = 260;
+    l.height = 90;
+    l.editX = 12;
+    l.editY = 12;
+    l.editWidth = l.width - 24;
+    l.buttonWidth = 80;
+    l.buttonHeight = 24;
+    l.buttonX = l.width - 2 * l.buttonWidth - 20;
+    l.buttonY = l.height - l.buttonHeight - 10;
+    return l;
+}
+
+namespace {
+
+// Slider geometry of the volume dialog (pixels): 24 wide, 120 high, one
+// every 70 pixels from 23.
+constexpr int kSliderPitch = 70;
+constexpr int kSliderLeft = 23;
+constexpr int kSliderWidth = 24;
+constexpr int kSliderHeight = 120;
+
+void drawSliders(DialogView& v, float titleHeight) {
+    const int count = v.lastSliderDisabled ? 2 : 3;
+    for (int i = 0; i < count; ++i) {
+        const auto x = static_cast<float>(kSliderLeft + kSliderPitch * i);
+        ImGui::SetCursorPos(ImVec2(x, titleHeight + 10));
+        ImGui::PushID(i);
+        ImGui::VSliderInt("##volume", ImVec2(kSliderWidth, kSliderHeight), &v.sliders[static_cast<std::size_t>(i)], 0, 100, "");
+        ImGui::PopID();
+        const std::string& label = v.sliderLabels[static_cast<std::size_t>(i)];
+        const float w = ImGui::CalcTextSize(label.c_str()).x;
+        ImGui::SetCursorPos(ImVec2(x + kSliderWidth / 2.0f - w / 2, titleHeight + 10 + kSliderHeight + 6));
+        ImGui::TextUnformatted(label.c_str());
+    }
+}
+
+void drawChoices(DialogView& v, float titleHeight) {
+    const Layout& l = v.layout;
+    ImGui::SetCursorPos(ImVec2(static_cast<float>(l.editX), titleHeight + static_cast<float>(l.editY)));
+    ImGui::SetNextItemWidth(static_cast<float>(l.editWidth));
+    const auto at = static_cast<std::size_t>(std::clamp(v.choice, 0, static_cast<int>(v.choices.size()) - 1));
+    if (!v.choices.empty() && ImGui::BeginCombo("##choice", v.choices[at].c_str())) {
+        for (std::size_t i = 0; i < v.choices.size(); ++i)
+            if (ImGui::Selectable(v.choices[i].c_str(), i == at)) v.choice = static_cast<int>(i);
+        ImGui::EndCombo();
+    }
+}
+
+}  // namespace
+
 void draw(DialogView& v, int windowWidth, int windowHeight) {
     const Layout& l = v.layout;
     const float titleHeight = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
@@ -62,6 +126,8 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     if (ImGui::BeginPopupModal(id.c_str(), nullptr, flags)) {
         auto at = [&](int x, int y) { ImGui::SetCursorPos(ImVec2(static_cast<float>(x), titleHeight + static_cast<float>(y))); };
+        if (v.hasSliders) drawSliders(v, titleHeight);
+        if (!v.choices.empty()) drawChoices(v, titleHeight);
         at(l.promptX, l.promptY);
         ImGui::PushTextWrapPos(static_cast<float>(l.promptX + l.promptWidth));
         ImGui::TextUnformatted(v.prompt.c_str());
@@ -98,6 +164,12 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
         at(l.buttonX, l.buttonY);
         if (ImGui::Button(v.button.c_str(), ImVec2(static_cast<float>(l.buttonWidth), static_cast<float>(l.buttonHeight))))
             v.ok = true;
+        if (!v.cancelButton.empty()) {
+            at(l.buttonX + l.buttonWidth + 8, l.buttonY);
+            if (ImGui::Button(v.cancelButton.c_str(),
+                              ImVec2(static_cast<float>(l.buttonWidth), static_cast<float>(l.buttonHeight))))
+                v.cancelled = true;
+        }
         if (v.closing) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }

@@ -3,6 +3,7 @@
 // ImGui in the same frames as the menu bar.
 #include <array>
 #include <string>
+#include <vector>
 
 namespace velk::platform::sdldialog {
 
@@ -18,6 +19,12 @@ struct Layout {
 // dialog's own).
 Layout layoutFor(int width, int height, int editWidth, int editHeight);
 
+// The volume dialog's layout: three sliders, or two when the last is
+// disabled (the dialog is then narrowed to 140 pixels).
+Layout volumeLayout(bool lastDisabled);
+// The choice dialog's layout.
+Layout choiceLayout();
+
 // What one frame of the dialog works on; texts UTF-8.
 struct DialogView {
     std::string caption;
@@ -30,6 +37,16 @@ struct DialogView {
     Layout layout;
     bool focusEntry = true;
     bool hasEntry = true;  // false: a notice, only the text and the button
+    // A volume dialog: three vertical sliders (0-100, top: 100).
+    bool hasSliders = false;
+    std::array<std::string, 3> sliderLabels;
+    std::array<int, 3> sliders{};
+    bool lastSliderDisabled = false;
+    // A choice dialog: a drop-down list and a second button that cancels.
+    std::vector<std::string> choices;
+    int choice = 0;
+    std::string cancelButton;
+    bool cancelled = false;
     bool ok = false;       // the button or Enter
     bool closing = false;  // this frame closes the dialog
     // Where the entry box was drawn (window pixels), for the input method.

@@ -7,7 +7,8 @@ PACKAGES="
 build-essential cmake ninja-build ccache pkg-config
 libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
 libimgui-dev
-libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev ffmpeg
+libfluidsynth-dev fluid-soundfont-gm sox
 fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
 clang libclang-rt-14-dev

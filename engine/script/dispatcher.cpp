@@ -18,6 +18,7 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "engine/shell/shell_commands.h"
+#include "engine/sound/sound_commands.h"
 #include "engine/text/input_dialog.h"
 #include "engine/text/text_module.h"
 #include "engine/video/video.h"
@@ -52,7 +53,7 @@ const CommandTable& commandTable() {
              {controlFlowCommands(), variableCommands(), interpreterCommands(), systemCommands(), shell::shellCommands(),
               archiveCommands(), text::textCommands(), text::inputCommands(), graphics::imageCommands(), graphics::sceneCommands(),
               graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands(),
-              video::videoCommands()})
+              sound::soundCommands(), video::videoCommands()})
             t.add(moduleCommands);
         return t;
     }();
@@ -75,8 +76,16 @@ void dispatchCommand(Engine& e, std::string_view name, bool defineMode) {
     const CommandEntry* entry = findCommand(name);
     bool accepted = entry && (entry->group == CommandGroup::Both ||
                               (entry->group == CommandGroup::DefineOnly) == defineMode);
-    // Run mode: the voice shorthand (v..., dv...) for names that are no
-    // command joins here with the sound modules.
+    // Run mode: a name that is no command of this mode and begins with dv
+    // or v is a voice, voice\NAME.wav.
+    if (!accepted && !defineMode && !name.empty() && name[0] == 'v') {
+        sound::playVoice(e, name.substr(1), false);
+        return;
+    }
+    if (!accepted && !defineMode && name.size() >= 2 && name[0] == 'd' && name[1] == 'v') {
+        sound::playVoice(e, name.substr(2), true);
+        return;
+    }
     if (!accepted) shell::reportErrorf(e, "構文エラー", "不正な命令\"%s\"です。", std::string(name));
     entry->handler(e, defineMode);
 }

@@ -1,6 +1,7 @@
 // The boot and run cycles, the message pump and the orderly end.
 #include "engine/shell/engine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/graphics/graphics.h"
@@ -34,6 +35,9 @@ namespace {
 // The wall clock is read only every this many checks: reading it costs far
 // more than a statement, and 4096 statements take well under a millisecond.
 constexpr std::uint32_t kWallCheckInterval = 4096;
+// A sleep is cut into slices of at most 20 ms: a fifth of the sound device's
+// 100 ms lead.
+constexpr std::uint32_t kSleepSliceMs = 20;
 
 // Wall-clock guard for --max-time: a scenario that loops without ever
 // waiting does not move the virtual clock, so real time ends it too.
@@ -84,7 +88,14 @@ const std::filesystem::path& temporaryFolder(const Engine& e) { return e.shell.t
 std::uint32_t ticks(Engine& e) { return e.backend->ticks(); }
 
 void sleepMs(Engine& e, std::uint32_t ms) {
-    if (ms > 0) e.backend->sleep(ms);
+    // The sound is mixed between slices of a long sleep, so that a window's
+    // device never runs dry while the engine sleeps.
+    while (ms > 0) {
+        const std::uint32_t slice = std::min(ms, kSleepSliceMs);
+        e.backend->sleep(slice);
+        ms -= slice;
+        sound::advanceSound(e);
+    }
     checkTimeLimit(e);
 }
 
@@ -94,6 +105,7 @@ void present(Engine& e, const picture::Surface& picture) { e.backend->present(pi
 
 bool pumpMessages(Engine& e) {
     checkTimeLimit(e);
+    sound::advanceSound(e);
     auto m = e.backend->takeMessage();
     if (!m) return false;
     windowProcedure(e, *m);
@@ -151,6 +163,7 @@ void runEngine(Engine& e) {
 
 void shutdownEngine(Engine& e, int status) {
     e.backend->stopTimer(1);
+    sound::shutdownSound(e);
     e.shell.tempFolder.remove();
     trace(e, "exit", std::to_string(status));
     throw EngineExit{status};

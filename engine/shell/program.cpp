@@ -21,21 +21,23 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
-    "               [--max-time MS] [GAME_DIR]\n"
+    "               [--max-time MS] [--audio-out FILE] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
-    "  --headless          no window and no sound; virtual time (also when there is no display)\n"
+    "  --headless          no window, no sound device; virtual time (also when there is no display)\n"
     "  --input FILE        the player's actions, one per line (see the README)\n"
     "  --trace FILE        one line per observable event\n"
     "  --screenshot-dir D  where the input's screenshots go (default: the current folder)\n"
-    "  --max-time MS       end after MS ms of engine time, exit status 3\n";
+    "  --max-time MS       end after MS ms of engine time, exit status 3\n"
+    "  --audio-out FILE    write the mixed sound as a WAV file (44.1 kHz stereo, from engine time 0)\n";
 
 struct Options {
     bool headless = false;
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> trace;
     std::optional<std::filesystem::path> screenshotDir;
+    std::optional<std::filesystem::path> audioOut;
     std::uint32_t maxTime = 0;
     std::optional<std::filesystem::path> gameDir;
 };
@@ -75,6 +77,10 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             auto v = value("--screenshot-dir");
             if (!v) return std::nullopt;
             o.screenshotDir = *v;
+        } else if (a == "--audio-out") {
+            auto v = value("--audio-out");
+            if (!v) return std::nullopt;
+            o.audioOut = *v;
         } else if (a == "--max-time") {
             auto v = value("--max-time");
             if (!v) return std::nullopt;
@@ -126,6 +132,7 @@ int velkoraMain(int argc, char** argv) {
     options->input = absolute(options->input);
     options->trace = absolute(options->trace);
     options->screenshotDir = absolute(options->screenshotDir);
+    options->audioOut = absolute(options->audioOut);
     fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec) : platform::programFolder();
     if (!fs::is_directory(gameDir, ec)) {
         std::cerr << "velkora: no such game folder: " << gameDir.string() << "\n";
@@ -165,6 +172,7 @@ int velkoraMain(int argc, char** argv) {
     }
     run.headless = backend->headless();
     run.maxTimeMs = options->maxTime;
+    run.audioOut = options->audioOut;
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
 

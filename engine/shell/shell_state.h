@@ -7,6 +7,7 @@
 #include <memory>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -33,6 +34,7 @@ struct RunOptions {
     std::filesystem::path screenshotFolder;
     std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
     std::string commandLine;  // kept, not interpreted
+    std::optional<std::filesystem::path> audioOut;  // --audio-out: the mixed sound as a WAV file
 };
 
 struct FileCloser {

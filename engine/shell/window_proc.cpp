@@ -175,11 +175,15 @@ void menuCommand(Engine& e, int id) {
         case kMenuAutoMode: e.input.autoMode = true; break;
         case kMenuCdOn:
             check(e, kMenuCdOn, kMenuCdOff);
-            e.input.cdOn = true;
+            if (!e.input.cdOn) {
+                e.input.cdOn = true;
+                sound::cdSwitchChanged(e);
+            }
             break;
         case kMenuCdOff:
             check(e, kMenuCdOff, kMenuCdOn);
             e.input.cdOn = false;
+            sound::cdSwitchChanged(e);
             break;
         case kMenuReadSkipOn:
             check(e, kMenuReadSkipOn, kMenuReadSkipOff);
@@ -346,6 +350,7 @@ void windowProcedure(Engine& e, const Message& m) {
             }
             trace(e, left ? "click" : "rclick", std::to_string(m.x) + " " + std::to_string(m.y));
             (left ? e.input.pending.leftClick : e.input.pending.rightClick) = true;
+            if (left) sound::stopVoiceOnClick(e);
             break;
         }
         case MessageKind::Wheel:

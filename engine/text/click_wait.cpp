@@ -353,7 +353,9 @@ WaitEnd clickWait(Engine& e) {
             const std::int64_t characters = e.text.window.charactersInLine;
             std::int64_t delay =
                 waits.autoModeDelay >= 0 ? waits.autoModeDelay : characters * -std::int64_t{waits.autoModeDelay};
-            if (std::int64_t{now - start} >= delay) break;
+            // Auto mode also waits for the voice: the single wave, then
+            // the voice channel.
+            if (std::int64_t{now - start} >= delay && !sound::isWavePlaying(e) && sound::voiceChannelDone(e)) break;
         }
         if (e.input.autoClick && now - start >= static_cast<std::uint32_t>(waits.autoClickDelay)) break;
         // Skipping needs no player: the wait ends before asking for one.
@@ -377,6 +379,8 @@ WaitEnd clickWait(Engine& e) {
         graphics::animateCells(e);
         animateCursor(e, cursor);
     }
+    const std::string& sound = waits.cursorKind == CursorKind::Page ? waits.pageSound : waits.clickSound;
+    if (!sound.empty() && !e.input.skipMode) sound::playSystemSound(e, sound, false);
     removeCursor(e, cursor);
     return WaitEnd::Player;
 }

@@ -371,6 +371,15 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
     std::string traced;
     for (const std::string& t : texts) traced += (traced.empty() ? "" : "|") + t;
     shell::traceCp932(e, "select", traced);
+    // The mode's sounds: text mode open, move, decide; menu mode open,
+    // cancel, move, decide (and three of the slot menus).
+    const std::string& openSound = menu ? cs.menuVoices[0] : cs.selectVoices[0];
+    const std::string& moveSound = menu ? cs.menuVoices[2] : cs.selectVoices[1];
+    const std::string& decideSound = menu ? cs.menuVoices[3] : cs.selectVoices[2];
+    const auto playIfSet = [&e](const std::string& name) {
+        if (!name.empty()) sound::playSystemSound(e, name, false);
+    };
+    playIfSet(openSound);
 
     if (menu) {
         cs.menuBackgroundDrawn = true;
@@ -437,6 +446,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
             if (id == platform::MessageKind::MouseMove) {
                 int k = choiceAt(e, l, count, e.input.mouseX, e.input.mouseY);
                 if (k != highlighted) {
+                    if (k >= 0) playIfSet(moveSound);
                     drawOne(e, l, texts, highlighted, off);
                     drawOne(e, l, texts, k, on);
                     highlighted = k;
@@ -445,6 +455,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
             if (e.input.pending.leftClick) {
                 e.input.pending.leftClick = false;
                 if (highlighted >= 0) {
+                    playIfSet(decideSound);
                     drawOne(e, l, texts, highlighted, off);
                     return highlighted;
                 }
@@ -458,7 +469,10 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
             if (takeRightClickOrEscape(e)) {
                 drawOne(e, l, texts, highlighted, off);
                 highlighted = -1;
-                if (menu) return -1;
+                if (menu) {
+                    playIfSet(cs.menuVoices[1]);
+                    return -1;
+                }
                 e.text.waits.interruptedKind = InterruptedWait::Selection;
             }
         }

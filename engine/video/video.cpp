@@ -112,13 +112,15 @@ Played play(Engine& e, MovieDecoder& movie, bool skippable) {
 }
 
 // Opens and plays; false when opening failed at `failedAt` (with `reason`).
-bool openAndPlay(Engine& e, const std::string& name, const std::filesystem::path& file, bool skippable,
+bool openAndPlay(Engine& e, const std::string& name, const std::filesystem::path& file, bool skippable, bool mpeg,
                  OpenedMovie& opened) {
     opened = openMovie(file, e.shell.screenWidth, e.shell.screenHeight);
     if (!opened.movie) return false;
     shell::traceCp932(e, "video", "play " + name);
     e.video.playing = true;
+    sound::playMovieSound(e, file, mpeg);
     const Played played = play(e, *opened.movie, skippable);
+    sound::stopMovieSound(e);
     shell::traceCp932(e, "video", "end " + name + " " + std::to_string(played.frames) +
                                       (played.skipped ? " skipped" : " complete"));
     // The engine's own picture comes back.
@@ -172,7 +174,7 @@ void playAvi(Engine& e, const std::string& name, bool skippable) {
     const std::optional<std::filesystem::path> file = findMovie(e, name);
     if (!file) return;
     OpenedMovie opened;
-    if (openAndPlay(e, name, *file, skippable, opened)) return;
+    if (openAndPlay(e, name, *file, skippable, false, opened)) return;
     // The four steps of opening, each with its own box.
     const int step = static_cast<int>(opened.failedAt) + 1;
     shell::reportError(e, "AVI Error " + std::to_string(step), opened.reason);
@@ -184,7 +186,7 @@ int playMpeg(Engine& e, const std::string& name, bool skippable) {
     if (!file) return 0;
     e.video.graph = true;
     OpenedMovie opened;
-    return openAndPlay(e, name, *file, skippable, opened) ? 1 : 0;
+    return openAndPlay(e, name, *file, skippable, true, opened) ? 1 : 0;
 }
 
 std::span<const script::CommandEntry> videoCommands() { return kCommands; }

@@ -22,7 +22,12 @@ TEST(ArchiveCommands, BelongToTheDefineBlock) {
         EXPECT_EQ(inDefine.exitStatus, 0) << cmd << inDefine.stderrText;
         ScenarioResult inRun = runScenario(game("", std::string(cmd) + "\n"));
         EXPECT_EQ(inRun.exitStatus, 1) << cmd;
-        EXPECT_EQ(inRun.traceLines("error").at(0).rfind("error 構文エラー 不正な命令", 0), 0u) << cmd;
+        // After the define block, a name that begins with v and is no
+        // command of the run is a voice: vka plays voice\ka.wav.
+        const std::string word = std::string(cmd).substr(0, std::string(cmd).find(' '));
+        const std::string expected = cmd[0] == 'v' ? "error ロードエラー ファイルvoice\\" + word.substr(1) + ".wavを開けません。"
+                                                   : "error 構文エラー 不正な命令";
+        EXPECT_EQ(inRun.traceLines("error").at(0).rfind(expected, 0), 0u) << cmd;
     }
 }
 

@@ -287,8 +287,10 @@ TEST(DebugAids, ShellCommandsBelongToTheDefineBlock) {
     for (const char* cmd : {"chkdbg %0", "createdebugwindow", "errorsave", "ctrlalt", "versionstr \"a\",\"b\""}) {
         ScenarioResult r = runScenario(game("define-only", std::string(cmd) + "\n"));
         EXPECT_EQ(r.exitStatus, 1) << cmd;
-        EXPECT_EQ(r.trace.size() >= 2 ? r.trace[r.trace.size() - 2].rfind("error 構文エラー 不正な命令", 0) : 1u, 0u)
-            << cmd;
+        // versionstr after the define block is the voice voice\ersionstr.wav
+        // (a name that begins with v and is no command of the run).
+        const std::string expected = cmd[0] == 'v' ? "error ロードエラー ファイルvoice\\ersionstr.wav" : "error 構文エラー 不正な命令";
+        EXPECT_EQ(r.trace.size() >= 2 ? r.trace[r.trace.size() - 2].rfind(expected, 0) : 1u, 0u) << cmd;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -336,6 +337,62 @@ TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
     int waits = 0;
     for (std::string line; std::getline(trace, line);) waits += line.find("wait program") != std::string::npos;
     EXPECT_EQ(waits, 2);
+}
+
+}  // namespace
+}  // namespace velk::windowtest
+
+namespace velk::windowtest {
+namespace {
+
+// 16-bit samples of a file from byte `offset` on, left channel only.
+std::vector<int> leftSamples(const std::string& bytes, std::size_t offset) {
+    std::vector<int> out;
+    for (std::size_t i = offset; i + 3 < bytes.size(); i += 4)
+        out.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return out;
+}
+
+std::size_t firstLoud(const std::vector<int>& s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (std::abs(s[i]) > 1000) return i;
+    return s.size();
+}
+
+TEST_F(EngineWindowTest, SoundReachesTheDeviceAsItWasMixed) {
+    // A 500 ms tone at half scale; SDL's disk driver writes what the device
+    // plays, and --audio-out what the engine mixed: the same samples.
+    std::string tone;
+    const int frames = 22050;  // 500 ms at 44.1 kHz
+    auto put = [&tone](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) tone.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    tone = "RIFF";
+    put(36 + frames * 2, 4);
+    tone += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+    tone += "data";
+    put(frames * 2, 4);
+    for (int i = 0; i < frames; ++i)
+        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(16383 * std::sin(2 * 3.14159265358979 * 441 * i / 44100.0))), 2);
+    std::ofstream(dir / "game" / "a.wav", std::ios::binary) << tone;
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\nwait 300\nwave \"a.wav\"\nwait 1500\nend\n");
+    std::ofstream(dir / "input.txt", std::ios::trunc) << "";
+    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--audio-out",
+                                     (dir / "mixed.wav").string(), "--max-time", "60000", (dir / "game").string()};
+    ASSERT_TRUE(engine.start(std::move(args), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir / "device.raw").string()},
+                             dir / "output.txt"));
+    ASSERT_TRUE(traced("exit 0")) << readFile(dir / "output.txt");
+    engine.stop();
+    const std::vector<int> device = leftSamples(readFile(dir / "device.raw"), 0);
+    const std::vector<int> mixed = leftSamples(readFile(dir / "mixed.wav"), 44);
+    const std::size_t d = firstLoud(device);
+    const std::size_t m = firstLoud(mixed);
+    ASSERT_LT(d, device.size()) << "the device played no tone";
+    ASSERT_LT(m, mixed.size());
+    // The whole tone, sample for sample (it may be cut only by the end).
+    ASSERT_GE(device.size() - d, 20000u);
+    for (std::size_t i = 0; i < 20000; ++i) ASSERT_EQ(device[d + i], mixed[m + i]) << "sample " << i;
 }
 
 }  // namespace
