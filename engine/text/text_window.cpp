@@ -355,6 +355,16 @@ void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle&
         std::uint8_t* l = toLayer ? e.text.layer.pixel(left, py) : nullptr;
         std::uint8_t* c = toLayer ? &e.text.coverage.at(left, py) : nullptr;
         for (int px = left; px <= right; ++px, ++a, s += 3) {
+            if (*a == 0) {
+                // T(x, 0) is 0 and T(x, 255) is x: no ink, and neither this
+                // pixel nor its shadow changes.
+                if (l) {
+                    l[0] = l[1] = l[2] = 0;
+                    l += 3;
+                    *c++ = 0;
+                }
+                continue;
+            }
             for (int k = 0; k < 3; ++k) {
                 std::uint8_t ink = blendT(color[k], *a);
                 if (l) l[k] = ink;

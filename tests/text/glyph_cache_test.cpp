@@ -37,7 +37,11 @@ protected:
     // three different channels.
     Drawn draw(const GlyphCase& c) {
         picture::Surface& screen = e.screen.screenSurface;
-        for (std::size_t i = 0; i < screen.bits.size(); ++i) screen.bits[i] = static_cast<std::uint8_t>(i * 7 + i / 640);
+        if (pattern.empty()) {
+            pattern.resize(screen.bits.size());
+            for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + i / 640);
+        }
+        screen.bits = pattern;
         clearTextLayers(e);
         GlyphStyle style;
         style.face = face;
@@ -69,6 +73,7 @@ protected:
     }
 
     std::string face = cp932("ＭＳ ゴシック");
+    std::vector<std::uint8_t> pattern;
 };
 
 TEST_F(GlyphCacheTest, CachedGlyphsAreTheRenderedOnesByteForByte) {
