@@ -343,6 +343,11 @@ void Surface::fillRect(int left, int top, int right, int bottom, std::uint32_t c
     bottom = std::min(bottom, height);
     if (left >= right || top >= bottom) return;
     const std::uint8_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF, b = (colorRef >> 16) & 0xFF;
+    if (r == g && g == b) {
+        // A grey (black, most often) is one byte value throughout.
+        for (int y = top; y < bottom; ++y) std::memset(pixel(left, y), r, static_cast<std::size_t>(right - left) * 3);
+        return;
+    }
     for (int y = top; y < bottom; ++y) {
         std::uint8_t* p = pixel(left, y);
         for (int x = left; x < right; ++x, p += 3) {

@@ -45,6 +45,10 @@ public:
     void present(const PictureView& picture) override {
         if (keepPicture_) presented_.copy(picture);
     }
+    void presentChanged(const PictureView& picture, const PictureArea& changed) override {
+        PictureArea taken;
+        if (keepPicture_) presented_.updateArea(picture, changed, taken);
+    }
     PictureView presented() const override { return presented_.view(); }
     // Nothing is shown, so nothing is lost.
     void repaint() override {}

@@ -95,6 +95,17 @@ struct PictureView {
     int stride = 0;
 };
 
+// A rectangle of a picture in client coordinates (top row 0).
+struct PictureArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    // The smallest rectangle holding both.
+    PictureArea unite(const PictureArea& other) const;
+};
+
 // A colour mouse cursor: rgba bytes, top row first, 4 bytes a pixel.
 struct CursorImage {
     int width = 0;
@@ -111,6 +122,7 @@ struct MenuItem {
     bool checked = false;
     bool separator = false;
     std::vector<MenuItem> items;  // a pop-up menu when not empty
+    bool operator==(const MenuItem&) const = default;
 };
 using MenuBar = std::vector<MenuItem>;
 
@@ -189,7 +201,8 @@ public:
     // scripted, in the order they came), then one tick of a timer that is
     // due. Nothing when the queue is empty; the headless clock then moves on
     // by 1 ms, the window backend waits up to about 1 ms for the host
-    // instead.
+    // instead (not when a picture was presented since the last call: the
+    // engine is busy drawing, as when it skips).
     virtual std::optional<Message> takeMessage() = 0;
     // Queued behind the messages already waiting; never delivered from
     // inside this call.
@@ -209,8 +222,16 @@ public:
     // is copied before `present` returns: the caller may change or free the
     // pixels at once. A picture without pixels, of no size or with a stride
     // shorter than its rows is ignored. The window appears with its first
-    // picture.
+    // picture. It shows the newest picture at most once a display refresh,
+    // and always before `sleep`, `waitingForPlayer` and a screenshot: a
+    // burst of presents costs one frame.
     virtual void present(const PictureView& picture) = 0;
+    // As `present`, when the caller knows that the picture differs from the
+    // one it presented last only inside `changed`: only that part is read.
+    virtual void presentChanged(const PictureView& picture, const PictureArea& changed) {
+        static_cast<void>(changed);
+        present(picture);
+    }
     // The picture last presented, as the backend copied it: what the window
     // shows, and what a screenshot writes. Its pixels stay valid until the
     // next `present`. Without pixels before the first picture, and in the
@@ -307,6 +328,12 @@ class PresentedPicture {
 public:
     // False, keeping the last picture, for one `present` ignores.
     bool copy(const PictureView& picture);
+    // As copy, taking only what changed; `changed` is the box around it
+    // (the whole picture when its size changed, empty when nothing did).
+    bool update(const PictureView& picture, PictureArea& changed);
+    // As copy, taking only the area (clipped to the picture) when the size
+    // stays; `taken` is what was taken.
+    bool updateArea(const PictureView& picture, const PictureArea& area, PictureArea& taken);
     PictureView view() const { return {bits_.empty() ? nullptr : bits_.data(), width_, height_, stride_}; }
 
 private:

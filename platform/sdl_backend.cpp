@@ -13,6 +13,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/desktop.h"
 #include "platform/encoding.h"
@@ -145,6 +147,13 @@ public:
             return;
         }
         menuReady_ = sdlmenu::init(window_.get(), renderer_.get());
+        SDL_RendererInfo info{};
+        retainsFrames_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
+                         std::string_view(info.name) == "software";
+        SDL_DisplayMode mode{};
+        if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &mode) == 0 &&
+            mode.refresh_rate > 0)
+            frameMs_ = static_cast<std::uint32_t>((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
         SDL_StartTextInput();
         startTicks_ = SDL_GetTicks();
     }
@@ -166,7 +175,10 @@ public:
 
     bool headless() const override { return false; }
     std::uint32_t ticks() override { return SDL_GetTicks() - startTicks_; }
-    void sleep(std::uint32_t ms) override { SDL_Delay(ms); }
+    void sleep(std::uint32_t ms) override {
+        showNewest();
+        SDL_Delay(ms);
+    }
 
     std::optional<Message> takeMessage() override {
         pumpEvents();
@@ -177,30 +189,49 @@ public:
         }
         auto m = source_.take(ticks());
         if (std::string w = source_.takeWarning(); !w.empty()) std::cerr << w << '\n';
-        // An idle poll waits a little for the host instead of spinning.
-        if (!m) SDL_WaitEventTimeout(nullptr, 1);
+        // A screenshot writes what the window shows.
+        if (!pending_.empty() && (frameDue() || (m && m->kind == MessageKind::Screenshot))) showNewest();
+        // An idle poll waits a little for the host instead of spinning; an
+        // engine that drew since its last poll is busy and is not held up.
+        const bool busy = std::exchange(presentedSincePoll_, false);
+        if (!m && !busy) SDL_WaitEventTimeout(nullptr, 1);
         return m;
     }
     void postMessage(Message m) override { source_.post(std::move(m)); }
-    void waitingForPlayer(PlayerWait kind) override { source_.waitingForPlayer(kind != PlayerWait::Interruptible); }
+    void waitingForPlayer(PlayerWait kind) override {
+        showNewest();
+        source_.waitingForPlayer(kind != PlayerWait::Interruptible);
+    }
     void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, ticks()); }
     void stopTimer(int id) override { source_.stopTimer(id); }
 
+    // Only what changed is kept and, at most once a display refresh, shown;
+    // the newest picture is always shown before the engine sleeps or waits.
     void present(const PictureView& picture) override {
-        if (!presented_.copy(picture)) return;
-        if (!uploadPicture(presented_.view())) return;
+        PictureArea changed;
+        if (!presented_.update(picture, changed)) return;
+        showChanged(changed);
+    }
+    void presentChanged(const PictureView& picture, const PictureArea& area) override {
+        PictureArea changed;
+        if (!presented_.updateArea(picture, area, changed)) return;
+        showChanged(changed);
+    }
+    void showChanged(const PictureArea& changed) {
+        presentedSincePoll_ = true;
+        pending_ = pending_.unite(changed);
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
             if (menuReady_) buildMenuFrame();
+            renderFrame();
+            return;
         }
-        renderFrame();
+        if (frameDue()) showNewest();
     }
     PictureView presented() const override { return presented_.view(); }
     void repaint() override {
-        if (!shown_) return;
-        if (!texture_ && !uploadPicture(presented_.view())) return;
-        renderFrame();
+        if (shown_) renderFrame();
     }
 
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind, BoxButtons buttons) override {
@@ -281,7 +312,8 @@ public:
     }
 
     void setMenuBar(const MenuBar& menu) override {
-        if (!menuReady_) return;
+        if (!menuReady_ || menu == menu_) return;
+        menu_ = menu;
         sdlmenu::setMenu(menu);
         if (shown_) {
             buildMenuFrame();
@@ -610,8 +642,13 @@ private:
         if (x != ClientX || y != ClientY - barHeight_) SDL_SetWindowPosition(window_.get(), ClientX, ClientY - barHeight_);
     }
 
-    // The picture is bottom-up blue-green-red; the texture top-down 32-bit.
-    bool uploadPicture(const PictureView& picture) {
+    bool frameDue() const { return SDL_GetTicks() - lastFrame_ >= frameMs_; }
+
+    // The changed part of the picture into the texture. The picture is
+    // bottom-up blue-green-red; the texture top-down 32-bit.
+    bool uploadPending() {
+        const PictureView picture = presented_.view();
+        if (picture.bits == nullptr) return false;
         if (!texture_ || textureW_ != picture.width || textureH_ != picture.height) {
             texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
@@ -619,21 +656,56 @@ private:
             SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
             textureW_ = picture.width;
             textureH_ = picture.height;
+            pending_ = {0, 0, picture.width, picture.height};
         }
+        const int x0 = std::clamp(pending_.x, 0, picture.width);
+        const int y0 = std::clamp(pending_.y, 0, picture.height);
+        const int x1 = std::clamp(pending_.x + pending_.width, x0, picture.width);
+        const int y1 = std::clamp(pending_.y + pending_.height, y0, picture.height);
+        pending_ = {};
+        if (x1 == x0 || y1 == y0) return true;
+        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
-        for (int y = 0; y < picture.height; ++y) {
-            const std::uint8_t* src = picture.bits + static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.stride;
-            auto* dst = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-            for (int x = 0; x < picture.width; ++x, src += 3)
+        if (SDL_LockTexture(texture_.get(), &area, &pixels, &pitch) != 0) return false;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* src =
+                picture.bits + static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.stride + x0 * 3;
+            auto* dst =
+                reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - y0) * pitch);
+            for (int x = 0; x < area.w; ++x, src += 3)
                 dst[x] = 0xFF000000u | (Uint32{src[2]} << 16) | (Uint32{src[1]} << 8) | Uint32{src[0]};
         }
         SDL_UnlockTexture(texture_.get());
         return true;
     }
 
+    // The newest picture into the window: only its changed part when the
+    // window keeps its pixels between frames and shows the picture unscaled,
+    // the menu bar left as it is; otherwise a whole frame.
+    void showNewest() {
+        if (!shown_ || pending_.empty()) return;
+        const PictureArea changed = pending_;
+        const WindowRect r = pictureRect(layout());
+        const PictureView picture = presented_.view();
+        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && sdlmenu::active()) || !texture_ ||
+            picture.width != textureW_ || picture.height != textureH_ || r.width != textureW_ || r.height != textureH_) {
+            renderFrame();
+            return;
+        }
+        if (!uploadPending()) return;
+        const SDL_Rect src{changed.x, changed.y, changed.width, changed.height};
+        SDL_Rect dst{r.x + changed.x, r.y + changed.y, changed.width, changed.height};
+        SDL_RenderCopy(renderer_.get(), texture_.get(), &src, &dst);
+        // The software renderer draws into the window's own pixels: only the
+        // changed rectangle goes to the display.
+        SDL_RenderFlush(renderer_.get());
+        if (SDL_UpdateWindowSurfaceRects(window_.get(), &dst, 1) != 0) SDL_RenderPresent(renderer_.get());
+        lastFrame_ = SDL_GetTicks();
+    }
+
     void renderFrame() {
+        if (!pending_.empty() || !texture_) uploadPending();
         SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
         SDL_RenderClear(renderer_.get());
         if (texture_) {
@@ -643,6 +715,7 @@ private:
         }
         if (menuShown() || dialogDrawn_) sdlmenu::draw();
         SDL_RenderPresent(renderer_.get());
+        lastFrame_ = SDL_GetTicks();
     }
 
     void buildMenuFrame() {
@@ -787,6 +860,16 @@ private:
     std::string failure_;
     // What the window shows: the texture is made from it.
     PresentedPicture presented_;
+    // What of it the window does not show yet.
+    PictureArea pending_;
+    bool presentedSincePoll_ = false;
+    // A display refresh; 60 Hz when the display does not say.
+    std::uint32_t frameMs_ = 17;
+    std::uint32_t lastFrame_ = 0;
+    // The software renderer draws into the window's pixels, which stay
+    // between frames: a frame may then change only a part of them.
+    bool retainsFrames_ = false;
+    MenuBar menu_;
     std::unique_ptr<SDL_Window, WindowClose> window_;
     std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
     std::unique_ptr<SDL_Texture, TextureClose> texture_;

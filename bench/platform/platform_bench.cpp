@@ -3,6 +3,7 @@
 // e.g. tests/window/with_xvfb.sh).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -69,7 +70,8 @@ void BM_WindowFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One whole-picture present (the engine presents after each character).
+// Whole-picture presents one after the other, as while skipping: the
+// window shows them at most once a display refresh.
 void BM_WindowPresent(benchmark::State& state) {
     if (!displayAvailable()) {
         state.SkipWithError("no display");
@@ -85,6 +87,33 @@ void BM_WindowPresent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowPresent)->Unit(benchmark::kMicrosecond);
+
+// A picture the window must show now (the engine waits for the player
+// next), changed in one glyph's rectangle (27x26 at the default text size)
+// or all over.
+void windowPresentShown(benchmark::State& state, int changedWidth, int changedHeight) {
+    if (!displayAvailable()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto backend = createSdlBackend({});
+    backend->setMenuBar(sampleMenu());
+    std::vector<std::uint8_t> bits(640 * 480 * 3, 0);
+    backend->present({bits.data(), 640, 480, 640 * 3});
+    std::uint8_t shade = 0;
+    for (auto _ : state) {
+        ++shade;
+        for (int y = 100; y < 100 + changedHeight && y < 480; ++y)
+            std::fill_n(bits.begin() + (y * 640 + 40) * 3, std::min(changedWidth, 600) * 3, shade);
+        if (changedWidth >= 640) std::fill(bits.begin(), bits.end(), shade);
+        backend->present({bits.data(), 640, 480, 640 * 3});
+        backend->waitingForPlayer(PlayerWait::Click);
+    }
+}
+void BM_WindowPresentGlyphShown(benchmark::State& state) { windowPresentShown(state, 27, 26); }
+BENCHMARK(BM_WindowPresentGlyphShown)->Unit(benchmark::kMicrosecond);
+void BM_WindowPresentWholeShown(benchmark::State& state) { windowPresentShown(state, 640, 480); }
+BENCHMARK(BM_WindowPresentWholeShown)->Unit(benchmark::kMicrosecond);
 
 // The same in full screen: the picture scaled to the whole desktop.
 void BM_WindowPresentFullScreen(benchmark::State& state) {

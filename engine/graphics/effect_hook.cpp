@@ -377,7 +377,10 @@ void runEffect(Engine& e, EffectKind kind, int durationMs, std::string_view mask
 
     if (e.effects.running) {
         // A handler run inside an effect: no second animation, just the picture.
-        if (a.r.left <= a.r.right && a.r.top <= a.r.bottom) copyAreaToWindowSurface(e, a.r);
+        if (a.r.left <= a.r.right && a.r.top <= a.r.bottom) {
+            copyAreaToWindowSurface(e, a.r);
+            e.screen.windowSurfaceShown = false;
+        }
         return;
     }
 
@@ -459,7 +462,11 @@ void runEffect(Engine& e, EffectKind kind, int durationMs, std::string_view mask
         }
     }
     if (!areaEmpty) copyAreaToWindowSurface(e, r);
-    fx::show(e, screen.windowSurface);
+    // A cut changes the window's picture only in its area.
+    if (kind == EffectKind::cut && !areaEmpty)
+        fx::showChanged(e, r);
+    else
+        fx::show(e, screen.windowSurface);
     if (traced) traceEnd(e, frames);
     if (kind != EffectKind::cut) shell::sleepMs(e, static_cast<std::uint32_t>(std::max(settings.blankMs, 0)));
 }

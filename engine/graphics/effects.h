@@ -16,6 +16,9 @@ namespace velk::graphics::fx {
 // Puts the picture on the window. Showing e.screen.windowSurface ends what
 // e.screen.windowFrame held (see Screen).
 void show(Engine& e, const picture::Surface& s);
+// The same for windowSurface changed only inside `changed` since it was
+// last shown.
+void showChanged(Engine& e, const Rect& changed);
 // e.screen.windowFrame at the size of windowSurface, holding what it holds.
 void frameFromWindowSurface(Engine& e);
 

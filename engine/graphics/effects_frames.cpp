@@ -38,6 +38,16 @@ void show(Engine& e, const Surface& s) {
     shell::present(e, s);
 }
 
+void showChanged(Engine& e, const Rect& changed) {
+    Screen& screen = e.screen;
+    if (!screen.windowSurfaceShown || screen.windowFrameDrawnOn) {
+        show(e, screen.windowSurface);
+        return;
+    }
+    if (screen.windowSurface.empty() || screen.windowSurface.bitCount != 24) return;
+    shell::presentChanged(e, screen.windowSurface, changed);
+}
+
 void frameFromWindowSurface(Engine& e) {
     const Surface& w = e.screen.windowSurface;
     Surface& frame = e.screen.windowFrame;

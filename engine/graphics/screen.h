@@ -30,6 +30,10 @@ struct Screen {
     // of windowSurface.
     picture::Surface windowFrame;
     bool windowFrameDrawnOn = false;  // windowFrame holds drawings that windowSurface lacks (blt)
+    // windowSurface is the picture the window was given last, unchanged
+    // since: a showing may then hand over only the part it changed. Whoever
+    // changes windowSurface without showing it clears this.
+    bool windowSurfaceShown = false;
     BlitScratch blitScratch;
 };
 

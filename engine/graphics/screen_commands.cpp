@@ -302,6 +302,7 @@ void cmdOfscpy(Engine& e, bool) {
     if (screen.windowFrameDrawnOn && screen.windowFrame.bits.size() == screen.windowSurface.bits.size())
         screen.windowSurface.bits = screen.windowFrame.bits;
     screen.windowFrameDrawnOn = false;
+    screen.windowSurfaceShown = false;
 }
 
 // --- Mouse cursor --------------------------------------------------------------------

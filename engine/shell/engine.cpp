@@ -101,7 +101,16 @@ void sleepMs(Engine& e, std::uint32_t ms) {
 
 void waitingForPlayer(Engine& e, platform::PlayerWait kind) { e.backend->waitingForPlayer(kind); }
 
-void present(Engine& e, const picture::Surface& picture) { e.backend->present(picture.view()); }
+void present(Engine& e, const picture::Surface& picture) {
+    e.screen.windowSurfaceShown = &picture == &e.screen.windowSurface;
+    e.backend->present(picture.view());
+}
+
+void presentChanged(Engine& e, const picture::Surface& picture, const graphics::Rect& changed) {
+    e.screen.windowSurfaceShown = &picture == &e.screen.windowSurface;
+    e.backend->presentChanged(picture.view(), {changed.left, changed.top, changed.right - changed.left + 1,
+                                               changed.bottom - changed.top + 1});
+}
 
 bool pumpMessages(Engine& e) {
     checkTimeLimit(e);

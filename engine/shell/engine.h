@@ -74,6 +74,9 @@ void waitingForPlayer(Engine& e, platform::PlayerWait kind);
 
 // Shows the picture in the window and keeps it as what the window shows.
 void present(Engine& e, const picture::Surface& picture);
+// The same for a picture that differs from the one presented last only
+// inside `changed`.
+void presentChanged(Engine& e, const picture::Surface& picture, const graphics::Rect& changed);
 
 // Every module back to its state at the start of a boot cycle / of a run of
 // the scenario; one list each, in module order.

@@ -3,6 +3,7 @@
 // choices and the text log.
 #include "engine/text/buttons.h"
 #include "engine/text/click_wait.h"
+#include "engine/text/glyph_cache.h"
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
@@ -15,6 +16,7 @@ struct TextState {
     picture::Surface layer;  // the text of the window, for recomposition
     CoverageMap coverage;    // the layer's coverage
     GlyphSurface glyph;      // the glyph being drawn, at three times its size
+    GlyphCache glyphCache;   // glyphs drawn before, filtered to their size
     WaitState waits;
     KidokuMap kidoku;
     bool stretchInstant = false;  // a click during printing makes the rest up to the next wait instant

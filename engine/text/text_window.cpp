@@ -3,6 +3,7 @@
 #include "engine/text/text_window.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/graphics/image_loader.h"
 #include "engine/script/interpreter.h"
@@ -87,8 +88,18 @@ std::uint8_t filtered(const GlyphSurface& glyph, int cx, int cy) {
     return static_cast<std::uint8_t>(sum >> 4);
 }
 
-bool onScreen(const picture::Surface& screen, int x, int y) {
-    return x >= 0 && y >= 0 && x < screen.width && y < screen.height;
+// The unit's coverage at its cell size, top row first: from the cache, or
+// rendered and filtered now and kept.
+const std::vector<std::uint8_t>& cellCoverage(Engine& e, std::string_view unit, const GlyphStyle& style) {
+    GlyphCache& cache = e.text.glyphCache;
+    const std::string key = GlyphCache::keyOf(style.face, unit, style.glyphWidth, style.glyphHeight, style.bold);
+    if (const std::vector<std::uint8_t>* kept = cache.find(key)) return *kept;
+    renderUnit(e.text.glyph, unit, style);
+    std::vector<std::uint8_t> cell(static_cast<std::size_t>(style.glyphWidth) * static_cast<std::size_t>(style.glyphHeight));
+    for (int cy = 0; cy < style.glyphHeight; ++cy)
+        for (int cx = 0; cx < style.glyphWidth; ++cx)
+            cell[static_cast<std::size_t>(cy * style.glyphWidth + cx)] = filtered(e.text.glyph, cx, cy);
+    return cache.insert(key, std::move(cell));
 }
 
 void hideNow(Engine& e) {
@@ -320,35 +331,51 @@ void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle&
                const std::optional<Rect>& clip) {
     picture::Surface& screen = e.screen.screenSurface;
     const Rect box = clip.value_or(Rect{0, 0, screen.width - 1, screen.height - 1});
-    auto inside = [&](int px, int py) {
-        return onScreen(screen, px, py) && px >= box.left && px <= box.right && py >= box.top && py <= box.bottom;
-    };
     // A glyph larger than the screen cannot be seen; it is not rendered either.
     if (style.glyphWidth <= 0 || style.glyphHeight <= 0 || style.glyphWidth > screen.width ||
         style.glyphHeight > screen.height)
         return;
     if (toLayer) ensureLayers(e);
-    renderUnit(e.text.glyph, unit, style);
+    const std::vector<std::uint8_t>& cell = cellCoverage(e, unit, style);
     const std::uint8_t color[3] = {static_cast<std::uint8_t>(style.color), static_cast<std::uint8_t>(style.color >> 8),
                                    static_cast<std::uint8_t>(style.color >> 16)};
+    // The columns on the screen and in the clip; a shadow pixel must be
+    // inside both too.
+    const int lastX = std::min(box.right, screen.width - 1);
+    const int lastY = std::min(box.bottom, screen.height - 1);
+    const auto left = static_cast<int>(std::max<std::int64_t>({x, box.left, 0}));
+    const auto right = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + style.glyphWidth - 1, lastX));
+    if (left > right) return;
     for (int cy = 0; cy < style.glyphHeight; ++cy) {
-        for (int cx = 0; cx < style.glyphWidth; ++cx) {
-            int px = x + cx;
-            int py = y + cy;
-            if (!inside(px, py)) continue;
-            std::uint8_t a = filtered(e.text.glyph, cx, cy);
-            std::uint8_t* s = screen.pixel(px, py);
-            std::uint8_t* l = toLayer ? e.text.layer.pixel(px, py) : nullptr;
-            for (int c = 0; c < 3; ++c) {
-                std::uint8_t ink = blendT(color[c], a);
-                if (l) l[c] = ink;
-                s[c] = static_cast<std::uint8_t>(std::min(255, ink + blendT(s[c], 255u - a)));
+        const std::int64_t row = std::int64_t{y} + cy;
+        if (row < 0 || row < box.top || row > lastY) continue;
+        const auto py = static_cast<int>(row);
+        const std::uint8_t* a = cell.data() + static_cast<std::size_t>(cy * style.glyphWidth + (left - x));
+        std::uint8_t* s = screen.pixel(left, py);
+        std::uint8_t* l = toLayer ? e.text.layer.pixel(left, py) : nullptr;
+        std::uint8_t* c = toLayer ? &e.text.coverage.at(left, py) : nullptr;
+        for (int px = left; px <= right; ++px, ++a, s += 3) {
+            if (*a == 0) {
+                // T(x, 0) is 0 and T(x, 255) is x: no ink, and neither this
+                // pixel nor its shadow changes.
+                if (l) {
+                    l[0] = l[1] = l[2] = 0;
+                    l += 3;
+                    *c++ = 0;
+                }
+                continue;
             }
-            if (toLayer) e.text.coverage.at(px, py) = a;
-            if (style.shadow && inside(px + 1, py)) {
-                std::uint8_t* right = screen.pixel(px + 1, py);
-                for (int c = 0; c < 3; ++c) right[c] = blendT(right[c], 255u - a);
+            for (int k = 0; k < 3; ++k) {
+                std::uint8_t ink = blendT(color[k], *a);
+                if (l) l[k] = ink;
+                s[k] = static_cast<std::uint8_t>(std::min(255, ink + blendT(s[k], 255u - *a)));
             }
+            if (l) {
+                l += 3;
+                *c++ = *a;
+            }
+            if (style.shadow && px < lastX)
+                for (int k = 3; k < 6; ++k) s[k] = blendT(s[k], 255u - *a);
         }
     }
 }
@@ -382,10 +409,14 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
         if (tw.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
             auto c = static_cast<std::uint32_t>(tw.windowColor);
             const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+            // The tint of each channel's 256 values, looked up close at hand.
+            std::array<std::array<std::uint8_t, 256>, 3> tint{};
+            for (std::size_t k = 0; k < 3; ++k)
+                for (unsigned v = 0; v < 256; ++v) tint[k][v] = blendT(v, mul[k]);
             for (int y = r.top; y <= r.bottom; ++y) {
                 std::uint8_t* p = screen.pixel(r.left, y);
                 for (int x = r.left; x <= r.right; ++x, p += 3)
-                    for (int k = 0; k < 3; ++k) p[k] = blendT(p[k], mul[k]);
+                    for (std::size_t k = 0; k < 3; ++k) p[k] = tint[k][p[k]];
             }
         } else if (tw.windowColor < 0 && !tw.windowImage.empty() && r.left <= r.right && r.top <= r.bottom) {
             graphics::blitSurface(e, tw.windowImage, screen, r, tw.x1, tw.y1);
@@ -396,17 +427,22 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
     if (tw.textMode != 1 || e.text.lookback.viewerActive) return;
     CoverageMap& coverage = e.text.coverage;
     for (int y = a.top; y <= a.bottom; ++y) {
-        for (int x = a.left; x <= a.right; ++x) {
-            std::uint8_t* s = screen.pixel(x, y);
+        const std::uint8_t* cov = &coverage.at(0, y);
+        // Rows without text, most of a page, stay as they are; a shadow
+        // reaches one pixel to the right.
+        if (std::all_of(cov + std::max(a.left - 1, 0), cov + a.right + 1, [](std::uint8_t c) { return c == 0; }))
+            continue;
+        std::uint8_t* s = screen.pixel(a.left, y);
+        const std::uint8_t* l = e.text.layer.pixel(a.left, y);
+        for (int x = a.left; x <= a.right; ++x, s += 3, l += 3) {
             if (tw.shadow && x > 0) {
-                std::uint8_t left = coverage.at(x - 1, y);
+                std::uint8_t left = cov[x - 1];
                 if (left)
                     for (int k = 0; k < 3; ++k) s[k] = blendT(s[k], 255u - left);
             }
-            std::uint8_t cov = coverage.at(x, y);
-            if (!cov) continue;
-            const std::uint8_t* l = e.text.layer.pixel(x, y);
-            for (int k = 0; k < 3; ++k) s[k] = static_cast<std::uint8_t>(std::min(255, l[k] + blendT(s[k], 255u - cov)));
+            std::uint8_t c = cov[x];
+            if (!c) continue;
+            for (int k = 0; k < 3; ++k) s[k] = static_cast<std::uint8_t>(std::min(255, l[k] + blendT(s[k], 255u - c)));
         }
     }
 }

@@ -228,6 +228,41 @@ TEST_F(EngineWindowTest, AScreenshotDuringATransitionIsWhatTheDisplayShows) {
     EXPECT_EQ(greenColumns % 40, 0) << "whole steps of 40 columns";
 }
 
+TEST_F(EngineWindowTest, AfterASkipBurstTheWindowShowsTheLastPictureComposed) {
+    // Skipped to the choice, the window draws at most a frame a display
+    // refresh; the last one composed must still reach the display. Lines of
+    // different lengths leave different pictures, and the choices differ
+    // from every line.
+    std::string scenario = "*define\ngame\n*start\nbg #3366cc,1\n";
+    const char* lines[] = {"吾輩は猫である。名前はまだ無い。", "どこで生れたかとんと見当がつかぬ。",
+                           "何でも薄暗いじめじめした所で泣いていた。"};
+    for (int i = 0; i < 300; ++i) scenario += std::string(lines[i % 3]) + (i % 4 == 3 ? "\\\n" : "@\n");
+    scenario += "select \"右へ行く\",*right,\"左へ行く\",*left\n*right\n@\n*left\n@\n";
+    writeScenario(scenario);
+    start("menu 40006\nwait 5000\nscreenshot chosen\nwait 60000\n");
+    ASSERT_TRUE(traced("wait select"));
+    ASSERT_TRUE(traced("screenshot"));
+    const std::string trace = readFile(dir / "trace.txt");
+    ASSERT_LT(trace.find("wait select"), trace.find("screenshot")) << "the skip took longer than 5 s";
+    auto bmp = readBitmap(dir / "chosen.bmp");
+    ASSERT_TRUE(bmp.has_value());
+    ASSERT_EQ(bmp->width, 640);
+    ASSERT_EQ(bmp->height, 480);
+    const ScreenShot shot = takeScreenShot();
+    int differing = 0;
+    int background = 0;
+    const Rgb corner = bmp->at(639, 479);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (!near(shot.at(ClientX + x, ClientY + y), bmp->at(x, y), 2)) ++differing;
+            background += bmp->at(x, y) == corner;
+        }
+    EXPECT_EQ(differing, 0);
+    // The choices were drawn over the (tinted) background.
+    EXPECT_GT(background, 640 * 480 / 2);
+    EXPECT_LT(background, 640 * 480);
+}
+
 TEST_F(EngineWindowTest, TheWholeScreenKeepsTheTransitionsFrame) {
     // The picture is shown again after the switch: the frame of the
     // transition the window showed, not the picture the transition started
