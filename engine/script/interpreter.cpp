@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/save/save.h"
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
@@ -124,7 +125,9 @@ void runInterpreter(Engine& e, bool defineMode) {
         }
         shell::sleepMs(e, 0);
         text::trapCheck(e);
-        // The save point at an empty text page (run mode) joins here.
+        // A page not yet begun: the save point follows the state up to the
+        // page's first character.
+        if (!defineMode && e.text.window.column == 0 && e.text.window.row == 0) save::takeSavePoint(e);
         text::markRead(e, pos(e));
         std::uint8_t b = currentByte(e);
         switch (b) {

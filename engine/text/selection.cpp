@@ -204,6 +204,8 @@ void cmdCsel(Engine& e, bool) {
     for (int i = 0; i < e.text.choices.count; ++i)
         e.text.choices.customTexts[static_cast<std::size_t>(i)] = e.text.choices.texts[static_cast<std::size_t>(i)];
     e.input.skipMode = e.input.autoMode = false;
+    // The custom selection's routine is no place for a save point.
+    e.save.savingAllowed = false;
     e.text.window.inComposition = true;
     graphics::refreshScreen(e);
     showAtOnce(e, wholeScreen(e));
