@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/graphics/scene.h"
+#include "engine/save/save.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
@@ -451,13 +452,13 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                     return highlighted;
                 }
             }
-            // The text log and the right-click menu join here; until then
-            // the right click cancels only a menu-mode list.
             if (takeRightClickOrEscape(e)) {
                 drawOne(e, l, texts, highlighted, off);
                 highlighted = -1;
                 if (menu) return -1;
                 e.text.waits.interruptedKind = InterruptedWait::Selection;
+                save::rightClickMenu(e, -1);
+                if (e.text.waits.jumped || e.input.pending.restartRequest || e.text.waits.loaded) return -1;
             }
         }
         if (!menu) graphics::animateCells(e);

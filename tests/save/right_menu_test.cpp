@@ -65,6 +65,13 @@ TEST(RightClick, RoffRlookbackAndRgosub) {
     }
 }
 
+TEST(RightClick, ASelectionInTheTextWindowTakesTheRightClickToo) {
+    ScenarioResult r = runScenario(game("select-rgosub", "select \"甲\",*a,\"乙\",*a\n*a\nend\n*r\nル@\n",
+                                        "wait 50\nrclick\nwait 50\n", "rgosub *r\n"));
+    EXPECT_TRUE(r.traced("select 甲|乙"));
+    EXPECT_TRUE(r.traced("text ル@")) << r.stderrText;
+}
+
 TEST(RightClick, SaveAndLoadThroughTheMenus) {
     const std::string define = "rmenu \"セーブ\",save,\"ロード\",load\n";
     const std::string body = "mov %1,5\nあ%1@\nmov %1,9\nい%1@\n";
