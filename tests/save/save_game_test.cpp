@@ -277,21 +277,22 @@ TEST(SaveGame, AKillDuringSavesLeavesEverySlotWholeOldOrNew) {
     ScenarioCase c = game("kill", body);
     c.maxTimeMs = 20000;
     int slotsSeen = 0;
+    const std::string prefix = "kill-" + std::to_string(getpid()) + "-";
     for (int round = 0; round < 12; ++round) {
         RunningScenario running = startScenario(c);
-        // 40 ms to start, then a different moment in every round.
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 13 * round));
+        // The case folder of this round (the harness made it before the start).
         fs::path dir;
+        for (const auto& entry : fs::directory_iterator(caseRoot()))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) dir = entry.path();
+        ASSERT_FALSE(dir.empty());
+        // Saving has begun once the first slot exists (a sanitizer build
+        // starts slowly); then a different moment in every round, 3 ms apart.
+        const fs::path first = dir / "game" / "save1.dat";
+        for (int i = 0; i < 2000 && !fs::exists(first); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * round));
         {
             RunningScenario killed = std::move(running);  // its end kills the program
         }
-        // The game folder: the newest case folder of this name.
-        const std::string prefix = "kill-" + std::to_string(getpid()) + "-";
-        for (const auto& entry : fs::directory_iterator(caseRoot())) {
-            if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
-            if (dir.empty() || fs::last_write_time(entry.path()) > fs::last_write_time(dir)) dir = entry.path();
-        }
-        ASSERT_FALSE(dir.empty());
         for (int slot = 1; slot <= 3; ++slot) {
             fs::path file = dir / "game" / ("save" + std::to_string(slot) + ".dat");
             if (!fs::exists(file)) continue;
