@@ -125,8 +125,8 @@ void decodeLog(const std::vector<std::uint8_t>& bytes, script::NameLog& log) {
 
 void resetSaveBoot(Engine& e) {
     SaveState& s = e.save;
-    s.point.clear();
-    s.point.reserve(kSavePointReserve);
+    s.point.assign(kSavePointReserve, 0);
+    s.pointSize = 0;
     s.pointTaken = s.pointFinished = false;
     s.savingAllowed = true;
     s.slotCount = kDefaultSlotCount;
@@ -151,6 +151,7 @@ void writeSystemFiles(Engine& e) {
             io.integer(e.script.numVars.values[static_cast<std::size_t>(n)]);
             io.string(e.script.strVars.values[static_cast<std::size_t>(n)]);
         }
+        bytes.resize(io.size());
         writeFile(e, kGlobals, bytes);
     }
     EnvData d;
@@ -168,6 +169,7 @@ void writeSystemFiles(Engine& e) {
     std::vector<std::uint8_t> env;
     SaveStream io = SaveStream::writer(env);
     envFields(io, d);
+    env.resize(io.size());
     writeFile(e, kEnvData, env);
     if (s.fileLogOn) writeFile(e, kFileLogName, encodeLog(e.script.fileLog));
     if (s.labelLogOn) writeFile(e, kLabelLogName, encodeLog(e.script.labelLog));

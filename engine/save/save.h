@@ -30,11 +30,28 @@ inline constexpr int kErrorSaveSlot = 999;
 // a NUL. Reading past the end gives 0 and empty strings.
 class SaveStream {
 public:
-    static SaveStream writer(std::vector<std::uint8_t>& out) { return SaveStream(&out, {}); }
-    static SaveStream reader(std::span<const std::uint8_t> in) { return SaveStream(nullptr, in); }
+    // Writes from byte `at` of `out` on, growing it when needed and never
+    // shrinking it: the bytes written end at size().
+    static SaveStream writer(std::vector<std::uint8_t>& out, std::size_t at = 0) { return SaveStream(&out, {}, at); }
+    static SaveStream reader(std::span<const std::uint8_t> in) { return SaveStream(nullptr, in, 0); }
+    // The end of what was written (or read so far).
+    std::size_t size() const { return at_; }
 
     bool reading() const { return out_ == nullptr; }
-    void integer(std::int32_t& v);
+    // Inline: the save point writes thousands of them before every
+    // statement of an empty page.
+    void integer(std::int32_t& v) {
+        if (reading()) {
+            readInteger(v);
+            return;
+        }
+        const auto u = static_cast<std::uint32_t>(v);
+        std::uint8_t* p = room(4);
+        p[0] = static_cast<std::uint8_t>(u);
+        p[1] = static_cast<std::uint8_t>(u >> 8);
+        p[2] = static_cast<std::uint8_t>(u >> 16);
+        p[3] = static_cast<std::uint8_t>(u >> 24);
+    }
     void string(std::string& s);
     // Other integral values (bool, int, unsigned colours) through an int.
     template <typename T>
@@ -52,10 +69,21 @@ public:
     // outside the scenario) marks the stream damaged.
     void markDamaged() { damaged_ = true; }
     bool damaged() const { return damaged_; }
-    std::size_t readOffset() const { return at_; }
 
 private:
-    SaveStream(std::vector<std::uint8_t>* out, std::span<const std::uint8_t> in) : out_(out), in_(in) {}
+    SaveStream(std::vector<std::uint8_t>* out, std::span<const std::uint8_t> in, std::size_t at)
+        : out_(out), in_(in), at_(at) {}
+    // Room for n more bytes at the cursor; the buffer keeps its size from
+    // one save point to the next, so writing a point neither allocates nor
+    // clears memory.
+    std::uint8_t* room(std::size_t n) {
+        if (at_ + n > out_->size()) grow(n);
+        std::uint8_t* p = out_->data() + at_;
+        at_ += n;
+        return p;
+    }
+    void grow(std::size_t n);
+    void readInteger(std::int32_t& v);
     std::vector<std::uint8_t>* out_;
     std::span<const std::uint8_t> in_;
     std::size_t at_ = 0;
@@ -72,7 +100,8 @@ inline constexpr int kMaxRightMenuItems = 50;
 struct SaveState {
     // The save point: fields taken at the start of the page, completed with
     // the text log and the position by the first save made from it.
-    std::vector<std::uint8_t> point;
+    std::vector<std::uint8_t> point;  // only the first pointSize bytes are the point
+    std::size_t pointSize = 0;
     std::int32_t pointPosition = 0;
     bool pointTaken = false;
     bool pointFinished = false;

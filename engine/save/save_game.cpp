@@ -31,22 +31,15 @@ constexpr const char* kCorrupt = "セーブデータが壊れています。";
 // The default click cursors a save without cursor images gets.
 constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 
-void putLittleEndian(std::vector<std::uint8_t>& out, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(u >> shift));
-}
-
 graphics::Rect wholeScreen(const Engine& e) { return {0, 0, e.shell.screenWidth - 1, e.shell.screenHeight - 1}; }
 
 }  // namespace
 
 // --- SaveStream ---
 
-void SaveStream::integer(std::int32_t& v) {
-    if (!reading()) {
-        putLittleEndian(*out_, v);
-        return;
-    }
+void SaveStream::grow(std::size_t n) { out_->resize(std::max(out_->size() * 2, at_ + n)); }
+
+void SaveStream::readInteger(std::int32_t& v) {
     std::uint32_t u = 0;
     if (at_ + 4 <= in_.size()) {
         for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(in_[at_ + static_cast<std::size_t>(i)]) << (8 * i);
@@ -61,8 +54,9 @@ void SaveStream::string(std::string& s) {
     if (!reading()) {
         // A string holds no NUL of its own: it would end it.
         const std::size_t n = std::min(s.size(), std::strlen(s.c_str()));
-        out_->insert(out_->end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-        out_->push_back(0);
+        std::uint8_t* p = room(n + 1);
+        std::memcpy(p, s.data(), n);
+        p[n] = 0;
         return;
     }
     const auto begin = in_.begin() + static_cast<std::ptrdiff_t>(at_);
@@ -280,7 +274,6 @@ std::filesystem::path playerFile(Engine& e, const std::string& name) {
 void takeSavePoint(Engine& e) {
     SaveState& s = e.save;
     if (!s.savingAllowed) return;
-    s.point.clear();
     s.pointPosition = e.script.buffer.position;
     s.pointFinished = false;
     s.pointTaken = true;
@@ -288,6 +281,7 @@ void takeSavePoint(Engine& e) {
     for (std::size_t i = 0; i < s.spriteCells.size(); ++i) s.spriteCells[i] = e.scene.run.sprites[i].surface.cell;
     SaveStream io = SaveStream::writer(s.point);
     serializeState(e, io);
+    s.pointSize = io.size();
 }
 
 bool saveGame(Engine& e, int slot) {
@@ -295,7 +289,7 @@ bool saveGame(Engine& e, int slot) {
     if (!s.pointTaken) return false;
     if (!s.pointFinished) {
         s.pointFinished = true;
-        SaveStream io = SaveStream::writer(s.point);
+        SaveStream io = SaveStream::writer(s.point, s.pointSize);
         // The whole log buffer, as the log viewer keeps it.
         const text::TextLog& log = e.text.log;
         const auto* bytes = reinterpret_cast<const char*>(log.buffer.data());
@@ -304,9 +298,10 @@ bool saveGame(Engine& e, int slot) {
         LineColon lc = positionToLineColon(e, s.pointPosition);
         io.integer(lc.line);
         io.integer(lc.colons);
+        s.pointSize = io.size();
     }
     const std::string name = slotFileName(slot);
-    if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.point.size())) {
+    if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {
         shell::trace(e, "save", std::to_string(slot));
         return true;
     }
