@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -116,7 +118,10 @@ bool gameFileExists(std::string_view cp932Name) {
 }
 
 std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name, std::size_t maxBytes) {
-    fs::path p = resolveGamePath(cp932Name);
+    return readHostFile(resolveGamePath(cp932Name), maxBytes);
+}
+
+std::optional<std::vector<std::uint8_t>> readHostFile(const fs::path& p, std::size_t maxBytes) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     in.seekg(0, std::ios::end);
@@ -182,6 +187,81 @@ std::vector<std::string> gameFolderFiles(std::string_view cp932Folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool replaceFileDurably(const fs::path& file, const void* data, std::size_t size) {
+    PendingFile pending(file);
+    if (!pending.created()) return false;
+    const int fd = ::open(pending.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    // The content reaches the disk before the name does.
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || !pending.commit()) return false;
+    // The rename itself is durable only once the folder is flushed.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    invalidateFolderListings();
+    return true;
+}
+
+fs::path playerDataFolderFor(const fs::path& gameFolder, bool writable, const char* xdgDataHome, const char* home) {
+    if (writable) return gameFolder;
+    fs::path base;
+    if (xdgDataHome && *xdgDataHome == '/')
+        base = xdgDataHome;
+    else
+        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+    std::error_code ec;
+    fs::path canonical = fs::canonical(gameFolder, ec);
+    if (ec) canonical = fs::absolute(gameFolder, ec).lexically_normal();
+    std::string name = canonical.filename().string();
+    if (name.empty()) name = "game";  // the root folder
+    return base / "velkora" / name;
+}
+
+fs::path playerDataFolder() {
+    const fs::path game = ".";
+    bool writable = false;
+    {
+        PendingFile probe(game / "probe");
+        writable = probe.created();
+    }
+    fs::path folder = playerDataFolderFor(game, writable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!writable) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+    }
+    return folder;
+}
+
+std::optional<LocalTime> fileModifiedLocalTime(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::tm tm{};
+    const std::time_t t = st.st_mtime;
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    LocalTime lt;
+    lt.year = tm.tm_year + 1900;
+    lt.month = tm.tm_mon + 1;
+    lt.day = tm.tm_mday;
+    lt.hour = tm.tm_hour;
+    lt.minute = tm.tm_min;
+    lt.second = tm.tm_sec;
+    return lt;
 }
 
 fs::path programFolder() {

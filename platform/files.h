@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace velk::platform {
 
 // The host path of a game file named in cp932, relative to the working
@@ -36,12 +38,34 @@ bool createEmptyGameFile(std::string_view cp932Name);
 // resolveGamePath made absolute against the working folder.
 std::filesystem::path absoluteGamePath(std::string_view cp932Name);
 
+// A whole file at a host path; nothing when it cannot be read or is larger
+// than `maxBytes`.
+std::optional<std::vector<std::uint8_t>> readHostFile(const std::filesystem::path& file, std::size_t maxBytes);
+
 // Writes a file at a host path (one given on the command line); false on failure.
 bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);
 
 // The names of the plain files in a game folder (cp932; a name without a
 // cp932 form is left out), sorted by bytes. Empty when there is no folder.
 std::vector<std::string> gameFolderFiles(std::string_view cp932Folder);
+
+// Replaces `file` so that a crash or a full disk at any moment leaves either
+// the old content or the new one: written to a PendingFile beside it, flushed
+// to the disk, renamed over it, and the folder flushed. False on failure (the
+// old file is then untouched).
+bool replaceFileDurably(const std::filesystem::path& file, const void* data, std::size_t size);
+
+// Where a game keeps the player's files (saves, settings, read marks): the
+// game folder (the working folder) when a file can be made there, else
+// $XDG_DATA_HOME/velkora/<name of the game folder>/ (~/.local/share when
+// unset), created when missing.
+std::filesystem::path playerDataFolder();
+// The choice itself, for a game folder that is or is not writable.
+std::filesystem::path playerDataFolderFor(const std::filesystem::path& gameFolder, bool writable,
+                                          const char* xdgDataHome, const char* home);
+
+// The last-modified time of a file in local time; nothing when it is missing.
+std::optional<LocalTime> fileModifiedLocalTime(const std::filesystem::path& file);
 
 // Folder listings are cached; anything that creates or removes game files
 // behind the resolver's back calls this.

@@ -1,6 +1,7 @@
 #pragma once
 // The graphics module's entry points for the rest of the engine.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/graphics/effect_hook.h"
@@ -27,6 +28,9 @@ void resetGraphicsRun(Engine& e);
 // mode_saya, bgalia, humanz, underline.
 std::span<const script::CommandEntry> sceneCommands();
 
+// The background from its name as bg keeps it: "black", "white", "#rrggbb"
+// or an image tag (a load restores it this way).
+void setBackgroundByName(Engine& e, const std::string& name);
 // A sprite-control string: "C n" hides sprite n, "P n[,c]" shows it with
 // cell c; each marks the sprite's rectangle.
 void runSpriteProgram(Engine& e, std::string_view program);

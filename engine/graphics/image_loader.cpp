@@ -345,6 +345,7 @@ void loadImage(Engine& e, Surface& s, std::string_view tag) {
         if (!s.empty()) s.name = std::string(tag);
         return;
     }
+    if (e.save.fileLogOn) script::addToLog(e.script.fileLog, script::normaliseLogName(parsed.fileName));
     DibBitmap bitmap;
     TemporaryFile temporary;
     if (findAndDecode(e, parsed.fileName, bitmap, temporary) == Found::GiveUp) return;

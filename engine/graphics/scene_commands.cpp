@@ -407,6 +407,28 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
+void setBackgroundByName(Engine& e, const std::string& name) {
+    Surface& bg = e.screen.backgroundSurface;
+    bg.reset();
+    bg.create(e.shell.screenWidth, e.shell.screenHeight);
+    e.scene.run.backgroundName = name;
+    if (name == "black" || name.empty()) {
+        bg.fill(0x000000);
+    } else if (name == "white") {
+        bg.fill(0xFFFFFF);
+    } else if (name.size() == 7 && name[0] == '#') {
+        std::uint32_t colour = 0;
+        for (std::size_t i = 1; i < 7; ++i) {
+            const char c = name[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+            colour = colour << 4 | static_cast<std::uint32_t>(digit);
+        }
+        bg.fill(colour);
+    } else {
+        loadBackgroundImage(e, name);
+    }
+}
+
 void runSpriteProgram(Engine& e, std::string_view program) {
     std::size_t i = 0;
     const auto number = [&]() -> std::int32_t {

@@ -1,22 +1,191 @@
 #pragma once
-// The save module's face to the rest of the engine: the persistent files the
-// waits write and the right-click menu the waits open.
+// The save module's face to the rest of the engine: the save point the
+// interpreter takes at every empty page, the save slots, the persistent files
+// the waits write and the right-click menu the waits open.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/script/dispatcher.h"
+
 namespace velk {
 struct Engine;
 }
 
 namespace velk::save {
 
-struct SaveState {};
+// The save point starts with room for a typical state (130,000 bytes) and
+// grows when a state needs more.
+inline constexpr std::size_t kSavePointReserve = 130000;
+inline constexpr int kDefaultSlotCount = 9;
+// errorsave writes this slot before the error box.
+inline constexpr int kErrorSaveSlot = 999;
+
+// Two-way serializer: one routine reads and writes every field, so the two
+// orders cannot differ. Integers are 4 bytes little-endian, strings end with
+// a NUL. Reading past the end gives 0 and empty strings.
+class SaveStream {
+public:
+    // Writes from byte `at` of `out` on, growing it when needed and never
+    // shrinking it: the bytes written end at size().
+    static SaveStream writer(std::vector<std::uint8_t>& out, std::size_t at = 0) { return SaveStream(&out, {}, at); }
+    static SaveStream reader(std::span<const std::uint8_t> in) { return SaveStream(nullptr, in, 0); }
+    // The end of what was written (or read so far).
+    std::size_t size() const { return at_; }
+
+    bool reading() const { return out_ == nullptr; }
+    // Inline: the save point writes thousands of them before every
+    // statement of an empty page.
+    void integer(std::int32_t& v) {
+        if (reading()) {
+            readInteger(v);
+            return;
+        }
+        const auto u = static_cast<std::uint32_t>(v);
+        std::uint8_t* p = room(4);
+        p[0] = static_cast<std::uint8_t>(u);
+        p[1] = static_cast<std::uint8_t>(u >> 8);
+        p[2] = static_cast<std::uint8_t>(u >> 16);
+        p[3] = static_cast<std::uint8_t>(u >> 24);
+    }
+    void string(std::string& s);
+    // Other integral values (bool, int, unsigned colours) through an int.
+    template <typename T>
+    void value(T& v) {
+        std::int32_t i = static_cast<std::int32_t>(v);
+        integer(i);
+        if (reading()) {
+            if constexpr (std::is_same_v<T, bool>)
+                v = i != 0;
+            else
+                v = static_cast<T>(i);
+        }
+    }
+    // Reading: a value the file cannot hold (a count too large, an offset
+    // outside the scenario) marks the stream damaged.
+    void markDamaged() { damaged_ = true; }
+    bool damaged() const { return damaged_; }
+
+private:
+    SaveStream(std::vector<std::uint8_t>* out, std::span<const std::uint8_t> in, std::size_t at)
+        : out_(out), in_(in), at_(at) {}
+    // Room for n more bytes at the cursor; the buffer keeps its size from
+    // one save point to the next, so writing a point neither allocates nor
+    // clears memory.
+    std::uint8_t* room(std::size_t n) {
+        if (at_ + n > out_->size()) grow(n);
+        std::uint8_t* p = out_->data() + at_;
+        at_ += n;
+        return p;
+    }
+    void grow(std::size_t n);
+    void readInteger(std::int32_t& v);
+    std::vector<std::uint8_t>* out_;
+    std::span<const std::uint8_t> in_;
+    std::size_t at_ = 0;
+    bool damaged_ = false;
+};
+
+// A function of the right-click menu: a caption and its code.
+struct RightMenuItem {
+    std::string caption;
+    int code = 0;
+};
+inline constexpr int kMaxRightMenuItems = 50;
+
+struct SaveState {
+    // The save point: fields taken at the start of the page, completed with
+    // the text log and the position by the first save made from it.
+    std::vector<std::uint8_t> point;  // only the first pointSize bytes are the point
+    std::size_t pointSize = 0;
+    std::int32_t pointPosition = 0;
+    bool pointTaken = false;
+    bool pointFinished = false;
+    // The cells of the standing pictures and sprites as the save file keeps
+    // them (filled before writing; applied after the pictures are loaded).
+    std::array<std::int32_t, 3> standingCells{};
+    std::array<std::int32_t, 256> spriteCells{};
+
+    bool savingAllowed = true;  // saveon / saveoff
+    int slotCount = kDefaultSlotCount;
+    std::string saveTitle;  // cp932, set by the boot reset
+    std::string loadTitle;
+    std::string slotWord;
+
+    // Where the player's files live; chosen at the first use.
+    std::filesystem::path dataFolder;
+    bool dataFolderChosen = false;
+
+    // The persistent files the scenario asked for.
+    bool globalOn = false;
+    bool fileLogOn = false;
+    bool labelLogOn = false;
+
+    // Right-click menu: -2 nothing, -1 text log, 0 hide the window, 1 menu,
+    // 2 subroutine. Set by the scenario; survives restarts.
+    int rightClickMode = 0;
+    std::vector<RightMenuItem> rightMenu;
+    std::string rightGosubLabel;
+};
 
 void resetSaveBoot(Engine& e);
 void resetSaveRun(Engine& e);
 
+// The path of a player file (save slot, persistent file) by its name.
+std::filesystem::path playerFile(Engine& e, const std::string& name);
+// "save%d.dat".
+std::string slotFileName(int slot);
+
+// The interpreter, before a statement at an empty page (run mode).
+void takeSavePoint(Engine& e);
+// Writes the slot from the save point; false (after telling the player)
+// when it could not be written.
+bool saveGame(Engine& e, int slot);
+// Reads the slot and continues the scenario at its page; false when the
+// slot's file does not exist.
+bool loadGame(Engine& e, int slot);
+// Fields 1-75 of the save file, either way.
+void serializeState(Engine& e, SaveStream& io);
+
+struct LineColon {
+    std::int32_t line = 0;
+    std::int32_t colons = 0;
+};
+LineColon positionToLineColon(const Engine& e, std::int32_t position);
+// Stops the engine with "セーブデータが壊れています。" when the scenario has
+// no such place.
+std::int32_t lineColonToPosition(Engine& e, std::int32_t line, std::int32_t colons);
+
+// The error box's save (errorsave): slot 999, when a save point exists.
+void errorSave(Engine& e);
+
 // Writes the persistent files (read marks, globals, settings, logs).
 void writeSystemFiles(Engine& e);
+// The boot cycle's reads: the global variables before the define block, the
+// logs and then the settings after it; the read marks at kidokuskip.
+void readGlobals(Engine& e);
+void readLogs(Engine& e);
+void readEnvData(Engine& e);
+void readKidoku(Engine& e);
+// globalon, filelog, labellog.
+std::span<const script::CommandEntry> systemFileCommands();
 
 // The right-click menu: code -1 for the player's right click, 0-9 for a
 // function asked for by the scenario.
 void rightClickMenu(Engine& e, int code);
+// The slot menu: the 0-based slot chosen, or -1; `name` gets the slot word
+// and number of the chosen slot.
+int slotMenu(Engine& e, bool saving, std::string& name);
+// The confirmation: 1 yes, 0 no, -1 cancelled.
+int yesNoBox(Engine& e, const std::string& message);
+// roff, rlookback, rgosub, rmenu, systemcall.
+std::span<const script::CommandEntry> rightMenuCommands();
+
+// savegame, loadgame, saveon, saveoff, savefileexist, savetime, savenumber, savename.
+std::span<const script::CommandEntry> saveGameCommands();
 
 }  // namespace velk::save

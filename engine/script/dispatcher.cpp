@@ -9,6 +9,7 @@
 #include "engine/graphics/image_loader.h"
 #include "engine/graphics/picture_tool_commands.h"
 #include "engine/graphics/screen_commands.h"
+#include "engine/save/save.h"
 #include "engine/script/archive_commands.h"
 #include "engine/script/control_flow.h"
 #include "engine/script/interpreter.h"
@@ -53,7 +54,8 @@ const CommandTable& commandTable() {
              {controlFlowCommands(), variableCommands(), interpreterCommands(), systemCommands(), shell::shellCommands(),
               archiveCommands(), text::textCommands(), text::inputCommands(), graphics::imageCommands(), graphics::sceneCommands(),
               graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands(),
-              sound::soundCommands(), video::videoCommands()})
+              sound::soundCommands(), video::videoCommands(), save::saveGameCommands(), save::systemFileCommands(),
+              save::rightMenuCommands()})
             t.add(moduleCommands);
         return t;
     }();

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/save/save.h"
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
@@ -19,6 +20,13 @@ namespace velk::script {
 namespace {
 
 std::int32_t& pos(Engine& e) { return e.script.buffer.position; }
+
+bool startsStatement(std::uint8_t b) {
+    switch (b) {
+        case 0: case ' ': case '\t': case '\n': case ':': case '~': case '*': case ';': return false;
+        default: return true;
+    }
+}
 
 bool isCommandStart(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_'; }
 
@@ -125,9 +133,14 @@ void runInterpreter(Engine& e, bool defineMode) {
         }
         shell::sleepMs(e, 0);
         text::trapCheck(e);
-        // The save point at an empty text page (run mode) joins here.
         text::markRead(e, pos(e));
         std::uint8_t b = currentByte(e);
+        // A page not yet begun: the save point follows the state up to the
+        // page's first character. Blanks, labels and comments change nothing
+        // that a save keeps: the point before the next statement stands for
+        // them.
+        if (!defineMode && e.text.window.column == 0 && e.text.window.row == 0 && startsStatement(b))
+            save::takeSavePoint(e);
         switch (b) {
             case 0:
                 shell::reportErrorf(e, "スクリプトエラー", "ファイルの終端に達しました。");

@@ -153,8 +153,11 @@ void runEngine(Engine& e) {
         refreshMenuBar(e);
 
         script::buildLabelTable(e);
+        save::readGlobals(e);
         trace(e, "boot", "");
         script::runInterpreter(e, true);
+        save::readLogs(e);
+        save::readEnvData(e);
 
         present(e, e.screen.windowSurface);
         sleepMs(e, 500);
@@ -172,6 +175,7 @@ void runEngine(Engine& e) {
 
 void shutdownEngine(Engine& e, int status) {
     e.backend->stopTimer(1);
+    save::writeSystemFiles(e);
     sound::shutdownSound(e);
     e.shell.tempFolder.remove();
     trace(e, "exit", std::to_string(status));

@@ -72,6 +72,7 @@ std::string buildErrorText(const Engine& e, std::string_view text) {
 }
 
 void reportError(Engine& e, std::string_view title, std::string_view text) {
+    save::errorSave(e);
     e.shell.instanceLock.release();
     std::string box = buildErrorText(e, text);
     if (!e.shell.options.headless) std::cerr << platform::cp932ToUtf8(title) << '\n' << platform::cp932ToUtf8(box) << '\n';

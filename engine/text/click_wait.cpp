@@ -8,6 +8,7 @@
 
 #include "engine/graphics/image_loader.h"
 #include "engine/graphics/scene.h"
+#include "engine/save/save.h"
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
@@ -236,8 +237,7 @@ void cmdSkipoff(Engine& e, bool) { e.input.skipMode = e.input.autoMode = false; 
 void cmdKidokuskip(Engine& e, bool) {
     e.text.kidoku.present = true;
     e.text.kidoku.bits.assign(static_cast<std::size_t>(std::max(e.script.buffer.length, 0) / 8), 0);
-    if (auto bytes = platform::readGameFile("kidoku.dat", e.text.kidoku.bits.size()))
-        std::copy_n(bytes->begin(), std::min(bytes->size(), e.text.kidoku.bits.size()), e.text.kidoku.bits.begin());
+    save::readKidoku(e);
 }
 
 void cmdKidokumode(Engine& e, bool) { e.input.skipReadOnly = script::readNumber(e) != 0; }
@@ -339,16 +339,26 @@ WaitEnd clickWait(Engine& e) {
     using platform::PlayerWait;
     WaitState& waits = e.text.waits;
     const PlayerWait kind = waits.cursorKind == CursorKind::Page ? PlayerWait::Page : PlayerWait::Click;
+    // A load or a jump ends the wait it happened in, not the next one.
     waits.jumped = false;
+    waits.loaded = false;
     shell::sleepMs(e, 0);
     shell::pumpMessages(e);
     e.input.pending.leftClick = e.input.pending.rightClick = false;
     shell::trace(e, "wait", kind == PlayerWait::Page ? "page" : "click");
     CursorOnScreen cursor = putCursor(e);
     const std::uint32_t start = shell::ticks(e);
+    // 1000 ms: a wait that long is a player reading, a good moment to write
+    // the persistent files once.
+    constexpr std::uint32_t kSystemFilesAfterMs = 1000;
+    bool filesWritten = false;
     for (;;) {
         if (e.input.pending.restartRequest) return WaitEnd::Aborted;
         const std::uint32_t now = shell::ticks(e);
+        if (!filesWritten && now - start > kSystemFilesAfterMs) {
+            save::writeSystemFiles(e);
+            filesWritten = true;
+        }
         if (e.input.autoMode) {
             const std::int64_t characters = e.text.window.charactersInLine;
             std::int64_t delay =
@@ -369,9 +379,15 @@ WaitEnd clickWait(Engine& e) {
                 break;
             }
             if (ctrlSkipHeld(e) || e.input.skipMode) break;
-            // The right-click menu joins here; until then a right click or
-            // Escape is taken and the wait goes on.
-            takeRightClickOrEscape(e);
+            if (takeRightClickOrEscape(e)) {
+                // The subroutine of rgosub leaves this wait: its cursor goes first.
+                if (e.save.rightClickMode == 2 && waits.rightClickAllowed) removeCursor(e, cursor);
+                save::rightClickMenu(e, -1);
+                if (waits.jumped || e.input.pending.restartRequest || waits.loaded) {
+                    removeCursor(e, cursor);
+                    return WaitEnd::Aborted;
+                }
+            }
         }
         if (dispatched && e.shell.messageId == MessageKind::Wheel && e.input.wheelDelta > 0 && showTextLog(e) &&
             cursor.drawn)
@@ -449,6 +465,8 @@ void callTextGosub(Engine& e, TextWait kind) {
     if (e.script.callStack.depth >= script::kCallStackSize) shell::reportErrorf(e, "スタックエラー", kOverflow);
     script::pushSubroutine(e, e.script.buffer.position, kOverflow);
     jumpTo(e, waits.textGosubLabel);
+    // A save point inside the routine would not be the start of a page.
+    e.save.savingAllowed = false;
 }
 
 void loadDefaultCursors(Engine& e) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/graphics/scene.h"
+#include "engine/save/save.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
@@ -204,6 +205,8 @@ void cmdCsel(Engine& e, bool) {
     for (int i = 0; i < e.text.choices.count; ++i)
         e.text.choices.customTexts[static_cast<std::size_t>(i)] = e.text.choices.texts[static_cast<std::size_t>(i)];
     e.input.skipMode = e.input.autoMode = false;
+    // The custom selection's routine is no place for a save point.
+    e.save.savingAllowed = false;
     e.text.window.inComposition = true;
     graphics::refreshScreen(e);
     showAtOnce(e, wholeScreen(e));
@@ -464,8 +467,6 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                 e.text.waits.interruptedKind = InterruptedWait::Selection;
                 showTextLog(e);
             }
-            // The right-click menu joins here; until then the right click
-            // cancels only a menu-mode list.
             if (takeRightClickOrEscape(e)) {
                 drawOne(e, l, texts, highlighted, off);
                 highlighted = -1;
@@ -474,6 +475,8 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                     return -1;
                 }
                 e.text.waits.interruptedKind = InterruptedWait::Selection;
+                save::rightClickMenu(e, -1);
+                if (e.text.waits.jumped || e.input.pending.restartRequest || e.text.waits.loaded) return -1;
             }
         }
         if (!menu) graphics::animateCells(e);

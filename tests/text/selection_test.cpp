@@ -28,8 +28,9 @@ TEST(Selection, TheChoiceUnderThePointerIsTaken) {
         {"click 86 72\n", "Ｃ"},
         // Outside every choice a click does nothing; the highlight goes.
         {"move 20 50\nclick 300 300\nclick 20 20\n", "Ａ"},
-        // A right click does not cancel a selection of the scenario.
-        {"rclick 20 20\nclick 20 50\n", "Ｂ"},
+        // A right click does not cancel a selection of the scenario: it hides
+        // the window until the next click, and the click after that chooses.
+        {"rclick 20 20\nclick 20 50\nclick 20 50\n", "Ｂ"},
     };
     for (const auto& c : cases) {
         ScenarioResult r = runScenario(game("select-pointer", kThree, c.input));

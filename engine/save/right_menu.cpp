@@ -1,0 +1,522 @@
+// The player's right click: hide the window until a click, the text log, a
+// subroutine of the scenario, or nothing; and the commands that choose.
+#include <algorithm>
+#include <utility>
+
+#include "engine/graphics/graphics.h"
+#include "engine/save/save.h"
+#include "engine/script/labels.h"
+#include "engine/script/readers.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/error_report.h"
+#include "engine/shell/trace.h"
+#include "engine/text/args.h"
+#include "engine/text/click_wait.h"
+#include "engine/text/scene_link.h"
+#include "engine/text/text_log.h"
+#include "engine/text/text_window.h"
+#include "engine/resources/menu_resource.h"
+#include "engine/sound/sound.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+namespace velk::save {
+
+namespace {
+
+constexpr int kModeNothing = -2;
+constexpr int kModeTextLog = -1;
+constexpr int kModeHide = 0;
+constexpr int kModeMenu = 1;
+constexpr int kModeGosub = 2;
+
+// 1 ms between looks at the keys while the window is hidden.
+constexpr std::uint32_t kPollMs = 1;
+
+bool keyHeld(Engine& e, platform::Key k) { return e.backend->isForeground() && e.backend->isKeyHeld(k); }
+
+void showWindowChange(Engine& e) {
+    graphics::markWholeScreen(e);
+    graphics::refreshScreen(e);
+    text::playWindowEffect(e, text::windowEffectRect(e));
+}
+
+// The window leaves the screen until the player clicks (or holds Space or
+// Escape); the click is taken and does not end the wait underneath.
+void hideUntilClick(Engine& e) {
+    text::TextWindow& tw = e.text.window;
+    const bool wasInComposition = tw.inComposition;
+    tw.inComposition = false;
+    showWindowChange(e);
+    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    for (;;) {
+        if (e.input.pending.restartRequest) break;
+        shell::waitingForPlayer(e, platform::PlayerWait::Click);
+        shell::sleepMs(e, 0);
+        shell::pumpMessages(e);
+        if (e.input.pending.leftClick || e.input.pending.rightClick) break;
+        if (keyHeld(e, platform::KeySpace) || keyHeld(e, platform::KeyEscape)) break;
+        graphics::animateCells(e);
+    }
+    while (keyHeld(e, platform::KeySpace) || keyHeld(e, platform::KeyEscape)) {
+        shell::sleepMs(e, kPollMs);
+        shell::pumpMessages(e);
+    }
+    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    tw.inComposition = wasInComposition;
+    showWindowChange(e);
+}
+
+void rightGosub(Engine& e) {
+    static constexpr std::string_view kOverflow = "rgosub処理のせいでスタックが溢れました。";
+    e.text.waits.jumped = true;
+    if (e.script.callStack.depth >= script::kCallStackSize) shell::reportErrorf(e, "スタックエラー", kOverflow);
+    script::pushSubroutine(e, e.script.buffer.position, kOverflow);
+    text::jumpTo(e, e.save.rightGosubLabel);
+}
+
+}  // namespace
+
+namespace {
+
+// A held arrow key moves every 125 ms, as in the selections.
+constexpr std::uint32_t kArrowRepeatMs = 125;
+
+// Menu sounds by their number (1 open ... 7 no).
+void menuSound(Engine& e, int number) {
+    const std::string& name = e.text.choiceSettings.menuVoices[static_cast<std::size_t>(number - 1)];
+    if (!name.empty()) sound::playSystemSound(e, name, false);
+}
+
+std::uint32_t textColour(const Engine& e) {
+    const auto& c = e.text.window.textColor;
+    return static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+}
+
+void drawAt(Engine& e, const std::string& text, int x, int y, std::uint32_t colour) {
+    int column = -x;
+    int row = -y;
+    text::drawChoice(e, text, column, row, colour);
+}
+
+// Digits and spaces of ASCII text in their full-width forms (cp932).
+std::string fullWidth(std::string_view ascii) {
+    static const std::string digits = platform::sj("０１２３４５６７８９");
+    static const std::string space = platform::sj("　");
+    std::string out;
+    for (char c : ascii) {
+        if (c >= '0' && c <= '9')
+            out += digits.substr(static_cast<std::size_t>(c - '0') * 2, 2);
+        else if (c == ' ')
+            out += space;
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct SlotLabel {
+    std::string text;
+    bool used = false;
+};
+
+SlotLabel slotLabel(Engine& e, int n) {
+    SaveState& s = e.save;
+    SlotLabel l;
+    l.text = s.slotWord;
+    if (s.slotCount > 9 && n <= 9) l.text += platform::sj("　");
+    l.text += fullWidth(std::to_string(n)) + platform::sj("　");
+    if (auto t = platform::fileModifiedLocalTime(playerFile(e, slotFileName(n)))) {
+        l.text += fullWidth(shell::formatMessage(platform::sj("%2d月%2d日%2d時%02d分"), t->month, t->day, t->hour,
+                                                 t->minute));
+        l.used = true;
+    } else {
+        l.text += platform::sj("－－－－－－－－－－－－");
+    }
+    return l;
+}
+
+// Up or Down held: the pointer goes to the next slot or answer.
+bool arrowHeld(Engine& e, platform::Key key, std::uint32_t& last) {
+    const std::uint32_t now = shell::ticks(e);
+    if (!keyHeld(e, key) || now - last < kArrowRepeatMs) return false;
+    last = now;
+    return true;
+}
+
+void movePointer(Engine& e, int x, int y) {
+    platform::Message m;
+    m.kind = platform::MessageKind::MouseMove;
+    m.x = x;
+    m.y = y;
+    e.backend->postMessage(m);
+}
+
+bool cancelled(Engine& e) {
+    if (!e.input.pending.rightClick && !keyHeld(e, platform::KeyEscape)) return false;
+    while (keyHeld(e, platform::KeyEscape)) {
+        shell::sleepMs(e, kPollMs);
+        shell::pumpMessages(e);
+    }
+    e.input.pending.rightClick = false;
+    return true;
+}
+
+bool chosen(Engine& e) {
+    if (e.input.pending.leftClick) {
+        e.input.pending.leftClick = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int slotMenu(Engine& e, bool saving, std::string& name) {
+    SaveState& s = e.save;
+    const text::ChoiceSettings& cs = e.text.choiceSettings;
+    const text::MenuWindow& mw = cs.menuWindow;
+    const int W = e.shell.screenWidth, H = e.shell.screenHeight;
+    const int count = s.slotCount;
+    menuSound(e, 1);
+    const std::string& title = saving ? s.saveTitle : s.loadTitle;
+    drawAt(e, title, std::max(W / 2 - static_cast<int>(title.size()) * mw.pitchX / 4, 1),
+           std::max(H / 2 - (count / 2 + 1) * mw.pitchY, 1), textColour(e));
+    std::vector<SlotLabel> labels;
+    for (int n = 1; n <= count; ++n) labels.push_back(slotLabel(e, n));
+    const int x = std::max(W / 2 - static_cast<int>(labels[0].text.size()) * mw.pitchX / 4, 1);
+    const int y0 = std::max(H / 2 - (count / 2 - 1) * mw.pitchY, 1);
+    const int width = static_cast<int>(labels[0].text.size()) * mw.pitchX / 2;
+    auto colourOf = [&](int k) { return labels[static_cast<std::size_t>(k)].used ? cs.menuOff : cs.menuThird; };
+    auto draw = [&](int k, std::uint32_t colour) {
+        if (k >= 0) drawAt(e, labels[static_cast<std::size_t>(k)].text, x, y0 + k * mw.pitchY, colour);
+    };
+    for (int k = 0; k < count; ++k) draw(k, colourOf(k));
+    auto slotAt = [&](int mx, int my) {
+        if (mx < x || mx >= x + width || my < y0) return -1;
+        const int k = (my - y0) / mw.pitchY;
+        return k < count ? k : -1;
+    };
+    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    shell::trace(e, "wait", "slots");
+    int lit = -1;
+    std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
+    for (;;) {
+        if (e.input.pending.restartRequest) return -1;
+        shell::waitingForPlayer(e, platform::PlayerWait::Select);
+        shell::sleepMs(e, 0);
+        shell::pumpMessages(e);
+        if (arrowHeld(e, platform::KeyUp, lastArrow)) {
+            const int k = lit <= 0 ? count - 1 : lit - 1;
+            movePointer(e, x, y0 + k * mw.pitchY);
+        } else if (arrowHeld(e, platform::KeyDown, lastArrow)) {
+            const int k = lit < 0 || lit + 1 >= count ? 0 : lit + 1;
+            movePointer(e, x, y0 + k * mw.pitchY);
+        }
+        const int k = slotAt(e.input.mouseX, e.input.mouseY);
+        if (k != lit) {
+            if (k >= 0) menuSound(e, 3);
+            draw(lit, colourOf(std::max(lit, 0)));
+            draw(k, cs.menuOn);
+            lit = k;
+        }
+        if (chosen(e) && lit >= 0) {
+            if (saving || labels[static_cast<std::size_t>(lit)].used) {
+                menuSound(e, 4);
+                draw(lit, colourOf(lit));
+                const std::size_t numberBytes = count > 9 ? 4 : 2;
+                name = labels[static_cast<std::size_t>(lit)].text.substr(0, s.slotWord.size() + numberBytes);
+                return lit;
+            }
+            menuSound(e, 5);
+        }
+        if (cancelled(e)) {
+            if (!cs.menuVoices[1].empty()) draw(lit, colourOf(std::max(lit, 0)));
+            menuSound(e, 2);
+            return -1;
+        }
+    }
+}
+
+int yesNoBox(Engine& e, const std::string& message) {
+    const text::ChoiceSettings& cs = e.text.choiceSettings;
+    const text::MenuWindow& mw = cs.menuWindow;
+    text::TextWindow& tw = e.text.window;
+    const int W = e.shell.screenWidth, H = e.shell.screenHeight;
+    e.input.skipMode = false;
+    tw.shown = tw.inComposition = true;
+    menuSound(e, 1);
+    drawAt(e, message, std::max(W / 2 - static_cast<int>(message.size()) * mw.pitchX / 4, 1), H / 2 - mw.pitchY,
+           textColour(e));
+    const std::string answers[2] = {platform::sj("いいえ"), platform::sj("はい　")};
+    const int ax[2] = {W / 2 + 2 * mw.pitchX, W / 2 - 4 * mw.pitchX};  // by answer: 0 いいえ, 1 はい
+    const int ay = H / 2 + mw.pitchY;
+    auto draw = [&](int a, std::uint32_t colour) {
+        if (a >= 0) drawAt(e, answers[a], ax[a], ay, colour);
+    };
+    draw(1, cs.menuOff);
+    draw(0, cs.menuOff);
+    auto answerAt = [&](int mx, int my) {
+        if (my < ay || my >= ay + tw.pitchY) return -1;
+        for (int a = 0; a < 2; ++a)
+            if (mx >= ax[a] && mx < ax[a] + 3 * mw.pitchX) return a;
+        return -1;
+    };
+    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    shell::trace(e, "wait", "confirm");
+    int lit = -1;
+    std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
+    for (;;) {
+        if (e.input.pending.restartRequest) return -1;
+        shell::waitingForPlayer(e, platform::PlayerWait::Select);
+        shell::sleepMs(e, 0);
+        shell::pumpMessages(e);
+        const bool toYes = arrowHeld(e, platform::KeyLeft, lastArrow) || arrowHeld(e, platform::KeyUp, lastArrow);
+        const bool toNo = !toYes && (arrowHeld(e, platform::KeyRight, lastArrow) || arrowHeld(e, platform::KeyDown, lastArrow));
+        if (toYes || toNo) {
+            const int target = lit < 0 ? (toYes ? 1 : 0) : 1 - lit;
+            movePointer(e, ax[target], ay);
+        }
+        const int a = answerAt(e.input.mouseX, e.input.mouseY);
+        if (a != lit) {
+            if (a >= 0) menuSound(e, 3);
+            draw(lit, cs.menuOff);
+            draw(a, cs.menuOn);
+            lit = a;
+        }
+        if (chosen(e) && lit >= 0) {
+            menuSound(e, lit == 1 ? 6 : 7);
+            draw(lit, cs.menuOff);
+            shell::trace(e, "answer", lit == 1 ? "yes" : "no");
+            return lit;
+        }
+        if (cancelled(e)) {
+            if (!cs.menuVoices[1].empty()) draw(lit, cs.menuOff);
+            menuSound(e, 2);
+            return -1;
+        }
+    }
+}
+
+namespace {
+
+void requestRestart(Engine& e) {
+    sound::stopAllSounds(e);
+    e.input.pending.restartRequest = true;
+}
+
+// The menu of functions (mode 1), or one function asked for by systemcall.
+void runMenu(Engine& e, int code) {
+    SaveState& s = e.save;
+    text::ChoiceSettings& cs = e.text.choiceSettings;
+    text::TextWindow& tw = e.text.window;
+    const bool rightClick = code < 0;
+    const picture::Surface savedLayer = e.text.layer;
+    const text::CoverageMap savedCoverage = e.text.coverage;
+    auto restoreText = [&] {
+        e.text.layer = savedLayer;
+        e.text.coverage = savedCoverage;
+    };
+    for (;;) {
+        cs.menuBackgroundDrawn = false;
+        tw.shown = false;
+        int function = code;
+        if (rightClick) {
+            text::clearTextLayers(e);
+            std::vector<std::string> captions;
+            for (const RightMenuItem& item : s.rightMenu) captions.push_back(item.caption);
+            const int k = text::runChoice(e, captions, 0, 0);
+            if (e.input.pending.restartRequest) return;
+            if (k < 0 || static_cast<std::size_t>(k) >= s.rightMenu.size()) {
+                restoreText();
+                return;
+            }
+            function = s.rightMenu[static_cast<std::size_t>(k)].code;
+        }
+        switch (function) {
+            case 0:
+                if (rightClick) restoreText();
+                graphics::markWholeScreen(e);
+                graphics::refreshScreen(e);
+                text::showTextLog(e);
+                return;
+            case 1:
+                if (rightClick) restoreText();
+                if (tw.shown) hideUntilClick(e);
+                return;
+            case 2:
+            case 3: {
+                const bool saving = function == 3;
+                text::clearTextLayers(e);
+                for (;;) {
+                    std::string name;
+                    cs.menuBackgroundDrawn = false;
+                    const int slot = slotMenu(e, saving, name);
+                    if (slot < 0) {
+                        restoreText();
+                        return;
+                    }
+                    cs.menuBackgroundDrawn = false;
+                    const char* question = saving ? "%sにセーブします。よろしいですか？" : "%sをロードします。よろしいですか？";
+                    if (yesNoBox(e, shell::formatMessage(platform::sj(question), name)) == 1) {
+                        if (saving) {
+                            saveGame(e, slot + 1);
+                            restoreText();
+                        } else {
+                            loadGame(e, slot + 1);
+                            e.text.waits.loaded = true;
+                        }
+                        return;
+                    }
+                    if (e.input.pending.restartRequest) return;
+                    cs.menuBackgroundDrawn = false;
+                    text::clearTextLayers(e);
+                }
+            }
+            case 4:
+                text::clearTextLayers(e);
+                cs.menuBackgroundDrawn = false;
+                if (yesNoBox(e, platform::sj("終了します。よろしいですか？")) == 1) {
+                    requestRestart(e);
+                    return;
+                }
+                if (!rightClick || e.input.pending.restartRequest) {
+                    restoreText();
+                    return;
+                }
+                continue;
+            case 5: {
+                platform::Message m;
+                m.kind = platform::MessageKind::Command;
+                m.value = resources::kMenuSkip;
+                e.backend->postMessage(m);
+                restoreText();
+                return;
+            }
+            case 6:
+            case 7:
+                // The save and load dialogs of the original showed an empty
+                // list and did nothing; the slot menus do the work here.
+                return;
+            case 9:
+                if (e.backend->messageBox(platform::sj("タイトルに戻る"), platform::sj("タイトルに戻ります。よろしいですか？"),
+                                          platform::BoxKind::Question, platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes)
+                    requestRestart(e);
+                return;
+            default:
+                text::clearTextPage(e);
+                tw.shown = tw.inComposition = false;
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+void rightClickMenu(Engine& e, int code) {
+    SaveState& s = e.save;
+    bool& active = e.text.choiceSettings.menuActive;
+    const bool rightClick = code < 0;
+    if (rightClick && (s.rightClickMode == kModeNothing || !e.text.waits.rightClickAllowed)) return;
+    if (active) return;
+    active = true;
+    if (s.rightClickMode == kModeGosub) {
+        if (rightClick) rightGosub(e);
+    } else if (s.rightClickMode == kModeTextLog) {
+        text::showTextLog(e);
+    } else if (s.rightClickMode == kModeMenu || !rightClick) {
+        runMenu(e, code);
+        graphics::markWholeScreen(e);
+        graphics::refreshScreen(e);
+        text::showAtOnce(e, {0, 0, e.shell.screenWidth - 1, e.shell.screenHeight - 1});
+    } else if (s.rightClickMode == kModeHide && e.text.window.shown) {
+        hideUntilClick(e);
+    }
+    active = false;
+}
+
+namespace {
+
+void cmdRoff(Engine& e, bool) { e.save.rightClickMode = kModeNothing; }
+void cmdRlookback(Engine& e, bool) { e.save.rightClickMode = kModeTextLog; }
+
+void cmdRgosub(Engine& e, bool) {
+    e.save.rightGosubLabel = script::readLabel(e);
+    e.save.rightClickMode = kModeGosub;
+}
+
+// rmenu keywords and their function codes.
+int rmenuCode(std::string_view word) {
+    static constexpr std::pair<std::string_view, int> kCodes[] = {
+        {"lookback", 0}, {"windowerase", 1}, {"load", 2},      {"save", 3},
+        {"reset", 4},    {"skip", 5},        {"lookback2", 8}, {"resetdlg", 9},
+    };
+    for (const auto& [name, code] : kCodes)
+        if (name == word) return code;
+    return -1;
+}
+
+void cmdRmenu(Engine& e, bool) {
+    std::vector<RightMenuItem> items;
+    for (;;) {
+        RightMenuItem item;
+        item.caption = script::readString(e);
+        script::expectComma(e);
+        script::Token word;
+        script::readToken(e, word);
+        item.code = rmenuCode(word.view());
+        if (item.code < 0) shell::reportErrorf(e, "エラー", "rmenu命令へのパラメータが間違っています。");
+        if (items.size() < static_cast<std::size_t>(kMaxRightMenuItems)) items.push_back(std::move(item));
+        if (script::skipBlanks(e) != ',') break;
+        script::expectComma(e);
+    }
+    e.save.rightMenu = std::move(items);
+    e.save.rightClickMode = kModeMenu;
+}
+
+void cmdSystemcall(Engine& e, bool) {
+    script::Token word;
+    script::readToken(e, word);
+    const std::string_view w = word.view();
+    e.input.pending.leftClick = false;
+    static constexpr std::pair<std::string_view, int> kCodes[] = {
+        {"lookback", 0}, {"windowerase", 1}, {"load", 2}, {"save", 3}, {"reset", 4},
+        {"skip", 5},     {"loaddlg", 7},     {"resetdlg", 9},
+    };
+    int code = -2;
+    if (w == "rmenu") code = -1;
+    if (w == "automode") e.input.autoMode = true;
+    if (w == "savedlg") {
+        // A text may follow; the dialog never shows it.
+        if (script::skipBlanks(e) == ',') {
+            script::expectComma(e);
+            script::readString(e);
+        }
+        code = 6;
+    }
+    for (const auto& [name, c] : kCodes)
+        if (name == w) code = c;
+    if (code == -2 && w != "automode") shell::reportErrorf(e, "エラー", "systemcall命令へのパラメータが間違っています。");
+    if (code != -2) rightClickMenu(e, code);
+    if (e.input.pending.restartRequest) {
+        e.input.pending.restartRequest = false;
+        shell::startScenario(e);
+    }
+    e.text.waits.loaded = false;
+}
+
+using script::CommandEntry;
+using script::CommandGroup;
+constexpr std::array kCommands{
+    CommandEntry{"systemcall", CommandGroup::RunOnly, cmdSystemcall},
+    CommandEntry{"roff", CommandGroup::DefineOnly, cmdRoff},
+    CommandEntry{"rlookback", CommandGroup::DefineOnly, cmdRlookback},
+    CommandEntry{"rgosub", CommandGroup::DefineOnly, cmdRgosub},
+    CommandEntry{"rmenu", CommandGroup::DefineOnly, cmdRmenu},
+};
+
+}  // namespace
+
+std::span<const script::CommandEntry> rightMenuCommands() { return kCommands; }
+
+}  // namespace velk::save

@@ -1,0 +1,480 @@
+// The save point, the save slots and their commands.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/graphics/graphics.h"
+#include "engine/save/save.h"
+#include "engine/script/readers.h"
+#include "engine/shell/engine.h"
+#include "engine/shell/error_report.h"
+#include "engine/shell/trace.h"
+#include "engine/text/args.h"
+#include "engine/text/scene_link.h"
+#include "engine/text/text_log.h"
+#include "engine/text/text_window.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+namespace velk::save {
+
+namespace {
+
+// A save file larger than this is not one: 78 fields, 256 sprites of a
+// 255-byte name and 4 ints, 200 variables, 1000 stack entries and the
+// 10,000-byte log are under 200 KB; arrays may hold up to 2^24 elements of
+// 4 bytes (64 MB). 80 MB leaves room for both without trusting a hostile size.
+constexpr std::size_t kMaxSaveFileBytes = 80u << 20;
+
+constexpr const char* kCorrupt = "セーブデータが壊れています。";
+
+// The default click cursors a save without cursor images gets.
+constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
+
+graphics::Rect wholeScreen(const Engine& e) { return {0, 0, e.shell.screenWidth - 1, e.shell.screenHeight - 1}; }
+
+}  // namespace
+
+// --- SaveStream ---
+
+void SaveStream::grow(std::size_t n) { out_->resize(std::max(out_->size() * 2, at_ + n)); }
+
+void SaveStream::readInteger(std::int32_t& v) {
+    std::uint32_t u = 0;
+    if (at_ + 4 <= in_.size()) {
+        for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(in_[at_ + static_cast<std::size_t>(i)]) << (8 * i);
+        at_ += 4;
+    } else {
+        at_ = in_.size();
+    }
+    v = static_cast<std::int32_t>(u);
+}
+
+void SaveStream::string(std::string& s) {
+    if (!reading()) {
+        // A string holds no NUL of its own: it would end it.
+        const std::size_t n = std::min(s.size(), std::strlen(s.c_str()));
+        std::uint8_t* p = room(n + 1);
+        std::memcpy(p, s.data(), n);
+        p[n] = 0;
+        return;
+    }
+    const auto begin = in_.begin() + static_cast<std::ptrdiff_t>(at_);
+    const auto nul = std::find(begin, in_.end(), std::uint8_t{0});
+    s.assign(begin, nul);
+    at_ = static_cast<std::size_t>(nul - in_.begin()) + (nul == in_.end() ? 0 : 1);
+}
+
+// --- the fields ---
+
+namespace {
+
+// Field 4: the log's write position, kept inside the log.
+void logPosition(SaveStream& io, text::TextLog& log) {
+    std::int32_t p = static_cast<std::int32_t>(log.writePosition);
+    io.integer(p);
+    if (!io.reading()) return;
+    if (p < 0 || static_cast<std::size_t>(p) > text::kTextLogBytes) {
+        io.markDamaged();
+        p = 0;
+    }
+    log.writePosition = static_cast<std::size_t>(p);
+}
+
+// Field 50: the stack, at most its capacity, every return inside the scenario.
+void callStack(Engine& e, SaveStream& io) {
+    script::CallStack& stack = e.script.callStack;
+    io.integer(stack.depth);
+    if (io.reading() && (stack.depth < 0 || stack.depth > script::kCallStackSize)) {
+        io.markDamaged();
+        stack.depth = 0;
+    }
+    for (std::int32_t i = 0; i < stack.depth; ++i) {
+        std::int32_t& p = stack.entries[static_cast<std::size_t>(i)];
+        io.integer(p);
+        if (io.reading() && (p < 0 || p > e.script.buffer.length)) {
+            io.markDamaged();
+            p = 0;
+        }
+    }
+}
+
+}  // namespace
+
+void serializeState(Engine& e, SaveStream& io) {
+    text::TextWindow& tw = e.text.window;
+    text::WaitState& waits = e.text.waits;
+    graphics::SceneContent& scene = e.scene.run;
+
+    std::int32_t format = 1;  // 1
+    io.integer(format);
+    io.value(tw.bold);    // 2
+    io.value(tw.shadow);  // 3
+    logPosition(io, e.text.log);          // 4
+    io.value(waits.rightClickAllowed);    // 5
+    io.value(tw.textColor[0]);            // 6 red
+    io.value(tw.textColor[2]);            // 7 blue
+    io.value(tw.textColor[1]);            // 8 green
+    io.string(waits.cursors[0].tag);      // 9
+    io.string(waits.cursors[1].tag);      // 10
+    graphics::EffectEntry& windowEffect = e.effects.settings.window;
+    io.value(windowEffect.kind);          // 11
+    io.value(windowEffect.durationMs);    // 12
+    io.string(windowEffect.mask);         // 13
+    io.value(tw.originX);                 // 14-15
+    io.value(tw.originY);
+    io.value(tw.columns);                 // 16-17
+    io.value(tw.rows);
+    io.value(tw.glyphWidth);              // 18-19
+    io.value(tw.glyphHeight);
+    io.value(tw.pitchX);                  // 20-21
+    io.value(tw.pitchY);
+    io.value(tw.windowColor);             // 22
+    io.value(tw.speed);                   // 23
+    io.value(tw.x1);                      // 24-27
+    io.value(tw.y1);
+    io.value(tw.x2);
+    io.value(tw.y2);
+    io.string(tw.windowImage.name);       // 28
+    bool relative0 = !waits.cursors[0].absolute;
+    bool relative1 = !waits.cursors[1].absolute;
+    io.value(relative0);                  // 29-30
+    io.value(relative1);
+    waits.cursors[0].absolute = !relative0;
+    waits.cursors[1].absolute = !relative1;
+    io.value(waits.cursors[0].offsetX);   // 31-32
+    io.value(waits.cursors[1].offsetX);
+    io.value(waits.cursors[0].offsetY);   // 33-34
+    io.value(waits.cursors[1].offsetY);
+    io.string(scene.backgroundName);      // 35
+    for (auto& p : scene.standing) io.string(p.name);  // 36-38
+    for (auto& p : scene.standing) io.value(p.x);      // 39-44
+    for (auto& p : scene.standing) io.value(p.y);
+    for (std::int32_t& c : e.save.standingCells) io.integer(c);  // 45-47
+    for (std::size_t i = 0; i < scene.sprites.size(); ++i) {     // 48
+        graphics::Sprite& sp = scene.sprites[i];
+        io.string(sp.name);
+        io.value(sp.x);
+        io.value(sp.y);
+        io.value(sp.visible);
+        io.integer(e.save.spriteCells[i]);
+    }
+    for (std::int32_t n = 0; n < script::kLocalVariableCount; ++n) {  // 49
+        io.integer(e.script.numVars.values[static_cast<std::size_t>(n)]);
+        io.string(e.script.strVars.values[static_cast<std::size_t>(n)]);
+    }
+    callStack(e, io);                     // 50
+    io.value(scene.monochrome);           // 51
+    std::int32_t mono[3] = {static_cast<std::int32_t>((scene.monochromeColor >> 16) & 0xFF),
+                            static_cast<std::int32_t>((scene.monochromeColor >> 8) & 0xFF),
+                            static_cast<std::int32_t>(scene.monochromeColor & 0xFF)};
+    for (std::int32_t& c : mono) io.integer(c);  // 52-54
+    if (io.reading())
+        scene.monochromeColor = (static_cast<std::uint32_t>(mono[0] & 0xFF) << 16) |
+                                (static_cast<std::uint32_t>(mono[1] & 0xFF) << 8) |
+                                static_cast<std::uint32_t>(mono[2] & 0xFF);
+    io.value(scene.negative);             // 55
+    sound::SoundState& snd = e.sound;
+    io.string(snd.musicName);             // 56
+    io.string(snd.waveName);              // 57
+    io.value(snd.cdTrack);                // 58
+    io.value(snd.musicLoops);             // 59
+    io.value(snd.waveLoops);              // 60
+    io.value(snd.cdLoops);                // 61
+    io.value(snd.compressedLoops);        // 62
+    io.value(snd.compressedRemember);     // 63
+    std::string compressed = snd.compressedRemember ? snd.compressedName : std::string();
+    io.string(compressed);                // 64
+    if (io.reading()) snd.compressedName = compressed;
+    io.value(tw.eraseMode);               // 65
+    io.value(tw.textMode);                // 66
+    if (format == 1) {
+        for (graphics::Bar& b : e.extras.overlays.bars) {  // 67
+            io.value(b.value);
+            io.value(b.x);
+            io.value(b.y);
+            io.value(b.width);
+            io.value(b.height);
+            io.value(b.maximum);
+            io.value(b.color);
+        }
+        for (graphics::NumberDisplay& n : e.extras.overlays.numbers) {  // 68
+            io.value(n.value);
+            io.value(n.x);
+            io.value(n.y);
+            io.value(n.digitWidth);
+            io.value(n.digitHeight);
+            io.value(n.color);
+        }
+    }
+    io.value(e.input.textSpeedIndex);     // 69
+    if (io.reading()) e.input.textSpeedIndex = std::clamp(e.input.textSpeedIndex, 0, 2);
+    io.value(scene.allSpritesHidden);     // 70
+    io.value(e.text.log.loggingOn);       // 71
+    io.string(e.extras.buttonBaseName);   // 72
+    script::ArrayTable& arrays = e.script.arrays;  // 73: the shapes of the current dims decide
+    for (std::int32_t a = 0; a < arrays.count; ++a)
+        for (std::int32_t& v : arrays.arrays[static_cast<std::size_t>(a)].elements) io.integer(v);
+    io.value(e.effects.settings.speed);   // 74
+    bool eraseMode2 = tw.eraseMode == 2;
+    io.value(eraseMode2);                 // 75
+    if (io.reading() && eraseMode2) tw.eraseMode = 2;
+}
+
+// --- positions ---
+
+LineColon positionToLineColon(const Engine& e, std::int32_t position) {
+    const script::ScriptBuffer& b = e.script.buffer;
+    LineColon lc;
+    const std::int32_t p = std::clamp(position, 0, b.length);
+    for (std::int32_t i = 0; i < p; ++i)
+        if (b.bytes[static_cast<std::size_t>(i)] == '\n') ++lc.line;
+    for (std::int32_t i = p; i >= 0; --i) {
+        const std::uint8_t c = script::scriptByte(b, i);
+        if (c == '\n') break;
+        if (c == ':') ++lc.colons;
+    }
+    return lc;
+}
+
+std::int32_t lineColonToPosition(Engine& e, std::int32_t line, std::int32_t colons) {
+    const script::ScriptBuffer& b = e.script.buffer;
+    if (line < 0 || colons < 0) shell::reportErrorf(e, "エラー", kCorrupt);
+    std::int32_t p = 0;
+    for (std::int32_t n = 0; n < line; ++n) {
+        while (script::scriptByte(b, p) != '\n') {
+            if (script::scriptByte(b, p) == 0) shell::reportErrorf(e, "エラー", kCorrupt);
+            ++p;
+        }
+        ++p;
+    }
+    for (std::int32_t n = 0; n < colons; ++n) {
+        for (;;) {
+            const std::uint8_t c = script::scriptByte(b, p);
+            if (c == 0 || c == '\n') shell::reportErrorf(e, "エラー", kCorrupt);
+            ++p;
+            if (c == ':') break;
+        }
+    }
+    return p;
+}
+
+// --- the save point and the slots ---
+
+std::string slotFileName(int slot) { return "save" + std::to_string(slot) + ".dat"; }
+
+std::filesystem::path playerFile(Engine& e, const std::string& name) {
+    if (!e.save.dataFolderChosen) {
+        e.save.dataFolder = platform::playerDataFolder();
+        e.save.dataFolderChosen = true;
+    }
+    return e.save.dataFolder / name;
+}
+
+void takeSavePoint(Engine& e) {
+    SaveState& s = e.save;
+    if (!s.savingAllowed) return;
+    s.pointPosition = e.script.buffer.position;
+    s.pointFinished = false;
+    s.pointTaken = true;
+    for (std::size_t i = 0; i < s.standingCells.size(); ++i) s.standingCells[i] = e.scene.run.standing[i].surface.cell;
+    for (std::size_t i = 0; i < s.spriteCells.size(); ++i) s.spriteCells[i] = e.scene.run.sprites[i].surface.cell;
+    SaveStream io = SaveStream::writer(s.point);
+    serializeState(e, io);
+    s.pointSize = io.size();
+}
+
+bool saveGame(Engine& e, int slot) {
+    SaveState& s = e.save;
+    if (!s.pointTaken) return false;
+    if (!s.pointFinished) {
+        s.pointFinished = true;
+        SaveStream io = SaveStream::writer(s.point, s.pointSize);
+        // The whole log buffer, as the log viewer keeps it.
+        const text::TextLog& log = e.text.log;
+        const auto* bytes = reinterpret_cast<const char*>(log.buffer.data());
+        std::string contents(bytes, strnlen(bytes, text::kTextLogBytes));
+        io.string(contents);
+        LineColon lc = positionToLineColon(e, s.pointPosition);
+        io.integer(lc.line);
+        io.integer(lc.colons);
+        s.pointSize = io.size();
+    }
+    const std::string name = slotFileName(slot);
+    if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {
+        shell::trace(e, "save", std::to_string(slot));
+        return true;
+    }
+    shell::trace(e, "save", std::to_string(slot) + " failed");
+    e.backend->messageBox(platform::sj("セーブ"),
+                          shell::formatMessage(platform::sj("%sに書き込めませんでした。ゲームは続けられます。"), name),
+                          platform::BoxKind::Error, platform::BoxButtons::Ok);
+    return false;
+}
+
+bool loadGame(Engine& e, int slot) {
+    const std::filesystem::path file = playerFile(e, slotFileName(slot));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    SaveState& s = e.save;
+    s.pointFinished = false;
+    sound::stopAllSounds(e);
+    auto bytes = platform::readHostFile(file, kMaxSaveFileBytes);
+    if (!bytes) shell::reportErrorf(e, "エラー", kCorrupt);
+    shell::trace(e, "load", std::to_string(slot));
+
+    text::flushTextLog(e);
+    SaveStream io = SaveStream::reader(*bytes);
+    serializeState(e, io);
+    std::string logText;
+    io.string(logText);
+    std::int32_t line = 0;
+    std::int32_t colons = 0;
+    io.integer(line);
+    io.integer(colons);
+    if (io.damaged()) shell::reportErrorf(e, "エラー", kCorrupt);
+    text::TextLog& log = e.text.log;
+    std::copy_n(logText.begin(), std::min(logText.size(), text::kTextLogBytes), log.buffer.begin());
+    log.writePosition = std::min(log.writePosition, text::kTextLogBytes);
+    log.lastWasMarker = log.writePosition > 0 && log.buffer[log.writePosition - 1] == text::kPageMarker;
+    e.script.buffer.position = lineColonToPosition(e, line, colons);
+
+    // The click cursors, the default ones for a save without them. A cursor
+    // picture that is missing gets the blank placeholder, as at the start of
+    // every run: a load never fails for a cursor.
+    {
+        const bool wasResetting = std::exchange(e.images.settings.resetInProgress, true);
+        for (std::size_t i = 0; i < 2; ++i) {
+            text::ClickCursor& c = e.text.waits.cursors[i];
+            if (c.tag.empty()) c.tag = kDefaultCursorTags[i];
+            text::loadPicture(e, c.image, c.tag);
+        }
+        e.images.settings.resetInProgress = wasResetting;
+    }
+    e.text.choiceSettings.menuActive = false;
+    text::TextWindow& tw = e.text.window;
+    tw.column = tw.row = 0;
+    if (tw.windowColor == -1 && !tw.windowImage.name.empty()) {
+        const std::string tag = tw.windowImage.name;
+        tw.windowImage.reset();
+        text::loadPicture(e, tw.windowImage, tag);
+    } else if (tw.windowColor != -1) {
+        tw.windowImage.reset();
+    }
+    text::clearTextLayers(e);
+    tw.shown = tw.inComposition = false;
+
+    graphics::setBackgroundByName(e, e.scene.run.backgroundName);
+    auto loadCell = [&](picture::Surface& surface, const std::string& name, std::int32_t cell) {
+        surface.reset();
+        if (name.empty()) return;
+        graphics::loadImageJpegRetry(e, surface, name);
+        surface.cell = std::clamp(cell, 0, std::max(surface.cells - 1, 0));
+    };
+    for (std::size_t i = 0; i < e.scene.run.standing.size(); ++i)
+        loadCell(e.scene.run.standing[i].surface, e.scene.run.standing[i].name, s.standingCells[i]);
+    for (std::size_t i = 0; i < e.scene.run.sprites.size(); ++i)
+        loadCell(e.scene.run.sprites[i].surface, e.scene.run.sprites[i].name, s.spriteCells[i]);
+    e.extras.buttonBaseImage.reset();
+    if (!e.extras.buttonBaseName.empty()) graphics::loadImage(e, e.extras.buttonBaseImage, e.extras.buttonBaseName);
+
+    sound::restartSavedSounds(e);
+    graphics::markWholeScreen(e);
+    graphics::refreshScreen(e);
+    text::showAtOnce(e, wholeScreen(e));
+    takeSavePoint(e);
+    return true;
+}
+
+void errorSave(Engine& e) {
+    if (!e.shell.debug.errorSave || !e.save.pointTaken) return;
+    // Only once: a failure inside the save must not come back here.
+    e.shell.debug.errorSave = false;
+    saveGame(e, kErrorSaveSlot);
+}
+
+// --- commands ---
+
+namespace {
+
+void cmdSavegame(Engine& e, bool) { saveGame(e, script::readNumber(e)); }
+
+void cmdLoadgame(Engine& e, bool) {
+    loadGame(e, script::readNumber(e));
+    e.text.waits.loaded = true;
+}
+
+void cmdSaveon(Engine& e, bool) { e.save.savingAllowed = true; }
+void cmdSaveoff(Engine& e, bool) { e.save.savingAllowed = false; }
+
+void cmdSavenumber(Engine& e, bool) {
+    // The slot menus list at most 20 slots: their numbers are written with
+    // the full-width digits up to "２０".
+    e.save.slotCount = std::clamp(script::readNumber(e), 1, 20);
+}
+
+void cmdSavename(Engine& e, bool) {
+    e.save.saveTitle = script::readString(e);
+    script::expectComma(e);
+    e.save.loadTitle = script::readString(e);
+    script::expectComma(e);
+    e.save.slotWord = script::readString(e);
+}
+
+// A numeric variable named by the first argument; title "エラー".
+std::int32_t& numVarOrError(Engine& e, std::string_view title, std::string_view message) {
+    if (script::skipBlanks(e) != '%') shell::reportErrorf(e, title, message);
+    ++e.script.buffer.position;
+    return script::numVar(e, script::readNumber(e));
+}
+
+bool slotExists(Engine& e, int slot) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(playerFile(e, slotFileName(slot)), ec);
+}
+
+void cmdSavefileexist(Engine& e, bool) {
+    std::int32_t& var = numVarOrError(e, "エラー", "savefileexistの第一引数は数字変数です。");
+    script::expectComma(e);
+    var = slotExists(e, script::readNumber(e)) ? 1 : 0;
+}
+
+void cmdSavetime(Engine& e, bool) {
+    const int slot = script::readNumber(e);
+    script::expectComma(e);
+    std::int32_t& month = text::readNumVarArg(e, "savedateの第二引数は数字変数です。");
+    script::expectComma(e);
+    std::int32_t& day = text::readNumVarArg(e, "savedateの第三引数は数字変数です。");
+    script::expectComma(e);
+    std::int32_t& hour = text::readNumVarArg(e, "savedateの第四引数は数字変数です。");
+    script::expectComma(e);
+    std::int32_t& minute = text::readNumVarArg(e, "savedateの第五引数は数字変数です。");
+    auto t = platform::fileModifiedLocalTime(playerFile(e, slotFileName(slot)));
+    if (!t) {
+        month = 0;
+        return;
+    }
+    month = t->month;
+    day = t->day;
+    hour = t->hour;
+    minute = t->minute;
+}
+
+using script::CommandEntry;
+using script::CommandGroup;
+constexpr std::array kCommands{
+    CommandEntry{"savegame", CommandGroup::RunOnly, cmdSavegame},
+    CommandEntry{"loadgame", CommandGroup::RunOnly, cmdLoadgame},
+    CommandEntry{"saveon", CommandGroup::RunOnly, cmdSaveon},
+    CommandEntry{"saveoff", CommandGroup::RunOnly, cmdSaveoff},
+    CommandEntry{"savefileexist", CommandGroup::RunOnly, cmdSavefileexist},
+    CommandEntry{"savetime", CommandGroup::Both, cmdSavetime},
+    CommandEntry{"savenumber", CommandGroup::DefineOnly, cmdSavenumber},
+    CommandEntry{"savename", CommandGroup::DefineOnly, cmdSavename},
+};
+
+}  // namespace
+
+std::span<const script::CommandEntry> saveGameCommands() { return kCommands; }
+
+}  // namespace velk::save

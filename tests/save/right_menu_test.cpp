@@ -1,0 +1,111 @@
+// The player's right click in each mode, and saving and loading through the
+// menu, the slot menu and the confirmation with scripted clicks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/harness/scenario_case.h"
+#include "tests/support/games.h"
+#include "tests/support/pictures.h"
+
+using namespace velk::testing;
+
+namespace {
+
+// Where the menus put their lines on a 640x480 screen with the menu window's
+// default 26x28 pitch:
+// - a menu of n items of b bytes: left x = 320 - 26 * b / 4, item k at
+//   y = 240 - (n / 2 - k) * 28;
+// - the slot menu of 9 slots: label "しおり１　" and a date or 12 dashes,
+//   6 + 2 + 2 + 24 = 34 bytes, x = 320 - 34 * 26 / 4 = 99, slot k at
+//   y = 240 - (9 / 2 - 1) * 28 + k * 28 = 156 + 28k;
+// - the confirmation: はい at x = 320 - 4 * 26 = 216, いいえ at 320 + 2 * 26 = 372,
+//   both at y = 240 + 28 = 268.
+constexpr const char* kSaveItem = "click 290 220\n";  // "セーブ" (6 bytes), item 0 of 2: x 281, y 212
+constexpr const char* kLoadItem = "click 290 248\n";  // "ロード", item 1: y 240
+constexpr const char* kSlot1 = "click 110 160\n";
+constexpr const char* kYes = "click 230 275\n";
+constexpr const char* kNo = "click 385 275\n";
+
+long countOf(const ScenarioResult& r, const std::string& line) {
+    return std::count(r.trace.begin(), r.trace.end(), line);
+}
+
+TEST(RightClick, TheDefaultHidesTheWindowUntilAClickThatDoesNotEndTheWait) {
+    ScenarioCase c = game("hide", "bg white,1\nあ@\nい@\n",
+                          "wait 50\nrclick\nwait 50\nscreenshot hidden\nclick\nwait 50\nscreenshot back\n");
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    // Under the window white is 0x999999; without it, white.
+    EXPECT_EQ(pixelOf(screenshot(r, "hidden"), 600, 400), (Rgb{255, 255, 255}));
+    EXPECT_EQ(pixelOf(screenshot(r, "back"), 600, 400), (Rgb{153, 153, 153}));
+    EXPECT_FALSE(r.traced("text い@"));  // the click that showed the window was only that
+}
+
+TEST(RightClick, RoffRlookbackAndRgosub) {
+    struct Case {
+        std::string define;
+        bool hidden;
+        bool jumped;
+    } cases[] = {
+        {"roff\n", false, false},
+        {"rlookback\n", false, false},  // the log has nothing to show yet: nothing happens
+        {"rgosub *r\n", false, true},
+    };
+    for (const Case& k : cases) {
+        ScenarioCase c = game("modes", "bg white,1\nあ@\nend\n*r\nル@\n", "wait 50\nrclick\nwait 50\nscreenshot s\n",
+                              k.define);
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.exitStatus, 0) << k.define << r.stderrText;
+        EXPECT_EQ(r.traced("text ル@"), k.jumped) << k.define;
+        if (!k.jumped) {
+            EXPECT_EQ(pixelOf(screenshot(r, "s"), 600, 400), (Rgb{153, 153, 153})) << k.define;
+        }
+    }
+}
+
+TEST(RightClick, ASelectionInTheTextWindowTakesTheRightClickToo) {
+    ScenarioResult r = runScenario(game("select-rgosub", "select \"甲\",*a,\"乙\",*a\n*a\nend\n*r\nル@\n",
+                                        "wait 50\nrclick\nwait 50\n", "rgosub *r\n"));
+    EXPECT_TRUE(r.traced("select 甲|乙"));
+    EXPECT_TRUE(r.traced("text ル@")) << r.stderrText;
+}
+
+TEST(RightClick, SaveAndLoadThroughTheMenus) {
+    const std::string define = "rmenu \"セーブ\",save,\"ロード\",load\n";
+    const std::string body = "mov %1,5\nあ%1@\nmov %1,9\nい%1@\n";
+    // Save on the first page: いいえ first (the slot menu comes back), then はい.
+    // Then load on the second page.
+    std::string input = std::string("wait 50\nrclick\n") + kSaveItem + kSlot1 + kNo + kSlot1 + kYes +
+                        "click\n" + "wait 50\nrclick\n" + kLoadItem + kSlot1 + kYes + "wait 50\n";
+    ScenarioResult r = runScenario(game("menu-save-load", body, input, define));
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(countOf(r, "answer no"), 1);
+    EXPECT_EQ(countOf(r, "answer yes"), 2);
+    EXPECT_TRUE(r.traced("save 1"));
+    EXPECT_TRUE(r.traced("load 1"));
+    EXPECT_TRUE(std::filesystem::exists(r.gameDir / "save1.dat"));
+    // The load went back to the first page with %1 as it was there.
+    EXPECT_EQ(countOf(r, "text あ５@"), 2);
+
+    // Loading an empty slot is refused; a right click cancels back to the game.
+    ScenarioResult empty = runScenario(
+        game("menu-empty", body, std::string("wait 50\nrclick\n") + kLoadItem + kSlot1 + "rclick\nwait 50\n", define));
+    EXPECT_FALSE(empty.traced("load 1"));
+    EXPECT_FALSE(empty.traced("wait confirm"));
+}
+
+TEST(RightClick, SystemcallOpensTheFunctionsDirectly) {
+    // roff does not stop the scenario's own call.
+    ScenarioResult r = runScenario(game("systemcall", "mov %1,3\nあ@\nsystemcall save\n%1@\n",
+                                        std::string("click\n") + kSlot1 + kYes + "wait 50\n", "roff\n"));
+    EXPECT_TRUE(r.traced("save 1")) << r.stderrText;
+    EXPECT_TRUE(r.traced("text ３@"));
+    ScenarioResult bad = runScenario(game("systemcall-bad", "systemcall nothing\n"));
+    EXPECT_TRUE(bad.traced("error エラー systemcall命令へのパラメータが間違っています。"));
+    ScenarioResult badMenu = runScenario(game("rmenu-bad", "あ@\n", "", "rmenu \"x\",nothing\n"));
+    EXPECT_TRUE(badMenu.traced("error エラー rmenu命令へのパラメータが間違っています。"));
+}
+
+}  // namespace
