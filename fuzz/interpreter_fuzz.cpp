@@ -30,8 +30,11 @@ public:
     explicit BudgetBackend(std::unique_ptr<velk::platform::Backend> inner) : inner_(std::move(inner)) {}
 
     bool headless() const override { return true; }
+    // Past the budget the clock stands beyond the time limit and still moves
+    // on with every read: a loop that waits for time to pass without taking
+    // messages (where the limit is checked) ends too.
     std::uint32_t ticks() override {
-        return ++reads_ > kClockReads || frames_ > kFrames ? kMaxTimeMs : inner_->ticks();
+        return ++reads_ > kClockReads || frames_ > kFrames ? kMaxTimeMs + reads_ : inner_->ticks();
     }
     void sleep(std::uint32_t ms) override { inner_->sleep(ms); }
     std::optional<velk::platform::Message> takeMessage() override { return inner_->takeMessage(); }

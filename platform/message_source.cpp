@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 #include "platform/encoding.h"
@@ -173,7 +174,14 @@ void MessageSource::deliver(const ScriptAction& a) {
             at(MessageKind::RButtonUp);
             break;
         case K::Move: at(MessageKind::MouseMove); break;
-        case K::Wheel: at(MessageKind::Wheel, a.value * 120); break;
+        case K::Wheel: {
+            // 120 a notch; a count of notches beyond what the delta can hold
+            // turns the wheel as far as it goes.
+            constexpr std::int64_t kNotch = 120;
+            const std::int64_t delta = std::clamp<std::int64_t>(std::int64_t{a.value} * kNotch, INT32_MIN, INT32_MAX);
+            at(MessageKind::Wheel, static_cast<int>(delta));
+            break;
+        }
         case K::Key:
             at(MessageKind::KeyDown, a.value);
             if (int c = charOfKey(a.value)) at(MessageKind::Char, c);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/encoding.h"
 
 namespace velk::platform {
@@ -213,6 +215,29 @@ TEST(MessageSource, ScreenshotAndWheelAndClose) {
     ASSERT_EQ(wheel.size(), 2u);  // the close follows at once: it needs no wait
     EXPECT_EQ(wheel[0].value, 240);
     EXPECT_EQ(wheel[1].kind, MessageKind::Close);
+}
+
+TEST(MessageSource, AWheelTurnBeyondTheDeltaTurnsAsFarAsItGoes) {
+    // 120 a notch: 17,895,697 notches are the most a 32-bit delta holds
+    // (2,147,483,647 / 120); more are the delta's limit, never an overflow.
+    struct Case {
+        const char* script;
+        int delta;
+    };
+    const Case cases[] = {
+        {"wheel 17895697\n", 17895697 * 120},
+        {"wheel 50666665\n", INT32_MAX},
+        {"wheel -50666665\n", INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        MessageSource s(parse(c.script), true);
+        s.waitingForPlayer();
+        auto wheel = drain(s, 0);
+        ASSERT_EQ(wheel.size(), 1u);
+        EXPECT_EQ(wheel[0].kind, MessageKind::Wheel);
+        EXPECT_EQ(wheel[0].value, c.delta);
+    }
 }
 
 TEST(MessageSource, WindowMessagesNeedNoPlayerWait) {
