@@ -5,6 +5,7 @@
 // screenshot tells which frame the window showed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
+#include "tests/sound/sound_case.h"
 
 namespace velk::testing {
 namespace {
@@ -288,6 +290,32 @@ TEST(Video, DamagedMoviesPlayWhatTheyHoldOrAreRefused) {
             EXPECT_NE(r.stderrText.find("AVI Error"), std::string::npos) << r.stderrText;
         }
     }
+}
+
+TEST(Video, AnMpegMoviesSoundPlaysInTheMusicsPlaceAtTheMusicVolume) {
+    // The movie's tone, measured in the middle of the movie (0.5 s to 1.5 s
+    // after it starts) at full volume and at mp3vol 60: attenuation 40 is
+    // 40 x -0.25 dB = -10 dB, an amplitude ratio of 10^(-10/20) = 0.316.
+    double level[2] = {0, 0};
+    const char* volumes[2] = {"", "mp3vol 60\n"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(volumes[i]);
+        ScenarioCase c = game(std::string("sound-") + std::to_string(i), std::string(volumes[i]) + "mpegplay \"m.mpg\",0\n", "");
+        c.files["m.mpg"] = movieBytes(kMpeg);
+        const SoundRun run = runWithSound(c);
+        ASSERT_EQ(run.result.exitStatus, 0) << run.result.stderrText;
+        const long start = run.timeOf("video play m.mpg");
+        ASSERT_GE(start, 0);
+        EXPECT_GE(run.timeOf("sound play movie m.mpg"), start);
+        level[i] = run.audio.rms(frameAt(start + 500), frameAt(start + 1500));
+        // Silent once the movie is over.
+        // 50 frames: two seconds at 25 a second.
+        const long end = run.timeOf("video end m.mpg 50 complete");
+        EXPECT_GE(end, start + kMovieMs);
+        EXPECT_EQ(run.audio.peak(frameAt(end + 20), frameAt(end + 200)), 0);
+    }
+    ASSERT_GT(level[0], 1000.0);
+    EXPECT_NEAR(20 * std::log10(level[1] / level[0]), -10.0, 0.1);
 }
 
 class VideoEngine : public EngineFixture {};
