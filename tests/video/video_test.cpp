@@ -45,7 +45,7 @@ const MovieSpec kMpeg{"m.mpg", 320, 180, 25, 5, "-c:v mpeg1video -q:v 2 -c:a mp2
 const MovieSpec kCinepak{"c.avi", 160, 120, 10, 12, "-c:v cinepak", false};
 constexpr int kMovieMs = 2000;
 
-// The movie's bytes, made once per spec by ffmpeg.
+// The movie's bytes, made once for each kind of movie by ffmpeg.
 std::string movieBytes(const MovieSpec& m) {
     static std::map<std::string, std::string> made;
     if (auto it = made.find(m.name); it != made.end()) return it->second;
