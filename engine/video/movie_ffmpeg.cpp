@@ -145,8 +145,8 @@ private:
         // The largest size of the movie's shape that fits the screen,
         // centred; the sample aspect of anamorphic movies is honoured.
         double aspect = static_cast<double>(frame->width) / frame->height;
-        const AVRational sar = frame->sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0) aspect *= av_q2d(sar);
+        const AVRational pixelShape = frame->sample_aspect_ratio;
+        if (pixelShape.num > 0 && pixelShape.den > 0) aspect *= av_q2d(pixelShape);
         outWidth = w;
         outHeight = static_cast<int>(std::lround(w / aspect));
         if (outHeight > h) {
