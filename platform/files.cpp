@@ -301,6 +301,23 @@ PendingFile::PendingFile(const fs::path& target) : target_(target) {
     }
 }
 
+void removeStalePendingFiles(const fs::path& folder) {
+    constexpr std::size_t kPendingNameBytes = 5 + 6;  // ".velk" and six letters or digits
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool pending = name.size() == kPendingNameBytes && name.starts_with(".velk") &&
+                             std::all_of(name.begin() + 5, name.end(), [](char c) {
+                                 return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                             });
+        std::error_code kindError;
+        if (pending && it->is_regular_file(kindError)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
 PendingFile::~PendingFile() {
     if (path_.empty()) return;
     std::error_code ec;

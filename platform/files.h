@@ -81,6 +81,10 @@ bool setWorkingFolder(const std::filesystem::path& folder);
 // target's name) in the target's folder, so that renaming it onto the target
 // at the end is one step on one file system. Removed when the object goes,
 // unless `commit` moved it onto the target.
+// Removes the PendingFiles a cut-short write left in `folder` (names of that
+// exact form only); the caller makes sure no one is writing there.
+void removeStalePendingFiles(const std::filesystem::path& folder);
+
 class PendingFile {
 public:
     explicit PendingFile(const std::filesystem::path& target);

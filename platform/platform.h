@@ -121,7 +121,11 @@ struct MenuItem {
     std::string caption;
     bool checked = false;
     bool separator = false;
+    bool popup = false;           // a pop-up menu, even while it holds no items
     std::vector<MenuItem> items;  // a pop-up menu when not empty
+    bool isPopup() const { return popup || !items.empty(); }
+    // An item that gives a command when chosen.
+    bool isCommand() const { return !separator && !isPopup(); }
     bool operator==(const MenuItem&) const = default;
 };
 using MenuBar = std::vector<MenuItem>;

@@ -28,6 +28,7 @@ struct Item {
     std::string shortcut;
     bool checked = false;
     bool separator = false;
+    bool popup = false;
     std::vector<Item> items;
 };
 
@@ -61,6 +62,7 @@ Item convert(const MenuItem& m, std::string& text) {
     it.shortcut = caption.shortcut;
     it.checked = m.checked;
     it.separator = m.separator;
+    it.popup = m.isPopup();
     text += it.label;
     text += it.shortcut;
     for (const MenuItem& child : m.items) it.items.push_back(convert(child, text));
@@ -110,7 +112,7 @@ void drawItems(const std::vector<Item>& items, std::vector<int>& chosen, bool on
         ImGui::PushID(static_cast<int>(i));
         if (it.separator) {
             ImGui::Separator();
-        } else if (!it.items.empty()) {
+        } else if (it.popup) {
             bool open = ImGui::BeginMenu(it.label.c_str());
             // Once open, the last item is the pop-up: the caption's place
             // is the one seen while it was closed.

@@ -16,6 +16,7 @@ platform::MenuItem item(int id, const char* caption, bool checked = false) {
 platform::MenuItem popup(const char* caption, std::vector<platform::MenuItem> items) {
     platform::MenuItem m;
     m.caption = platform::sj(caption);
+    m.popup = true;
     m.items = std::move(items);
     return m;
 }

@@ -47,6 +47,8 @@ void hideUntilClick(Engine& e) {
     text::TextWindow& tw = e.text.window;
     const bool wasInComposition = tw.inComposition;
     tw.inComposition = false;
+    // In saya mode the window's companions (sprites 0-9, bars) go with it.
+    e.scene.run.windowErasedByPlayer = true;
     showWindowChange(e);
     e.input.pending.leftClick = e.input.pending.rightClick = false;
     for (;;) {
@@ -64,6 +66,7 @@ void hideUntilClick(Engine& e) {
     }
     e.input.pending.leftClick = e.input.pending.rightClick = false;
     tw.inComposition = wasInComposition;
+    e.scene.run.windowErasedByPlayer = false;
     showWindowChange(e);
 }
 

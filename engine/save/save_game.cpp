@@ -267,6 +267,9 @@ std::filesystem::path playerFile(Engine& e, const std::string& name) {
     if (!e.save.dataFolderChosen) {
         e.save.dataFolder = platform::playerDataFolder();
         e.save.dataFolderChosen = true;
+        // Left by a write that was cut short (a kill, a power cut): no one
+        // else writes here while this copy of the game runs.
+        platform::removeStalePendingFiles(e.save.dataFolder);
     }
     return e.save.dataFolder / name;
 }

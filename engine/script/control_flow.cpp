@@ -10,6 +10,8 @@
 #include "engine/script/variables.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
+#include "engine/text/click_wait.h"
+#include "engine/text/text_printer.h"
 
 namespace velk::script {
 
@@ -52,8 +54,13 @@ void cmdReturn(Engine& e, bool) {
     // A loop frame on top is refused like an empty stack: its negative body
     // position is no place to return to.
     pos(e) = popSubroutine(e, "returnとgosub文が正しく対応していません。");
-    // Resuming a wait interrupted by the right-click subroutine joins here
-    // with the click wait module.
+    // Back from the right-click subroutine: the click or page wait it
+    // interrupted starts again; a selection is not taken up again.
+    text::WaitState& waits = e.text.waits;
+    if (!waits.jumped) return;
+    waits.jumped = false;
+    if (waits.interruptedKind == text::InterruptedWait::Click) text::printText(e, "@");
+    if (waits.interruptedKind == text::InterruptedWait::Page) text::printText(e, "\\");
 }
 
 [[noreturn]] void forSyntaxError(Engine& e) {

@@ -18,6 +18,7 @@
 #include "engine/script/variables.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
+#include "engine/shell/menu_commands.h"
 #include "engine/shell/shell_commands.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/text/input_dialog.h"
@@ -51,7 +52,7 @@ const CommandTable& commandTable() {
     static const CommandTable table = [] {
         CommandTable t;
         for (std::span<const CommandEntry> moduleCommands :
-             {controlFlowCommands(), variableCommands(), interpreterCommands(), systemCommands(), shell::shellCommands(),
+             {controlFlowCommands(), variableCommands(), interpreterCommands(), systemCommands(), shell::shellCommands(), shell::menuCommands(),
               archiveCommands(), text::textCommands(), text::inputCommands(), graphics::imageCommands(), graphics::sceneCommands(),
               graphics::effectCommands(), graphics::screenCommands(), graphics::pictureToolCommands(),
               sound::soundCommands(), video::videoCommands(), save::saveGameCommands(), save::systemFileCommands(),

@@ -61,8 +61,7 @@ void resetBoot(Engine& e) {
     video::resetVideoBoot(e);
     save::resetSaveBoot(e);
     e.input.pending = {};
-    // The menu bar outlives boot cycles: a scenario's own menu stays.
-    if (e.shell.menuBar.empty()) e.shell.menuBar = resources::resourceMenu();
+    e.shell.menuCustomisation = {};
 }
 
 void resetRun(Engine& e) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "engine/resources/menu_resource.h"
 #include "platform/platform.h"
 
 namespace velk::shell {
@@ -41,6 +42,13 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The scenario's own menu bar, built in the define block by resetmenu and
+// insertmenu and put up when the block ends; anew at every boot.
+struct MenuCustomisation {
+    bool customised = false;  // resetmenu was given
+    platform::MenuBar bar;
+};
+
 struct ShellState {
     RunOptions options;
     std::unique_ptr<std::FILE, FileCloser> traceFile;  // --trace
@@ -66,9 +74,14 @@ struct ShellState {
     // The two lines of the version box (versionstr replaces them; cp932).
     std::string versionLine1;
     std::string versionLine2;
-    // The menu bar: the resource menu or the scenario's own.
-    platform::MenuBar menuBar;
+    // The menu bar: the resource menu or the scenario's own; it outlives
+    // boot cycles (a scenario's own bar stays up while its define block
+    // builds it again).
+    platform::MenuBar menuBar = resources::resourceMenu();
     int currentFontItem = -1;
+    // The bar the window was last given (and the trace last showed).
+    platform::MenuBar shownMenuBar;
+    MenuCustomisation menuCustomisation;
 };
 
 // Input and mode flags recorded by the window procedure and read (and

@@ -28,7 +28,7 @@ using platform::MessageKind;
 
 platform::MenuItem* findItem(std::vector<platform::MenuItem>& items, int id) {
     for (auto& it : items) {
-        if (!it.separator && it.items.empty() && it.id == id) return &it;
+        if (it.isCommand() && it.id == id) return &it;
         if (auto* found = findItem(it.items, id)) return found;
     }
     return nullptr;
@@ -37,22 +37,10 @@ platform::MenuItem* findItem(std::vector<platform::MenuItem>& items, int id) {
 // The list that holds the item with `id` itself.
 std::vector<platform::MenuItem>* holderOf(std::vector<platform::MenuItem>& items, int id) {
     for (auto& it : items) {
-        if (!it.separator && it.items.empty() && it.id == id) return &items;
+        if (it.isCommand() && it.id == id) return &items;
         if (auto* found = holderOf(it.items, id)) return found;
     }
     return nullptr;
-}
-
-// Removes the item with `id` wherever it is; true when one was removed.
-bool removeItem(std::vector<platform::MenuItem>& items, int id) {
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if (it->items.empty() && !it->separator && it->id == id) {
-            items.erase(it);
-            return true;
-        }
-        if (removeItem(it->items, id)) return true;
-    }
-    return false;
 }
 
 void check(Engine& e, int on, int off) {
@@ -60,12 +48,7 @@ void check(Engine& e, int on, int off) {
     setMenuChecked(e, off, false);
 }
 
-void postCommand(Engine& e, int id) {
-    Message m;
-    m.kind = MessageKind::Command;
-    m.value = id;
-    e.backend->postMessage(m);
-}
+void postCommand(Engine& e, int id) { postMenuCommand(e, id); }
 
 void postMouseMove(Engine& e, int x, int y) {
     Message m;
@@ -234,20 +217,29 @@ void minimizeWindow(Engine& e) {
 
 bool skipAllowedHere(Engine& e) { return text::skipAllowedAt(e, e.script.buffer.position); }
 
+void postMenuCommand(Engine& e, int id) {
+    Message m;
+    m.kind = MessageKind::Command;
+    m.value = id;
+    e.backend->postMessage(m);
+}
+
 // Inserts the fixed-pitch Japanese faces before "デフォルト", their index as
 // the command id.
-void fillFontMenu(Engine& e) {
-    std::vector<platform::MenuItem>* popup = holderOf(e.shell.menuBar, kMenuDefaultFont);
-    if (!popup) return;
-    std::erase_if(*popup, [](const platform::MenuItem& it) { return it.items.empty() && !it.separator && it.id < 40001; });
-    auto at = std::find_if(popup->begin(), popup->end(), [](const platform::MenuItem& it) { return it.id == kMenuDefaultFont; });
+void fillFontItems(std::vector<platform::MenuItem>& popup) {
+    std::erase_if(popup, [](const platform::MenuItem& it) { return it.isCommand() && it.id < 40001; });
+    auto at = std::find_if(popup.begin(), popup.end(), [](const platform::MenuItem& it) { return it.id == kMenuDefaultFont; });
     const auto& faces = text::menuFontFaces();
     for (std::size_t i = 0; i < faces.size(); ++i) {
         platform::MenuItem item;
         item.id = static_cast<int>(i);
         item.caption = faces[i];
-        at = popup->insert(at, item) + 1;
+        at = popup.insert(at, item) + 1;
     }
+}
+
+void fillFontMenu(Engine& e) {
+    if (std::vector<platform::MenuItem>* popup = holderOf(e.shell.menuBar, kMenuDefaultFont)) fillFontItems(*popup);
 }
 
 // Two questions, a variable number and its new value; a number outside the
@@ -269,14 +261,51 @@ void setMenuChecked(Engine& e, int id, bool checked) {
 }
 
 void refreshMenuBar(Engine& e) {
+    if (e.shell.menuBar == e.shell.shownMenuBar) return;
+    e.shell.shownMenuBar = e.shell.menuBar;
     if (e.backend) e.backend->setMenuBar(e.shell.menuBar);
+    if (tracing(e)) traceCp932(e, "bar", describeMenu(e.shell.menuBar));
+}
+
+std::string describeMenu(const std::vector<platform::MenuItem>& items) {
+    std::string out;
+    for (const platform::MenuItem& it : items) {
+        if (!out.empty()) out += ' ';
+        if (it.separator) {
+            out += '-';
+        } else if (it.isPopup()) {
+            out += it.caption + "[" + describeMenu(it.items) + "]";
+        } else {
+            out += it.caption + ":" + std::to_string(it.id);
+            if (it.checked) out += '*';
+        }
+    }
+    return out;
 }
 
 void prepareMenuAfterDefine(Engine& e) {
-    // Auto mode and the volume dialog are offered only to games that ask for them.
-    if (!e.text.waits.autoModeOffered) {
-        removeItem(e.shell.menuBar, kMenuAutoMode);
-        removeItem(e.shell.menuBar, kMenuVolume);
+    if (e.shell.menuCustomisation.customised) {
+        // The scenario's bar goes up with no check marks of its own: the
+        // commands put them where the define block left the settings.
+        e.shell.menuBar = std::move(e.shell.menuCustomisation.bar);
+        e.shell.menuCustomisation.bar.clear();
+        postMenuCommand(e, e.shell.fullScreen ? kMenuFullScreen : kMenuWindow);
+        postMenuCommand(e, e.input.soundOn ? kMenuSoundOn : kMenuSoundOff);
+        postMenuCommand(e, e.input.skipReadOnly ? kMenuReadSkipOn : kMenuReadSkipOff);
+        postMenuCommand(e, e.input.cdOn ? kMenuCdOn : kMenuCdOff);
+        postMenuCommand(e, e.input.pageMode ? kMenuClickPage : kMenuClickDefault);
+        postMenuCommand(e, kMenuSpeedSlow + std::clamp(e.input.textSpeedIndex, 0, 2));
+        e.shell.currentFontItem = -1;
+        postMenuCommand(e, kMenuDefaultFont);
+    } else if (!e.text.waits.autoModeOffered) {
+        // Auto mode and the volume dialog are offered only to games that ask
+        // for them: the bar's own "オートモード" and "ボリューム", the third
+        // item of its pop-up.
+        std::erase_if(e.shell.menuBar, [](const platform::MenuItem& it) { return it.isCommand() && it.id == kMenuAutoMode; });
+        for (platform::MenuItem& popup : e.shell.menuBar) {
+            auto& items = popup.items;
+            if (items.size() > 2 && items[2].isCommand() && items[2].id == kMenuVolume) items.erase(items.begin() + 2);
+        }
     }
     refreshMenuBar(e);
 }

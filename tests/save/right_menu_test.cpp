@@ -108,4 +108,57 @@ TEST(RightClick, SystemcallOpensTheFunctionsDirectly) {
     EXPECT_TRUE(badMenu.traced("error エラー rmenu命令へのパラメータが間違っています。"));
 }
 
+TEST(RightClick, ReturnFromTheSubroutineTakesUpTheWaitItInterrupted) {
+    struct Case {
+        std::string page;
+        std::string wait;
+        int waits;  // before the next page
+    } cases[] = {
+        {"あ@\n", "wait click", 2},
+        {"あ\\\n", "wait page", 2},
+        // The subroutine's own wait (ル@) ends the jump: nothing is taken up.
+        {"あ@\n", "wait click", 2},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const std::string sub = i == 2 ? "*r\nル@\nreturn\n" : "*r\nmov %1,1\nreturn\n";
+        ScenarioResult r = runScenario(game("rgosub-return", "bg white,1\n" + k.page + "い@\nend\n" + sub,
+                                            "wait 50\nrclick\nwait 50\nclick\nwait 50\nclick\nwait 50\nclick\n",
+                                            "rgosub *r\n"));
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        const auto next = std::find(r.trace.begin(), r.trace.end(), "text い@");
+        ASSERT_NE(next, r.trace.end()) << k.page;
+        EXPECT_EQ(std::count(r.trace.begin(), next, k.wait), k.waits) << k.page;
+    }
+}
+
+TEST(RightClick, HidingTheWindowInSayaModeHidesItsSpritesAndBarsToo) {
+    // Sprite 0 and a bar keep the window company in saya mode; sprite 20 is
+    // part of the scene.
+    const std::string body =
+        "bg white,1\n"
+        "lsp 0,\":c;red.bmp\",600,100\n"
+        "lsp 20,\":c;red.bmp\",600,200\n"
+        "bar 0,10,600,300,10,10,10,#0000ff\n"
+        "print 1\n"
+        "あ@\n";
+    const std::string input = "wait 50\nrclick\nwait 50\nscreenshot hidden\nclick\nwait 50\nscreenshot back\n";
+    for (bool saya : {true, false}) {
+        ScenarioCase c = game("saya-hide", body, input, saya ? "mode_saya\n" : "");
+        c.files["red.bmp"] = bmp(10, 10, [](int, int) { return Rgb{255, 0, 0}; });
+        ScenarioResult r = runScenario(c);
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        const auto hidden = screenshot(r, "hidden");
+        const Rgb white{255, 255, 255};
+        EXPECT_EQ(pixelOf(hidden, 605, 105), saya ? white : (Rgb{255, 0, 0})) << saya;
+        EXPECT_EQ(pixelOf(hidden, 605, 305), saya ? white : (Rgb{0, 0, 255})) << saya;
+        EXPECT_EQ(pixelOf(hidden, 605, 205), (Rgb{255, 0, 0})) << saya;
+        // Back under the window, which darkens 255 to 153.
+        const auto back = screenshot(r, "back");
+        EXPECT_EQ(pixelOf(back, 605, 105), (Rgb{153, 0, 0})) << saya;
+        EXPECT_EQ(pixelOf(back, 605, 305), (Rgb{0, 0, 153})) << saya;
+        EXPECT_EQ(pixelOf(back, 600, 400), (Rgb{153, 153, 153})) << saya;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // files and labels seen, and the player's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +34,26 @@ ScenarioResult runAgain(const ScenarioResult& first, const std::string& scenario
     c.input = input;
     std::ofstream(first.gameDir / "0.txt", std::ios::binary | std::ios::trunc) << toCp932(scenarioUtf8);
     return runScenario(c);
+}
+
+TEST(SystemFiles, WritesCutShortByAKillAreClearedAway) {
+    // What an interrupted write leaves: ".velk" and six letters or digits.
+    ScenarioCase c = game("stale", "savegame 1\nあ@\n");
+    const std::string stale[] = {".velkAb12Cd", ".velk000000"};
+    const std::string kept[] = {".velkAb12C", ".velkAb12Cd.dat", ".velk-b12Cd", "velkAb12Cde", "save2.dat"};
+    for (const std::string& name : stale) c.files[name] = "half a save";
+    for (const std::string& name : kept) c.files[name] = "someone else's";
+    ScenarioResult r = runScenario(c);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    ASSERT_TRUE(r.traced("save 1"));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(r.gameDir / name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(slurp(r.gameDir / name), "someone else's") << name;
+    // No write of this run left one behind either.
+    for (const auto& entry : fs::directory_iterator(r.gameDir)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(std::begin(kept), std::end(kept), name) != std::end(kept)) continue;
+        EXPECT_FALSE(name.size() == 11 && name.starts_with(".velk")) << name;
+    }
 }
 
 TEST(SystemFiles, GlobalVariablesSurviveARestartOnlyWithGlobalon) {

@@ -176,6 +176,27 @@ TEST_F(EngineWindowTest, MenuCommandsFromTheBarReachTheEngine) {
     EXPECT_TRUE(traced("menu 40003"));
 }
 
+TEST_F(EngineWindowTest, TheScenariosOwnBarIsTheOneOnTheWindow) {
+    writeScenario(
+        "*define\n"
+        "resetmenu\n"
+        "insertmenu \"ゲーム\",sub\n"
+        "insertmenu \"高速\",textfast,1\n"
+        "insertmenu \"低速\",textslow,1\n"
+        "insertmenu \"進む\",skip\n"
+        "game\n*start\nbg #3366cc,1\n@\n@\n");
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    ASSERT_TRUE(traced("bar 進む:40006 ゲーム[低速:40014 高速:40016]"));
+    // The keyboard into the bar, the second item (ゲーム), its second item (高速).
+    for (const char* key : {"F10", "Right", "Return", "Down", "Return"}) {
+        run(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_TRUE(traced("menu 40016"));
+    EXPECT_TRUE(traced("bar 進む:40006 ゲーム[低速:40014 高速:40016*]"));
+}
+
 TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     start("wait 60000\n");
     ASSERT_TRUE(traced("wait click"));
