@@ -165,6 +165,15 @@ bool cancelled(Engine& e) {
     return true;
 }
 
+// One round of a menu's loop: false when a restart request ends the menu.
+bool nextRound(Engine& e) {
+    if (e.input.pending.restartRequest) return false;
+    shell::waitingForPlayer(e, platform::PlayerWait::Select);
+    shell::sleepMs(e, 0);
+    shell::pumpMessages(e);
+    return true;
+}
+
 bool chosen(Engine& e) {
     if (e.input.pending.leftClick) {
         e.input.pending.leftClick = false;
@@ -204,11 +213,7 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
     shell::trace(e, "wait", "slots");
     int lit = -1;
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
-    for (;;) {
-        if (e.input.pending.restartRequest) return -1;
-        shell::waitingForPlayer(e, platform::PlayerWait::Select);
-        shell::sleepMs(e, 0);
-        shell::pumpMessages(e);
+    while (nextRound(e)) {
         if (arrowHeld(e, platform::KeyUp, lastArrow)) {
             const int k = lit <= 0 ? count - 1 : lit - 1;
             movePointer(e, x, y0 + k * mw.pitchY);
@@ -239,6 +244,7 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
             return -1;
         }
     }
+    return -1;
 }
 
 int yesNoBox(Engine& e, const std::string& message) {
@@ -269,11 +275,7 @@ int yesNoBox(Engine& e, const std::string& message) {
     shell::trace(e, "wait", "confirm");
     int lit = -1;
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
-    for (;;) {
-        if (e.input.pending.restartRequest) return -1;
-        shell::waitingForPlayer(e, platform::PlayerWait::Select);
-        shell::sleepMs(e, 0);
-        shell::pumpMessages(e);
+    while (nextRound(e)) {
         const bool toYes = arrowHeld(e, platform::KeyLeft, lastArrow) || arrowHeld(e, platform::KeyUp, lastArrow);
         const bool toNo = !toYes && (arrowHeld(e, platform::KeyRight, lastArrow) || arrowHeld(e, platform::KeyDown, lastArrow));
         if (toYes || toNo) {
@@ -299,6 +301,7 @@ int yesNoBox(Engine& e, const std::string& message) {
             return -1;
         }
     }
+    return -1;
 }
 
 namespace {
