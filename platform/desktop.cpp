@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <utility>
 
 extern char** environ;
@@ -150,6 +151,55 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
         return std::string(value);
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A mount table field: blanks, tabs, newlines and backslashes are written
+// as three octal digits after a backslash.
+std::string unescapeMountField(std::string_view field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto octal = [&](std::size_t k) { return field[k] >= '0' && field[k] <= '7'; };
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> opticalDiscFolders(std::string_view mountTable) {
+    std::vector<std::filesystem::path> folders;
+    std::size_t start = 0;
+    while (start < mountTable.size()) {
+        std::size_t end = mountTable.find('\n', start);
+        if (end == std::string_view::npos) end = mountTable.size();
+        const std::string_view line = mountTable.substr(start, end - start);
+        start = end + 1;
+        // device, folder, file system type, options, ...
+        std::vector<std::string_view> fields;
+        std::size_t at = 0;
+        while (at < line.size() && fields.size() < 3) {
+            const std::size_t blank = line.find(' ', at);
+            const std::size_t stop = blank == std::string_view::npos ? line.size() : blank;
+            if (stop > at) fields.push_back(line.substr(at, stop - at));
+            at = stop + 1;
+        }
+        if (fields.size() == 3 && (fields[2] == "iso9660" || fields[2] == "udf"))
+            folders.emplace_back(unescapeMountField(fields[1]));
+    }
+    return folders;
+}
+
+std::vector<std::filesystem::path> opticalDiscFolders() {
+    std::ifstream in("/proc/self/mounts", std::ios::binary);
+    const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return opticalDiscFolders(table);
 }
 
 std::filesystem::path registryFile() {

@@ -32,6 +32,12 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 std::optional<std::string> readIniValue(const std::filesystem::path& file, std::string_view section,
                                         std::string_view key);
 
+// Where the mounted optical discs are (the folders of every mount of an
+// iso9660 or udf file system), in the order of the mount table; the table's
+// own text for the parser, /proc/self/mounts for the live list.
+std::vector<std::filesystem::path> opticalDiscFolders(std::string_view mountTable);
+std::vector<std::filesystem::path> opticalDiscFolders();
+
 // The per-user file that stands in for the registry:
 // $XDG_CONFIG_HOME/velkora/registry.ini (~/.config when unset).
 std::filesystem::path registryFile();

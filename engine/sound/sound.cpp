@@ -16,6 +16,7 @@
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_output.h"
 #include "engine/sound/wave_file.h"
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -752,10 +753,16 @@ void openCdDriveDialog(Engine& e) {
     const std::string byDefault = platform::sj("デフォルト");
     platform::ChoiceDialog d;
     d.caption = platform::sj("ＣＤドライブ選択");
+    // Besides the game's own folder: every optical disc mounted now, and the
+    // folder chosen before (which may be any folder).
     d.choices = {byDefault};
+    for (const std::filesystem::path& disc : platform::opticalDiscFolders())
+        if (auto name = platform::utf8ToCp932(disc.string()))
+            if (std::find(d.choices.begin(), d.choices.end(), *name) == d.choices.end()) d.choices.push_back(*name);
     if (!s.cdDrive.empty()) {
-        d.choices.push_back(s.cdDrive);
-        d.selected = 1;
+        auto at = std::find(d.choices.begin(), d.choices.end(), s.cdDrive);
+        if (at == d.choices.end()) at = d.choices.insert(d.choices.end(), s.cdDrive);
+        d.selected = static_cast<int>(at - d.choices.begin());
     }
     const platform::DialogResult r = e.backend->choiceDialog(d);
     switch (r.kind) {

@@ -121,4 +121,22 @@ TEST(ChildProgram, ProgramsThatCannotStartAreRefused) {
     EXPECT_FALSE(empty.start({}, true));
 }
 
+TEST(OpticalDiscs, AreTheMountsOfDiscFileSystems) {
+    struct Case {
+        std::string table;
+        std::vector<std::filesystem::path> folders;
+    } cases[] = {
+        {"/dev/sda1 / ext4 rw,relatime 0 0\nproc /proc proc rw 0 0\n", {}},
+        {"/dev/sr0 /media/cdrom0 iso9660 ro,nosuid 0 0\n/dev/sr1 /run/media/ann/DISC udf ro 0 0\n",
+         {"/media/cdrom0", "/run/media/ann/DISC"}},
+        // Blanks in a folder's name are written as octal escapes; a lone
+        // backslash stays.
+        {"/dev/sr0 /media/My\\040Disc\\134x iso9660 ro 0 0\n", {"/media/My Disc\\x"}},
+        {"/dev/sr0 /media/a\\04 iso9660 ro 0 0", {"/media/a\\04"}},
+        // Short or empty lines, and a type that only begins like one.
+        {"\n\n/dev/sr0 /media/x\n/dev/sr0 /media/y iso9660x ro 0 0\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(velk::platform::opticalDiscFolders(c.table), c.folders) << c.table;
+}
+
 }  // namespace
