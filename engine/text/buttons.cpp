@@ -280,9 +280,11 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
             filesWritten = true;
             save::writeSystemFiles(e);
         }
-        // The voice channel's end would also be waited for with btntime2;
-        // without a voice playing the limit ends the wait as it is.
-        if (set.timeoutMs >= 0 && now - start > static_cast<std::uint32_t>(set.timeoutMs)) break;
+        // With btntime2 a voice on channel 0 that is still to end holds the
+        // limit back (and is stopped once it has ended).
+        if (set.timeoutMs >= 0 && now - start > static_cast<std::uint32_t>(set.timeoutMs) &&
+            (!set.timeoutWaitsVoice || sound::voiceChannelDone(e)))
+            break;
 
         shell::waitingForPlayer(e, platform::PlayerWait::Button);
         shell::sleepMs(e, 0);

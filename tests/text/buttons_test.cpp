@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sound/sound_support.h"
 #include "tests/support/pictures.h"
 #include "tests/text/text_support.h"
 
@@ -171,6 +172,36 @@ TEST(Buttons, SkippingAndCtrlEndOnlyATextButtonWait) {
     for (const auto& c : cases) {
         ScenarioResult r = runScenario(game("textbtnwait", "btn 1,0,0,10,10,0,0\n" + c.wait + " %0\nend\n", c.input));
         EXPECT_EQ(results(r), std::vector<std::string>{c.result}) << c.wait << " " << c.input;
+    }
+}
+
+TEST(Buttons, Btntime2HoldsTheLimitBackUntilTheVoiceEnds) {
+    // A voice of 1.5 s on channel 0 and a 500 ms limit.
+    const struct {
+        std::string play;
+        std::string limit;
+        bool waitsForVoice;
+    } cases[] = {
+        {"dwave 0,\"v.wav\"", "btntime2 500", true},
+        {"dwave 0,\"v.wav\"", "btntime 500", false},
+        {"dwaveloop 0,\"v.wav\"", "btntime2 500", false},  // a looping voice never ends
+        {"dwave 1,\"v.wav\"", "btntime2 500", false},      // not the voice channel
+    };
+    for (const auto& c : cases) {
+        ScenarioCase sc = game("btntime2", c.play + "\n" + c.limit + "\nbtnwait %0\n一@\n", "wait 5000\nclick\n");
+        sc.files["v.wav"] = sineWav(1.5);
+        ScenarioResult r = runScenario(sc);
+        ASSERT_EQ(results(r), std::vector<std::string>{"-2"}) << c.play << c.limit << r.stderrText;
+        const long lasted = timeOf(r, "button -2") - timeOf(r, "wait button");
+        if (c.waitsForVoice) {
+            // The voice started just before the wait and ends 1500 ms later.
+            EXPECT_GE(lasted, 1400) << c.play << c.limit;
+            EXPECT_LE(lasted, 1550) << c.play << c.limit;
+        } else {
+            // As without a voice: 1 ms for the first look at the queue, then
+            // more than 500 ms.
+            EXPECT_EQ(lasted, 502) << c.play << c.limit;
+        }
     }
 }
 
