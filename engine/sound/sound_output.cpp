@@ -61,7 +61,7 @@ SoundOutput& output(Engine& e) {
 
 bool WavWriter::open(const std::filesystem::path& file) {
     file_.reset(std::fopen(file.c_str(), "wb"));
-    frames_ = 0;
+    frames_ = headerFrames_ = 0;
     if (!file_) return false;
     const auto h = wavHeader(0);
     return std::fwrite(h.data(), 1, h.size(), file_.get()) == h.size();
@@ -72,13 +72,22 @@ void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
     // The samples are written little-endian, as the host keeps them.
     std::fwrite(samples, kFrameBytes, frames, file_.get());
     frames_ += frames;
+    if (frames_ - headerFrames_ >= static_cast<std::uint64_t>(kOutputRate)) writeHeader();  // a second
+}
+
+void WavWriter::writeHeader() {
+    const auto h = wavHeader(frames_);
+    std::fseek(file_.get(), 0, SEEK_SET);
+    std::fwrite(h.data(), 1, h.size(), file_.get());
+    std::fseek(file_.get(), 0, SEEK_END);
+    // Out of this process's buffers: a kill cannot take them with it.
+    std::fflush(file_.get());
+    headerFrames_ = frames_;
 }
 
 void WavWriter::close() {
     if (!file_) return;
-    const auto h = wavHeader(frames_);
-    std::fseek(file_.get(), 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), file_.get());
+    writeHeader();
     file_.reset();
 }
 

@@ -19,7 +19,8 @@ struct Engine;
 namespace velk::sound {
 
 // A 16-bit stereo 44.1 kHz WAV file written as the sound is mixed; its
-// sizes are filled in when it is closed.
+// sizes are filled in when it is closed, and after every second of sound, so
+// that a program killed on the way leaves a file that plays up to there.
 class WavWriter {
 public:
     bool open(const std::filesystem::path& file);
@@ -31,8 +32,10 @@ private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
+    void writeHeader();
     std::unique_ptr<std::FILE, Closer> file_;
     std::uint64_t frames_ = 0;
+    std::uint64_t headerFrames_ = 0;  // the count the header on the disk holds
 };
 
 struct SoundOutput {

@@ -3,7 +3,12 @@
 // measured on the mixed output.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <thread>
 
 #include "tests/sound/sound_case.h"
 
@@ -291,6 +296,45 @@ TEST(SoundInterface, ClickAndChoiceSoundsPlayOnTheWave) {
     EXPECT_EQ(run.timeOf("sound play wave c.wav"), clickAt);
     EXPECT_GE(run.timeOf("sound play wave o.wav"), clickAt);
     EXPECT_TRUE(run.result.traced("sound stop wave c.wav"));  // the single wave: the open sound replaces it
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t le32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+    return v;
+}
+
+TEST(AudioOut, AKillLeavesAFileThatPlaysUpToItsLastSecond) {
+    // Music that never ends; the run is killed while it writes.
+    ScenarioCase c = game("audio-kill", "dwaveloop 3,\"a.wav\"\n*l\nwait 100\ngoto *l\n");
+    c.files["a.wav"] = sineWav(0.5);
+    c.maxTimeMs = 100'000'000;  // longer than the test lasts
+    const std::filesystem::path out = caseRoot() / ("audio-kill-" + std::to_string(::getpid()) + ".wav");
+    std::filesystem::remove(out);
+    c.extraArgs = {"--audio-out", out.string()};
+    {
+        RunningScenario running = startScenario(c);
+        // Some seconds of sound written (a sanitizer build starts slowly).
+        for (int i = 0; i < 4000 && (!std::filesystem::exists(out) || std::filesystem::file_size(out) < 2'000'000); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }  // killed here
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(bytes.size(), 2'000'000u);
+    // The header's sizes hold a whole number of frames that the file has,
+    // short of what it holds by at most a second (44,100 frames of 4 bytes)
+    // and the piece mixed last (at most the 100 ms of a wait, 4,410 frames).
+    const std::uint32_t riff = le32At(bytes, 4);
+    const std::uint32_t data = le32At(bytes, 40);
+    EXPECT_EQ(riff, data + 36);
+    EXPECT_EQ(data % 4, 0u);
+    EXPECT_LE(data, bytes.size() - 44);
+    EXPECT_GE(data + (44100u + 4410u) * 4u, bytes.size() - 44 - (bytes.size() - 44) % 4);
+    std::filesystem::remove(out);
 }
 
 }  // namespace
