@@ -197,6 +197,23 @@ TEST_F(EngineWindowTest, TheScenariosOwnBarIsTheOneOnTheWindow) {
     EXPECT_TRUE(traced("bar 進む:40006 ゲーム[低速:40014 高速:40016*]"));
 }
 
+TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
+    writeScenario("*define\nautomode\ngame\n*start\nbg #3366cc,1\nmenu_dwavvol\n@\n@\n");
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("menu 40024"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The dialog (210 x 200 and a 20-pixel title) sits in the middle of the
+    // window (640 x 480 and the 20-pixel bar): left (640 - 210) / 2 = 215,
+    // top (500 - 220) / 2 = 140 in the window, 120 in the picture. Its
+    // sliders are 24 x 120, every 70 pixels from x 23, 10 below the title:
+    // the first spans x 238-262, y 150-270, and its foot is silence; the
+    // second's middle is half volume. OK (80 x 24) is at 65, 168 under the title.
+    clickClient(250, 268);
+    clickClient(320, 210);
+    clickClient(320, 320);
+    EXPECT_TRUE(traced("volume 0 50 100")) << readFile(dir / "trace.txt");
+}
+
 TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     start("wait 60000\n");
     ASSERT_TRUE(traced("wait click"));
