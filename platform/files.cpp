@@ -117,6 +117,15 @@ bool gameFileExists(std::string_view cp932Name) {
     return fs::is_regular_file(resolveGamePath(cp932Name), ec);
 }
 
+std::optional<std::uintmax_t> gameFileSize(std::string_view cp932Name) {
+    std::error_code ec;
+    const fs::path p = resolveGamePath(cp932Name);
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(p, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
 std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name, std::size_t maxBytes) {
     return readHostFile(resolveGamePath(cp932Name), maxBytes);
 }

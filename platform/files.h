@@ -21,6 +21,8 @@ namespace velk::platform {
 std::filesystem::path resolveGamePath(std::string_view cp932Name);
 
 bool gameFileExists(std::string_view cp932Name);
+// The size of a plain game file; nothing when there is none.
+std::optional<std::uintmax_t> gameFileSize(std::string_view cp932Name);
 
 // The whole file, or nothing when it cannot be read or is larger than
 // `maxBytes`.

@@ -74,7 +74,12 @@ void loadLooseFiles(Engine& e) {
             continue;
         }
         auto raw = platform::readGameFile(name, kMaxLooseFileBytes);
-        if (!raw) scenarioTooLong(e);
+        if (!raw) {
+            // Too long to fit, or there but closed to this program.
+            const auto size = platform::gameFileSize(name);
+            if (size && *size > kMaxLooseFileBytes) scenarioTooLong(e);
+            shell::reportErrorf(e, "エラー", "シナリオファイル%sを読めません。", name.c_str());
+        }
         appendTextMode(b, *raw);
         b.fileEnds[static_cast<std::size_t>(n)] = b.length;
         appendLineBreak(e);
@@ -115,6 +120,13 @@ void loadScenario(Engine& e) {
     if (b.length >= static_cast<std::int32_t>(kMode800.size()) &&
         std::equal(kMode800.begin(), kMode800.end(), b.bytes.begin()))
         shell::setScreenSize(e, 800, 600);
+}
+
+bool scenarioPresent(const ScriptBuffer& b) {
+    if (platform::gameFileExists("velk_sec.dat") || platform::gameFileExists("velkscn.dat")) return true;
+    for (std::size_t n = 0; n < b.fileEnds.size(); ++n)
+        if (platform::gameFileExists(std::to_string(n) + ".txt")) return true;
+    return false;
 }
 
 FileLine positionToFileLine(const Engine& e, std::int32_t position) {

@@ -55,6 +55,8 @@ void freeScriptBuffer(Engine& e);
 // e.script.buffer and applies the ";mode800" switch. Failures end the engine
 // through reportError.
 void loadScenario(Engine& e);
+// True when the game folder holds any of the files loadScenario reads.
+bool scenarioPresent(const ScriptBuffer& b);
 
 struct FileLine {
     int file;

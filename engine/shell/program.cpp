@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/resources/menu_resource.h"
+#include "engine/script/scenario_file.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/trace.h"
 #include "engine/shell/window_proc.h"
@@ -134,8 +135,16 @@ int velkoraMain(int argc, char** argv) {
     options->screenshotDir = absolute(options->screenshotDir);
     options->audioOut = absolute(options->audioOut);
     fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec) : platform::programFolder();
-    if (!fs::is_directory(gameDir, ec)) {
+    if (!fs::exists(gameDir, ec)) {
         std::cerr << "velkora: no such game folder: " << gameDir.string() << "\n";
+        return kExitUsage;
+    }
+    if (!fs::is_directory(gameDir, ec)) {
+        std::cerr << "velkora: not a folder: " << gameDir.string() << "\n";
+        return kExitUsage;
+    }
+    if (fs::directory_iterator listing(gameDir, ec); ec) {
+        std::cerr << "velkora: cannot read the game folder " << gameDir.string() << ": " << ec.message() << "\n";
         return kExitUsage;
     }
 
@@ -185,6 +194,12 @@ int velkoraMain(int argc, char** argv) {
     } else if (!platform::setWorkingFolder(gameDir)) {
         std::cerr << "velkora: cannot enter the game folder " << gameDir.string() << "\n";
         status = kExitUsage;
+    } else if (!script::scenarioPresent(e.script.buffer)) {
+        // Said before anything else: otherwise the first complaint would be
+        // a missing label in a file that is not there.
+        status = refuseStart(e, ("ゲームフォルダ" + gameDir.string() +
+                                 "にシナリオがありません。\n0.txt～99.txt、velkscn.dat、velk_sec.datのどれかが必要です。")
+                                    .c_str());
     } else if (!e.shell.tempFolder.create()) {
         status = refuseStart(e, "一時フォルダを作成できません。");
     } else {

@@ -312,6 +312,59 @@ TEST(CommandLine, ExitStatuses) {
     EXPECT_NE(r.stderrText.find("line 1"), std::string::npos);
 }
 
+TEST(StartUp, AFolderWithoutAGameSaysWhatIsMissing) {
+    namespace fs = std::filesystem;
+    const fs::path root = velk::testing::caseRoot() / ("no-game-" + std::to_string(::getpid()));
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "only-folder" / "0.txt");  // a folder of that name is no scenario
+    std::ofstream(root / "plain-file") << "x";
+    struct Case {
+        fs::path dir;
+        int status;
+        std::string said;
+    } cases[] = {
+        {root / "empty", 1, "にシナリオがありません。\n0.txt～99.txt、velkscn.dat、velk_sec.datのどれかが必要です。"},
+        {root / "only-folder", 1, "にシナリオがありません。"},
+        {root / "missing", 2, "velkora: no such game folder: " + (root / "missing").string()},
+        {root / "plain-file", 2, "velkora: not a folder: " + (root / "plain-file").string()},
+    };
+    for (const Case& k : cases) {
+        ScenarioCase c;
+        c.name = "no-game";
+        c.gameDir = k.dir;
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.exitStatus, k.status) << k.dir;
+        EXPECT_NE(r.stderrText.find(k.said), std::string::npos) << k.dir << r.stderrText;
+        if (k.status == 1) {
+            EXPECT_NE(r.stderrText.find("起動エラー\nゲームフォルダ" + k.dir.string()), std::string::npos) << r.stderrText;
+            EXPECT_EQ(r.stderrText.find("ラベル"), std::string::npos) << r.stderrText;
+        }
+    }
+    // One scenario file of any number, or a packed scenario, is a game.
+    for (const char* name : {"7.txt", "velkscn.dat"}) {
+        ScenarioCase c;
+        c.name = "some-game";
+        c.files[name] = "";
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.stderrText.find("シナリオがありません"), std::string::npos) << name << r.stderrText;
+    }
+    fs::remove_all(root);
+}
+
+TEST(StartUp, AScenarioFileThatCannotBeReadIsNamed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
+    ScenarioCase c = game("unreadable", "一@\n");
+    c.files["1.txt"] = "*more\n";
+    ScenarioResult first = runScenario(c);  // makes the folder
+    ASSERT_EQ(::chmod((first.gameDir / "1.txt").c_str(), 0), 0);
+    ScenarioCase again;
+    again.name = "unreadable-again";
+    again.gameDir = first.gameDir;
+    ScenarioResult r = runScenario(again);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_TRUE(r.traced("error エラー シナリオファイル1.txtを読めません。")) << r.stderrText;
+}
+
 TEST(CommandLine, ScreenshotsAreWrittenAndPrinted) {
     ScenarioResult r = runScenario(game("shot", "一@\n", "screenshot first\n"));
     EXPECT_EQ(r.exitStatus, 0);
