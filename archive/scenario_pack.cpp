@@ -1,5 +1,10 @@
 #include "archive/scenario_pack.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "platform/encoding.h"
+
 #include "archive/scenario_keys.h"
 
 namespace velk::archive {
@@ -14,6 +19,58 @@ std::string textModeContent(std::span<const std::uint8_t> bytes) {
         text.push_back(static_cast<char>(c));
     }
     return text;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at the start of `s`; 0 when there is
+// none.
+std::uint32_t codePointAt(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    const std::uint8_t lead = b(0);
+    std::size_t length = 0;
+    std::uint32_t cp = 0;
+    if (lead < 0x80) return lead;
+    // The lead byte's high bits give the length; the rest of it starts the value.
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (s.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (b(i) & 0x3Fu);
+    }
+    return cp;
+}
+
+}  // namespace
+
+std::variant<std::vector<std::uint8_t>, ScenarioTextFailure> scenarioFileText(std::span<const std::uint8_t> bytes,
+                                                                              bool utf8) {
+    static constexpr std::uint8_t kMark[] = {0xEF, 0xBB, 0xBF};
+    const bool marked = bytes.size() >= 3 && std::equal(std::begin(kMark), std::end(kMark), bytes.begin());
+    if (!marked && !utf8) return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + (marked ? 3 : 0),
+                                bytes.size() - (marked ? 3 : 0));
+    platform::Cp932Conversion c = platform::convertUtf8ToCp932(text);
+    if (c.failedAt) {
+        const std::size_t at = std::min(*c.failedAt, text.size());
+        ScenarioTextFailure f;
+        f.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        f.codePoint = codePointAt(text.substr(at));
+        return f;
+    }
+    return std::vector<std::uint8_t>(c.text.begin(), c.text.end());
 }
 
 void scrambleScenario(std::span<std::uint8_t> bytes) {

@@ -4,12 +4,26 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace velk::archive {
 
 // A file's text as text-mode reading gives it: CR LF becomes LF, and a byte
 // 0x1A ends the text.
 std::string textModeContent(std::span<const std::uint8_t> bytes);
+
+// A scenario file in UTF-8 that has no cp932 form: the line (from 1) and
+// the character (0 when the bytes there are not UTF-8).
+struct ScenarioTextFailure {
+    int line = 1;
+    std::uint32_t codePoint = 0;
+};
+// A scenario file's bytes in cp932, the engine's language: as they are, or
+// converted from UTF-8 when they begin with its byte-order mark (dropped)
+// or when `utf8` says so.
+std::variant<std::vector<std::uint8_t>, ScenarioTextFailure> scenarioFileText(std::span<const std::uint8_t> bytes,
+                                                                              bool utf8);
 
 // XOR with kScenarioKey, in place; the same operation packs and unpacks.
 void scrambleScenario(std::span<std::uint8_t> bytes);

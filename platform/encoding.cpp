@@ -69,6 +69,21 @@ std::string cp932ToUtf8(std::string_view cp932) {
     return out;
 }
 
+Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
+    Cp932Conversion result;
+    Converter conv("CP932", "UTF-8");
+    if (!conv.valid()) {
+        result.failedAt = 0;
+        return result;
+    }
+    const bool ok = conv.run(utf8, result.text, [&](std::string&, unsigned char, size_t left) -> size_t {
+        result.failedAt = utf8.size() - left;
+        return 0;
+    });
+    if (ok) result.failedAt.reset();
+    return result;
+}
+
 std::optional<std::string> utf8ToCp932(std::string_view utf8) {
     Converter conv("CP932", "UTF-8");
     if (!conv.valid()) return std::nullopt;

@@ -14,6 +14,14 @@ std::string cp932ToUtf8(std::string_view cp932);
 // not valid UTF-8.
 std::optional<std::string> utf8ToCp932(std::string_view utf8);
 
+// UTF-8 to cp932, or the byte offset of the first character that has no
+// cp932 form or is not UTF-8.
+struct Cp932Conversion {
+    std::string text;
+    std::optional<std::size_t> failedAt;
+};
+Cp932Conversion convertUtf8ToCp932(std::string_view utf8);
+
 // The cp932 form of a UTF-8 text written in our own sources (messages,
 // captions). Such texts always have a cp932 form; a character without one
 // comes out as '?'.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/scenario_keys.h"
+#include "archive/scenario_pack.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/error_report.h"
 #include "platform/files.h"
@@ -80,7 +81,14 @@ void loadLooseFiles(Engine& e) {
             if (size && *size > kMaxLooseFileBytes) scenarioTooLong(e);
             shell::reportErrorf(e, "エラー", "シナリオファイル%sを読めません。", name.c_str());
         }
-        appendTextMode(b, *raw);
+        auto text = archive::scenarioFileText(*raw, e.shell.options.scenarioUtf8);
+        if (const auto* failure = std::get_if<archive::ScenarioTextFailure>(&text)) {
+            if (failure->codePoint == 0)
+                shell::reportErrorf(e, "エラー", "%sの%d行目はUTF-8として読めません。", name.c_str(), failure->line);
+            shell::reportErrorf(e, "エラー", "%sの%d行目の文字U+%04XはシフトJISで表せません。", name.c_str(),
+                                failure->line, static_cast<unsigned>(failure->codePoint));
+        }
+        appendTextMode(b, std::get<std::vector<std::uint8_t>>(text));
         b.fileEnds[static_cast<std::size_t>(n)] = b.length;
         appendLineBreak(e);
     }

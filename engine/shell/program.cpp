@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
-    "               [--max-time MS] [--audio-out FILE] [GAME_DIR]\n"
+    "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "  --trace FILE        one line per observable event\n"
     "  --screenshot-dir D  where the input's screenshots go (default: the current folder)\n"
     "  --max-time MS       end after MS ms of engine time, exit status 3\n"
-    "  --audio-out FILE    write the mixed sound as a WAV file (44.1 kHz stereo, from engine time 0)\n";
+    "  --audio-out FILE    write the mixed sound as a WAV file (44.1 kHz stereo, from engine time 0)\n"
+    "  --scenario-encoding utf-8\n"
+    "                      the scenario files are UTF-8 even without a byte-order mark\n";
 
 struct Options {
     bool headless = false;
@@ -40,6 +42,7 @@ struct Options {
     std::optional<std::filesystem::path> screenshotDir;
     std::optional<std::filesystem::path> audioOut;
     std::uint32_t maxTime = 0;
+    bool scenarioUtf8 = false;
     std::optional<std::filesystem::path> gameDir;
 };
 
@@ -90,6 +93,14 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
                 std::cerr << "velkora: --max-time needs a positive number of milliseconds\n";
                 return std::nullopt;
             }
+        } else if (a == "--scenario-encoding") {
+            auto v = value("--scenario-encoding");
+            if (!v) return std::nullopt;
+            if (*v != "utf-8" && *v != "cp932") {
+                std::cerr << "velkora: --scenario-encoding is utf-8 or cp932\n";
+                return std::nullopt;
+            }
+            o.scenarioUtf8 = *v == "utf-8";
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "velkora: unknown option " << a << "\n" << kUsage;
             return std::nullopt;
@@ -182,6 +193,7 @@ int velkoraMain(int argc, char** argv) {
     run.headless = backend->headless();
     run.maxTimeMs = options->maxTime;
     run.audioOut = options->audioOut;
+    run.scenarioUtf8 = options->scenarioUtf8;
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
 

@@ -36,6 +36,7 @@ struct RunOptions {
     std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
     std::string commandLine;  // kept, not interpreted
     std::optional<std::filesystem::path> audioOut;  // --audio-out: the mixed sound as a WAV file
+    bool scenarioUtf8 = false;  // --scenario-encoding utf-8: also files without a byte-order mark
 };
 
 struct FileCloser {

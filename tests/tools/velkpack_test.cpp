@@ -53,6 +53,29 @@ TEST(Velkpack, PackedScenarioLoadsAsTheLooseFilesPlusOneLineFeed) {
     EXPECT_NE(packedScenario(scratch.path()).find("@\n\n\n" + platform::sj("終わり")), std::string::npos);
 }
 
+TEST(Velkpack, Utf8FilesArePackedAsCp932) {
+    const std::string utf8 = "*define\r\ngame\r\n*start\r\nこんにちは～、世界@\r\n";
+    ScratchFolder cp932;
+    writeText(cp932.path() / "0.txt", platform::sj(utf8));
+    ASSERT_EQ(runTool(kVelkpack, quoted(cp932.path().string())).exitCode, 0);
+    // With a byte-order mark, or every file by the option.
+    ScratchFolder marked;
+    writeText(marked.path() / "0.txt", "\xEF\xBB\xBF" + utf8);
+    ASSERT_EQ(runTool(kVelkpack, quoted(marked.path().string())).exitCode, 0);
+    ScratchFolder plain;
+    writeText(plain.path() / "0.txt", utf8);
+    ASSERT_EQ(runTool(kVelkpack, "--scenario-encoding utf-8 " + quoted(plain.path().string())).exitCode, 0);
+    EXPECT_EQ(readFile(marked.path() / "velkscn.dat"), readFile(cp932.path() / "velkscn.dat"));
+    EXPECT_EQ(readFile(plain.path() / "velkscn.dat"), readFile(cp932.path() / "velkscn.dat"));
+
+    ScratchFolder bad;
+    writeText(bad.path() / "0.txt", "\xEF\xBB\xBF*define\ngame\n*start\n笑顔😀@\n");
+    const auto run = runTool(kVelkpack, quoted(bad.path().string()));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("0.txtの4行目の文字U+1F600はシフトJISで表せません。"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(bad.path() / "velkscn.dat"));
+}
+
 TEST(Velkpack, TheFirstMissingNumberEndsTheInput) {
     ScratchFolder scratch;
     writeText(scratch.path() / "0.txt", "zero");

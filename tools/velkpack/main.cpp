@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "archive/scenario_pack.h"
@@ -17,15 +18,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velkpack [FOLDER]\n"
+    "usage: velkpack [--scenario-encoding utf-8] [FOLDER]\n"
     "Packs 0.txt, 1.txt, ... of FOLDER (default: the current folder), up to\n"
-    "the first number missing, into FOLDER/velkscn.dat.\n";
+    "the first number missing, into FOLDER/velkscn.dat. Files that begin with\n"
+    "a UTF-8 byte-order mark (every file, with the option) are UTF-8 and are\n"
+    "packed as cp932.\n";
 
 // No scenario the engine can hold comes near this.
 constexpr std::size_t kMaxScenarioFile = std::size_t{1} << 30;
 
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    bool utf8 = false;
+    if (args.size() >= 2 && args[0] == "--scenario-encoding") {
+        if (args[1] != "utf-8" && args[1] != "cp932") {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        utf8 = args[1] == "utf-8";
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (const auto exitCode = velk::platform::checkToolArguments(args, 1, kUsage)) return *exitCode;
     if (!args.empty()) {
         std::error_code ec;
@@ -47,7 +59,18 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "%sを読めませんでした。velkscn.datは作成されませんでした。\n", name.c_str());
             return 1;
         }
-        joined += velk::archive::textModeContent(*bytes);
+        const auto text = velk::archive::scenarioFileText(*bytes, utf8);
+        if (const auto* failure = std::get_if<velk::archive::ScenarioTextFailure>(&text)) {
+            std::fflush(stdout);
+            if (failure->codePoint == 0)
+                std::fprintf(stderr, "%sの%d行目はUTF-8として読めません。velkscn.datは作成されませんでした。\n", name.c_str(),
+                             failure->line);
+            else
+                std::fprintf(stderr, "%sの%d行目の文字U+%04XはシフトJISで表せません。velkscn.datは作成されませんでした。\n",
+                             name.c_str(), failure->line, static_cast<unsigned>(failure->codePoint));
+            return 1;
+        }
+        joined += velk::archive::textModeContent(std::get<std::vector<std::uint8_t>>(text));
         joined += '\n';
     }
     std::vector<std::uint8_t> packed(joined.begin(), joined.end());

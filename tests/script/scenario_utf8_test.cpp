@@ -1,0 +1,100 @@
+// Scenarios written in UTF-8: converted to cp932 when they are read, so that
+// the game plays exactly as its cp932 twin.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/harness/scenario_case.h"
+
+using namespace velk::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+// 0.txt holds the define block and the first page; 1.txt the rest, with a
+// wave dash, a selection and a picture of text.
+const std::string kFirst = "*define\ngame\n*start\nbg #336699,1\n今日は～いい天気ですね。@\ngoto *more\n";
+const std::string kSecond =
+    "*more\nselect \"はい\",*yes,\"いいえ\",*no\n*yes\n「そうですね」＠と答えた。\\\nend\n*no\n‖−¢£¬@\nend\n";
+const std::string kInput = "click\nscreenshot page\nclick\nwait 10\nscreenshot end\n";
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A game whose scenario files are written byte for byte as given.
+ScenarioResult runRaw(const std::string& name, const std::string& first, const std::string& second,
+                      std::vector<std::string> args = {}) {
+    const fs::path dir = caseRoot() / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "0.txt", std::ios::binary) << first;
+    std::ofstream(dir / "1.txt", std::ios::binary) << second;
+    ScenarioCase c;
+    c.name = name;
+    c.gameDir = dir;
+    c.input = kInput;
+    c.extraArgs = std::move(args);
+    return runScenario(c);
+}
+
+TEST(Utf8Scenario, PlaysAsItsCp932Twin) {
+    const ScenarioResult twin = runRaw("cp932", toCp932(kFirst), toCp932(kSecond));
+    ASSERT_EQ(twin.exitStatus, 0) << twin.stderrText;
+    ASSERT_TRUE(twin.traced("text 今日は～いい天気ですね。@"));
+    const struct {
+        std::string name;
+        std::string first;
+        std::string second;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"marked", kMark + kFirst, kMark + kSecond, {}},
+        {"one-marked", toCp932(kFirst), kMark + kSecond, {}},  // files of both kinds in one game
+        {"by-option", kFirst, kSecond, {"--scenario-encoding", "utf-8"}},
+        {"by-option-marked", kMark + kFirst, kSecond, {"--scenario-encoding", "utf-8"}},
+    };
+    for (const auto& k : cases) {
+        const ScenarioResult r = runRaw(k.name, k.first, k.second, k.args);
+        ASSERT_EQ(r.exitStatus, 0) << k.name << r.stderrText;
+        // Equal but for the folders the screenshots went to.
+        const auto withoutFolders = [](const ScenarioResult& run) {
+            std::vector<std::string> lines;
+            for (std::string line : run.traceTimed) {
+                if (const auto at = line.find(run.screenshotDir.string()); at != std::string::npos)
+                    line.erase(at, run.screenshotDir.string().size());
+                lines.push_back(line);
+            }
+            return lines;
+        };
+        EXPECT_EQ(withoutFolders(r), withoutFolders(twin)) << k.name;
+        for (const char* shot : {"page.bmp", "end.bmp"})
+            EXPECT_EQ(readBytes(r.screenshotDir / shot), readBytes(twin.screenshotDir / shot)) << k.name << shot;
+    }
+}
+
+TEST(Utf8Scenario, ACharacterWithoutACp932FormIsNamedWithItsPlace) {
+    const struct {
+        std::string first;
+        std::string second;
+        std::string error;
+    } cases[] = {
+        {kMark + kFirst, kMark + "*more\n\n笑顔😀@\n", "error エラー 1.txtの3行目の文字U+1F600はシフトJISで表せません。"},
+        {kMark + "*define\ngame\n*start\nA\xFF@\n", kMark, "error エラー 0.txtの4行目はUTF-8として読めません。"},
+        {kMark + "*define\ngame\n*start\n한@\n", kMark, "error エラー 0.txtの4行目の文字U+D55CはシフトJISで表せません。"},
+    };
+    for (const auto& k : cases) {
+        const ScenarioResult r = runRaw("unconvertible", k.first, k.second);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_TRUE(r.traced(k.error)) << k.error << "\n" << r.stderrText;
+    }
+}
+
+}  // namespace
