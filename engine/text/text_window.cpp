@@ -433,17 +433,21 @@ void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle&
                 }
                 continue;
             }
+            // T is symmetric: the row of the table at a holds T(x, a) for
+            // every x, so a pixel's lookups share two rows.
+            const std::uint8_t* inkOf = &picture::blendTable[static_cast<std::size_t>(*a) << 8];
+            const std::uint8_t* keepOf = &picture::blendTable[static_cast<std::size_t>(255u - *a) << 8];
             for (int k = 0; k < 3; ++k) {
-                std::uint8_t ink = blendT(color[k], *a);
+                std::uint8_t ink = inkOf[color[k]];
                 if (l) l[k] = ink;
-                s[k] = static_cast<std::uint8_t>(std::min(255, ink + blendT(s[k], 255u - *a)));
+                s[k] = static_cast<std::uint8_t>(std::min(255, ink + keepOf[s[k]]));
             }
             if (l) {
                 l += 3;
                 *c++ = *a;
             }
             if (style.shadow && px < lastX)
-                for (int k = 3; k < 6; ++k) s[k] = blendT(s[k], 255u - *a);
+                for (int k = 3; k < 6; ++k) s[k] = keepOf[s[k]];
         }
     }
 }
