@@ -212,7 +212,8 @@ public:
         const std::uint32_t now = SDL_GetTicks();
         if (!pending_.empty()) wait = std::min(wait, msLeft(lastFrame_, frameMs_, now));
         if (shown_ && menuReady_ && sdlmenu::busy()) wait = std::min(wait, msLeft(lastMenuFrame_, MenuFrameMs, now));
-        return std::max<std::uint32_t>(wait, 1);
+        // SDL takes an int; the engine never asks for more than a sleep slice.
+        return std::clamp<std::uint32_t>(wait, 1, INT32_MAX);
     }
     static std::uint32_t msLeft(std::uint32_t since, std::uint32_t period, std::uint32_t now) {
         const std::uint32_t passed = now - since;
