@@ -267,6 +267,18 @@ std::optional<Message> MessageSource::take(std::uint32_t now) {
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> MessageSource::msUntilDue(std::uint32_t now) const {
+    std::optional<std::uint32_t> due;
+    const auto until = [&](std::uint32_t at) {
+        const auto left = static_cast<std::int32_t>(at - now);
+        const std::uint32_t ms = left > 0 ? static_cast<std::uint32_t>(left) : 0;
+        due = due ? std::min(*due, ms) : ms;
+    };
+    for (const auto& [id, t] : timers_) until(t.next);
+    if (scripted_ && waitUntil_) until(*waitUntil_);
+    return due;
+}
+
 std::optional<bool> MessageSource::takeAnswer() {
     if (!scripted_ || next_ >= actions_.size() || waitUntil_) return std::nullopt;
     if (actions_[next_].kind != ScriptAction::Kind::Answer) return std::nullopt;

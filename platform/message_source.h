@@ -70,6 +70,10 @@ public:
     // due timer ticks.
     std::optional<Message> take(std::uint32_t now);
 
+    // Milliseconds from `now` until a timer tick is due or a scripted wait
+    // ends (0: already); nothing when neither is ahead.
+    std::optional<std::uint32_t> msUntilDue(std::uint32_t now) const;
+
     // For a yes/no box: the scripted answer when the next action is one.
     std::optional<bool> takeAnswer();
     // For an input dialog: the scripted text when the next action is `type`.

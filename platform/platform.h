@@ -208,6 +208,14 @@ public:
     // instead (not when a picture was presented since the last call: the
     // engine is busy drawing, as when it skips).
     virtual std::optional<Message> takeMessage() = 0;
+    // As `takeMessage`, for an engine with nothing to do for `maxWaitMs`:
+    // when nothing is queued, the window backend waits for the host up to
+    // then (not past a timer tick, nor a frame that is due) instead of about
+    // 1 ms. Headless it is `takeMessage`: the clock moves on by 1 ms.
+    virtual std::optional<Message> waitMessage(std::uint32_t maxWaitMs) {
+        static_cast<void>(maxWaitMs);
+        return takeMessage();
+    }
     // Queued behind the messages already waiting; never delivered from
     // inside this call.
     virtual void postMessage(Message m) = 0;

@@ -180,7 +180,11 @@ public:
         SDL_Delay(ms);
     }
 
-    std::optional<Message> takeMessage() override {
+    std::optional<Message> takeMessage() override { return take(1); }
+    std::optional<Message> waitMessage(std::uint32_t maxWaitMs) override { return take(maxWaitMs); }
+
+    // takeMessage, waiting up to `maxWaitMs` (at least 1 ms) when idle.
+    std::optional<Message> take(std::uint32_t maxWaitMs) {
         pumpEvents();
         pollPrograms();
         if (shown_ && menuReady_ && sdlmenu::busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
@@ -194,8 +198,26 @@ public:
         // An idle poll waits a little for the host instead of spinning; an
         // engine that drew since its last poll is busy and is not held up.
         const bool busy = std::exchange(presentedSincePoll_, false);
-        if (!m && !busy) SDL_WaitEventTimeout(nullptr, 1);
+        if (!m && !busy) SDL_WaitEventTimeout(nullptr, static_cast<int>(idleWait(maxWaitMs)));
         return m;
+    }
+    // How long an idle poll may wait for the host: not past a timer tick,
+    // the end of a scripted wait, a frame or a menu frame that is due, and
+    // only 1 ms while a program the engine waits for runs (its messages do
+    // not wake SDL).
+    std::uint32_t idleWait(std::uint32_t maxWaitMs) {
+        std::uint32_t wait = maxWaitMs;
+        if (waited_) wait = 1;
+        if (auto due = source_.msUntilDue(ticks())) wait = std::min(wait, *due);
+        const std::uint32_t now = SDL_GetTicks();
+        if (!pending_.empty()) wait = std::min(wait, msLeft(lastFrame_, frameMs_, now));
+        if (shown_ && menuReady_ && sdlmenu::busy()) wait = std::min(wait, msLeft(lastMenuFrame_, MenuFrameMs, now));
+        // SDL takes an int; the engine never asks for more than a sleep slice.
+        return std::clamp<std::uint32_t>(wait, 1, INT32_MAX);
+    }
+    static std::uint32_t msLeft(std::uint32_t since, std::uint32_t period, std::uint32_t now) {
+        const std::uint32_t passed = now - since;
+        return passed >= period ? 0 : period - passed;
     }
     void postMessage(Message m) override { source_.post(std::move(m)); }
     void waitingForPlayer(PlayerWait kind) override {

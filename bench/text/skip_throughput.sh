@@ -26,7 +26,10 @@ lines += ['select "はい",*yes,"いいえ",*no', "*yes", "end", "*no", "end"]
 open(work + "/game/0.txt", "wb").write(("\r\n".join(lines) + "\r\n").encode("cp932"))
 open(work + "/tiny/0.txt", "wb").write("*define\r\ngame\r\n*start\r\nこんにちは。@\r\nend\r\n".encode("cp932"))
 PY
-echo "menu 40006" > "$work/skip.txt"
+# Skip is chosen once the scenario runs (a menu command before the run
+# starts does not outlive the run's reset): the boot's 500 ms pause and the
+# run's 5 ms are over by 700 ms, in the middle of the first line.
+printf 'wait 700\nmenu 40006\n' > "$work/skip.txt"
 : > "$work/none.txt"
 # The scripted input ends at the selection (or the tiny game's first wait),
 # which ends the run.

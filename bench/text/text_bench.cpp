@@ -1,6 +1,6 @@
 // The cost of one printed character (rendered at three times its size,
-// filtered and blended into the screen and the text layer) and of
-// recomposing the text window over the whole screen.
+// filtered and blended into the screen and the text layer), of recomposing
+// the text window over the whole screen, and of a page clear.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,6 +58,29 @@ void BM_ComposeWholeScreen(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 3);
 }
 BENCHMARK(BM_ComposeWholeScreen);
+
+// A page clear of a shown window over an unchanged scene, as when text is
+// skipped: the window rectangle recomposed and shown, and the layer emptied
+// of a page of text.
+void BM_ClearPage(benchmark::State& state) {
+    BenchEngine bench;
+    Engine& e = *bench.engine;
+    const std::string face = platform::sj("ＭＳ ゴシック");
+    text::GlyphStyle style;
+    style.face = face;
+    const std::string unit = platform::sj("あ");
+    text::showTextWindow(e);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Four lines of 23 characters, as a page of the skip benchmark.
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 23; ++col) text::drawGlyph(e, unit, 8 + 26 * col, 16 + 28 * row, style, true);
+        state.ResumeTiming();
+        text::clearTextPage(e);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ClearPage);
 
 }  // namespace
 

@@ -206,4 +206,30 @@ void animateCells(Engine& e) {
     runEffect(e, EffectKind::cut, 0, {}, e.scene.run.dirty);
 }
 
+std::uint32_t msUntilNextCell(Engine& e) {
+    std::uint32_t left = UINT32_MAX;
+    if (e.scene.animationPauses > 0) return left;
+    const std::uint32_t now = shell::ticks(e);
+    // The same test as animateCells: a cell changes once more than its time
+    // has passed.
+    const auto check = [&](const Surface& s) {
+        if (s.cells <= 1 || s.empty()) return;
+        std::uint32_t time = 0;
+        if (s.cellTime == -1) {
+            if (s.cell < 0 || static_cast<std::size_t>(s.cell) >= s.cellTimeList.size()) return;
+            time = static_cast<std::uint32_t>(s.cellTimeList[static_cast<std::size_t>(s.cell)]);
+        } else {
+            time = static_cast<std::uint32_t>(s.cellTime);
+        }
+        const std::uint64_t due = std::uint64_t{time} + 1;
+        const std::uint32_t elapsed = now - s.lastCellTime;
+        left = std::min<std::uint64_t>(left, due > elapsed ? due - elapsed : 0);
+    };
+    for (const Sprite& sp : e.scene.run.sprites)
+        if (!sp.name.empty() && sp.visible) check(sp.surface);
+    for (const StandingPicture& p : e.scene.run.standing)
+        if (!p.name.empty()) check(p.surface);
+    return left;
+}
+
 }  // namespace velk::graphics

@@ -113,6 +113,9 @@ void refreshScreen(Engine& e, const std::optional<Rect>& area = std::nullopt);
 // One step of the cell animation of sprites and standing pictures; shows what
 // changed at once. Waits call it between messages.
 void animateCells(Engine& e);
+// Milliseconds until animateCells next has a cell to change (0: now);
+// UINT32_MAX when nothing animates.
+std::uint32_t msUntilNextCell(Engine& e);
 
 // While an effect runs, the animation holds still: an effect pumps messages,
 // and a nested recomposition would show half of its picture.

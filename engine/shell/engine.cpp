@@ -120,6 +120,16 @@ bool pumpMessages(Engine& e) {
     return true;
 }
 
+bool pumpMessages(Engine& e, std::uint32_t idleMs) {
+    checkTimeLimit(e);
+    sound::advanceSound(e);
+    // The sound is mixed at least once a sleep slice, as in sleepMs.
+    auto m = e.backend->waitMessage(std::min(idleMs, kSleepSliceMs));
+    if (!m) return false;
+    windowProcedure(e, *m);
+    return true;
+}
+
 void startScenario(Engine& e) {
     for (picture::Surface* s : {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface,
                                 &e.screen.workSurface})

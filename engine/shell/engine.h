@@ -68,6 +68,9 @@ void sleepMs(Engine& e, std::uint32_t ms);
 
 // Dispatches at most one message; true when there was one.
 bool pumpMessages(Engine& e);
+// The same for a wait with nothing to do for `idleMs`: a window may wait
+// that long for the host instead of polling again after about 1 ms.
+bool pumpMessages(Engine& e, std::uint32_t idleMs);
 
 // The engine waits for the player; scripted player actions arrive only then.
 void waitingForPlayer(Engine& e, platform::PlayerWait kind);

@@ -404,10 +404,14 @@ WaitEnd clickWait(Engine& e) {
 void timedWait(Engine& e, std::int32_t ms, bool interruptible) {
     shell::trace(e, "wait", "timed " + std::to_string(ms));
     const std::uint32_t start = shell::ticks(e);
-    while (static_cast<std::int64_t>(shell::ticks(e) - start) < ms) {
+    for (;;) {
+        const std::int64_t passed = shell::ticks(e) - start;
+        if (passed >= ms) break;
         shell::sleepMs(e, 0);
         if (interruptible) shell::waitingForPlayer(e, platform::PlayerWait::Interruptible);
-        bool dispatched = shell::pumpMessages(e);
+        // Only a message or a cell can end or change the wait before its time.
+        const auto left = static_cast<std::uint32_t>(std::int64_t{ms} - passed);
+        bool dispatched = shell::pumpMessages(e, std::min(left, graphics::msUntilNextCell(e)));
         if (interruptible) {
             if (dispatched && e.shell.messageId == MessageKind::LButtonUp) break;
             if (dispatched && ctrlSkipHeld(e)) break;

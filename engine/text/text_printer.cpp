@@ -81,9 +81,13 @@ void characterDelay(Engine& e, std::uint32_t start) {
     int ms = tw.speed;
     if (ms == -1) ms = tw.menuSpeeds[static_cast<std::size_t>(std::clamp(e.input.textSpeedIndex, 0, 2))];
     if (ms <= 0) return;
-    while (!e.text.stretchInstant && !e.input.skipMode && shell::ticks(e) - start < static_cast<std::uint32_t>(ms)) {
+    for (;;) {
+        const std::uint32_t passed = shell::ticks(e) - start;
+        if (e.text.stretchInstant || e.input.skipMode || passed >= static_cast<std::uint32_t>(ms)) break;
         shell::sleepMs(e, 0);
-        shell::pumpMessages(e);
+        // Nothing is due before the character's time is up or a cell
+        // animates: a window sleeps until then or a message.
+        shell::pumpMessages(e, std::min(static_cast<std::uint32_t>(ms) - passed, graphics::msUntilNextCell(e)));
         if (e.input.pending.leftClick || ctrlSkipHeld(e)) {
             e.input.pending.leftClick = false;
             e.text.stretchInstant = true;

@@ -17,6 +17,7 @@ struct TextState {
     CoverageMap coverage;    // the layer's coverage
     GlyphSurface glyph;      // the glyph being drawn, at three times its size
     GlyphCache glyphCache;   // glyphs drawn before, filtered to their size
+    TintedBackdrop tint;     // the window's tint, for recompositions over the same scene
     WaitState waits;
     KidokuMap kidoku;
     bool stretchInstant = false;  // a click during printing makes the rest up to the next wait instant

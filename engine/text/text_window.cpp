@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/graphics/image_loader.h"
 #include "engine/script/interpreter.h"
@@ -37,6 +38,8 @@ void ensureLayers(Engine& e) {
         coverage.width = w;
         coverage.height = h;
         coverage.bytes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)), 0);
+        coverage.inkTop = 0;
+        coverage.inkBottom = -1;
     }
 }
 
@@ -100,6 +103,56 @@ const std::vector<std::uint8_t>& cellCoverage(Engine& e, std::string_view unit, 
         for (int cx = 0; cx < style.glyphWidth; ++cx)
             cell[static_cast<std::size_t>(cy * style.glyphWidth + cx)] = filtered(e.text.glyph, cx, cy);
     return cache.insert(key, std::move(cell));
+}
+
+using Tint = std::array<std::array<std::uint8_t, 256>, 3>;
+
+// The tint of each channel's 256 values, looked up close at hand.
+Tint tintOf(std::int32_t windowColor) {
+    auto c = static_cast<std::uint32_t>(windowColor);
+    const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+    Tint tint{};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (unsigned v = 0; v < 256; ++v) tint[k][v] = blendT(v, mul[k]);
+    return tint;
+}
+
+void tintBytes(const Tint& tint, std::uint8_t* p, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 3)
+        for (std::size_t k = 0; k < 3; ++k) p[i + k] = tint[k][p[i + k]];
+}
+
+// Tints `r` of the screen, inside `window` (the clamped window rectangle).
+// The scene under a text window seldom changes between page clears, so each
+// row is first compared with the scene the backdrop last saw there.
+void tintWindowArea(Engine& e, const Rect& window, const Rect& r) {
+    picture::Surface& screen = e.screen.screenSurface;
+    TintedBackdrop& kept = e.text.tint;
+    const Tint tint = tintOf(e.text.window.windowColor);
+    const auto windowRow = static_cast<std::size_t>(window.right - window.left + 1) * 3;
+    if (kept.area != window || kept.color != e.text.window.windowColor) {
+        // A black scene and its tint: the pair holds from the start.
+        kept.area = window;
+        kept.color = e.text.window.windowColor;
+        kept.scene.assign(windowRow * static_cast<std::size_t>(window.bottom - window.top + 1), 0);
+        kept.tinted = kept.scene;
+        tintBytes(tint, kept.tinted.data(), kept.tinted.size());
+    }
+    const auto bytes = static_cast<std::size_t>(r.right - r.left + 1) * 3;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        std::uint8_t* p = screen.pixel(r.left, y);
+        const std::size_t at = static_cast<std::size_t>(y - window.top) * windowRow +
+                               static_cast<std::size_t>(r.left - window.left) * 3;
+        std::uint8_t* scene = kept.scene.data() + at;
+        std::uint8_t* tinted = kept.tinted.data() + at;
+        if (std::memcmp(p, scene, bytes) != 0) {
+            std::memcpy(scene, p, bytes);
+            tintBytes(tint, p, bytes);
+            std::memcpy(tinted, p, bytes);
+        } else {
+            std::memcpy(p, tinted, bytes);
+        }
+    }
 }
 
 void hideNow(Engine& e) {
@@ -346,6 +399,21 @@ void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle&
     const auto left = static_cast<int>(std::max<std::int64_t>({x, box.left, 0}));
     const auto right = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + style.glyphWidth - 1, lastX));
     if (left > right) return;
+    if (toLayer) {
+        // The rows this cell may write, on the screen.
+        CoverageMap& coverage = e.text.coverage;
+        const auto top = static_cast<int>(std::max<std::int64_t>({y, box.top, 0}));
+        const auto bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + style.glyphHeight - 1, lastY));
+        if (top <= bottom) {
+            if (coverage.inkBottom < coverage.inkTop) {
+                coverage.inkTop = top;
+                coverage.inkBottom = bottom;
+            } else {
+                coverage.inkTop = std::min(coverage.inkTop, top);
+                coverage.inkBottom = std::max(coverage.inkBottom, bottom);
+            }
+        }
+    }
     for (int cy = 0; cy < style.glyphHeight; ++cy) {
         const std::int64_t row = std::int64_t{y} + cy;
         if (row < 0 || row < box.top || row > lastY) continue;
@@ -365,17 +433,21 @@ void drawGlyph(Engine& e, std::string_view unit, int x, int y, const GlyphStyle&
                 }
                 continue;
             }
+            // T is symmetric: the row of the table at a holds T(x, a) for
+            // every x, so a pixel's lookups share two rows.
+            const std::uint8_t* inkOf = &picture::blendTable[static_cast<std::size_t>(*a) << 8];
+            const std::uint8_t* keepOf = &picture::blendTable[static_cast<std::size_t>(255u - *a) << 8];
             for (int k = 0; k < 3; ++k) {
-                std::uint8_t ink = blendT(color[k], *a);
+                std::uint8_t ink = inkOf[color[k]];
                 if (l) l[k] = ink;
-                s[k] = static_cast<std::uint8_t>(std::min(255, ink + blendT(s[k], 255u - *a)));
+                s[k] = static_cast<std::uint8_t>(std::min(255, ink + keepOf[s[k]]));
             }
             if (l) {
                 l += 3;
                 *c++ = *a;
             }
             if (style.shadow && px < lastX)
-                for (int k = 3; k < 6; ++k) s[k] = blendT(s[k], 255u - *a);
+                for (int k = 3; k < 6; ++k) s[k] = keepOf[s[k]];
         }
     }
 }
@@ -407,17 +479,7 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
         Rect r{std::max(a.left, w->left), std::max(a.top, w->top), std::min(a.right, w->right),
                std::min(a.bottom, w->bottom)};
         if (tw.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
-            auto c = static_cast<std::uint32_t>(tw.windowColor);
-            const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-            // The tint of each channel's 256 values, looked up close at hand.
-            std::array<std::array<std::uint8_t, 256>, 3> tint{};
-            for (std::size_t k = 0; k < 3; ++k)
-                for (unsigned v = 0; v < 256; ++v) tint[k][v] = blendT(v, mul[k]);
-            for (int y = r.top; y <= r.bottom; ++y) {
-                std::uint8_t* p = screen.pixel(r.left, y);
-                for (int x = r.left; x <= r.right; ++x, p += 3)
-                    for (std::size_t k = 0; k < 3; ++k) p[k] = tint[k][p[k]];
-            }
+            tintWindowArea(e, *w, r);
         } else if (tw.windowColor < 0 && !tw.windowImage.empty() && r.left <= r.right && r.top <= r.bottom) {
             graphics::blitSurface(e, tw.windowImage, screen, r, tw.x1, tw.y1);
         }
@@ -426,7 +488,8 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
     // The text log viewer draws its page over the bare window.
     if (tw.textMode != 1 || e.text.lookback.viewerActive) return;
     CoverageMap& coverage = e.text.coverage;
-    for (int y = a.top; y <= a.bottom; ++y) {
+    // Rows outside the ink rows hold no text.
+    for (int y = std::max(a.top, coverage.inkTop); y <= std::min(a.bottom, coverage.inkBottom); ++y) {
         const std::uint8_t* cov = &coverage.at(0, y);
         // Rows without text, most of a page, stay as they are; a shadow
         // reaches one pixel to the right.
@@ -502,8 +565,17 @@ void syncTextSpriteFont(Engine& e) {
 
 void clearTextLayers(Engine& e) {
     ensureLayers(e);
-    e.text.layer.fill(0);
-    std::fill(e.text.coverage.bytes.begin(), e.text.coverage.bytes.end(), std::uint8_t{0});
+    CoverageMap& coverage = e.text.coverage;
+    e.text.layer.name.clear();
+    if (coverage.inkTop <= coverage.inkBottom) {
+        // Only the rows a glyph wrote; the rest are clear already.
+        for (int y = coverage.inkTop; y <= coverage.inkBottom; ++y) {
+            std::fill_n(e.text.layer.pixel(0, y), static_cast<std::size_t>(coverage.width) * 3, std::uint8_t{0});
+            std::fill_n(&coverage.at(0, y), static_cast<std::size_t>(coverage.width), std::uint8_t{0});
+        }
+    }
+    coverage.inkTop = 0;
+    coverage.inkBottom = -1;
 }
 
 void applyDefaultFace(Engine& e) {

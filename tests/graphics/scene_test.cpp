@@ -323,6 +323,51 @@ TEST_F(SceneTest, CellAnimationModesInVirtualTime) {
     EXPECT_EQ(e.scene.run.sprites[0].surface.cell, 0);
 }
 
+TEST_F(SceneTest, TheTimeToTheNextCellIsWhenACellChanges) {
+    struct Case {
+        const char* what;
+        const char* commands;
+        std::uint32_t after;  // ms passed since the commands
+        std::uint32_t left;   // what msUntilNextCell says then
+    };
+    // A cell changes once more than its time (100 ms, or its entry in the
+    // list) has passed: 101 ms after its last change.
+    const Case cases[] = {
+        {"a fresh loop", "lsp 0,\":c/3,100,0;cells.bmp\",0,0", 0, 101},
+        {"some time later", "lsp 0,\":c/3,100,0;cells.bmp\",0,0", 40, 61},
+        {"a time list", "lsp 0,\":c/3,<30,300,100>,0;cells.bmp\",0,0", 10, 21},
+        {"the nearer of two", "lsp 0,\":c/3,100,0;cells.bmp\",0,0\nld l,\":c/3,50,0;cells.bmp\",1", 0, 51},
+        {"a hidden sprite beside a picture", "lsp 0,\":c/3,10,0;cells.bmp\",0,0\nvsp 0,0\nld l,\":c/3,50,0;cells.bmp\",1",
+         0, 51},
+    };
+    for (const Case& c : cases) {
+        run(c.commands);
+        pass(c.after);
+        EXPECT_EQ(msUntilNextCell(e), c.left) << c.what;
+        // Nothing changes a millisecond before, something then.
+        pass(c.left - 1);
+        const int spriteCell = e.scene.run.sprites[0].surface.cell;
+        const int pictureCell = e.scene.run.standing[0].surface.cell;
+        animateCells(e);
+        EXPECT_EQ(e.scene.run.sprites[0].surface.cell, spriteCell) << c.what;
+        EXPECT_EQ(e.scene.run.standing[0].surface.cell, pictureCell) << c.what;
+        pass(1);
+        animateCells(e);
+        EXPECT_TRUE(e.scene.run.sprites[0].surface.cell != spriteCell ||
+                    e.scene.run.standing[0].surface.cell != pictureCell)
+            << c.what;
+        run("csp 0\ncl l,1");
+    }
+    // Nothing animates: no limit; nor while animations are paused.
+    EXPECT_EQ(msUntilNextCell(e), UINT32_MAX);
+    run("lsp 0,\":c/3,100,0;cells.bmp\",0,0");
+    {
+        AnimationPause pause(e);
+        EXPECT_EQ(msUntilNextCell(e), UINT32_MAX);
+    }
+    EXPECT_EQ(msUntilNextCell(e), 101u);
+}
+
 TEST_F(SceneTest, StandingPicturesAnimateToo) {
     run("ld l,\":c/3,100,0;cells.bmp\",1");
     pass(150);

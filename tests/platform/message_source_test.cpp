@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/encoding.h"
 
@@ -181,6 +184,41 @@ TEST(MessageSource, WithoutAScriptOnlyPostedMessagesAndTimers) {
     s.stopTimer(1);
     EXPECT_TRUE(drain(s, 1000).empty());
     EXPECT_FALSE(s.takeAnswer().has_value());
+}
+
+TEST(MessageSource, AnIdleWaitLastsUntilTheNextTickOrTheEndOfAScriptedWait) {
+    struct DueCase {
+        const char* what;
+        const char* script;  // nothing: a real player
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> timers;  // period, started at
+        std::uint32_t now;
+        std::optional<std::uint32_t> due;
+    };
+    const DueCase cases[] = {
+        {"nothing ahead", nullptr, {}, 30, std::nullopt},
+        {"a timer", nullptr, {{100, 0}}, 30, 70},
+        {"the nearer of two timers", nullptr, {{100, 0}, {40, 10}}, 20, 30},
+        {"a tick missed", nullptr, {{100, 0}}, 250, 0},
+        // Started 16 ms before the clock wraps: the tick is 16 ms after it.
+        {"across the clock's wrap", nullptr, {{32, 0xFFFFFFF0u}}, 0xFFFFFFF8u, 24},
+        {"a scripted wait", "wait 100\nmenu 40019\n", {}, 60, 90},
+        {"a scripted wait behind a timer", "wait 100\nmenu 40019\n", {{20, 50}}, 60, 10},
+    };
+    for (const DueCase& c : cases) {
+        MessageSource s(c.script ? parse(c.script) : std::vector<ScriptAction>{}, c.script != nullptr);
+        // A scripted wait starts at the first look at the queue.
+        if (c.script) {
+            EXPECT_TRUE(drain(s, 50).empty()) << c.what;
+        }
+        for (const auto& [period, start] : c.timers) s.startTimer(static_cast<int>(period), period, start);
+        EXPECT_EQ(s.msUntilDue(c.now), c.due) << c.what;
+        if (!c.due) continue;
+        // Nothing comes before then, and something comes then.
+        if (*c.due > 0) {
+            EXPECT_TRUE(drain(s, c.now + *c.due - 1).empty()) << c.what;
+        }
+        EXPECT_FALSE(drain(s, c.now + *c.due).empty()) << c.what;
+    }
 }
 
 TEST(MessageSource, AnswersAndTypedTextGoToDialogsOnly) {
