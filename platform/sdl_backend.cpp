@@ -258,6 +258,7 @@ public:
 
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind, BoxButtons buttons) override {
         if (source_.scripted()) return printedBox(title, text, buttons, source_.takeAnswer());
+        if (auto answer = boxInWindow(title, text, buttons)) return *answer;
         std::string utf8Title = cp932ToUtf8(title);
         std::string utf8Text = cp932ToUtf8(text);
         const SDL_MessageBoxButtonData ok[] = {
@@ -274,11 +275,35 @@ public:
         data.numbuttons = buttons == BoxButtons::Ok ? 1 : 2;
         data.buttons = buttons == BoxButtons::Ok ? ok : yesNo;
         int hit = -1;
-        // A box that cannot be shown still says its text somewhere, and a
-        // question then gets the answer a scripted run would give.
+        // Only when the window cannot draw its own box. A box that cannot be
+        // shown at all still says its text somewhere, and a question then
+        // gets the answer a scripted run would give.
         if (SDL_ShowMessageBox(&data, &hit) != 0) return printedBox(title, text, buttons, std::nullopt);
         if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
         return hit == 0 ? BoxAnswer::No : BoxAnswer::Yes;
+    }
+
+    // The box drawn inside the window, like the other dialogs: it needs no
+    // fonts from the X server (whose boxes show Japanese as empty squares,
+    // or cannot open at all where the server has no core fonts) and stays
+    // with the window in full screen. Enter is the first button; Escape or
+    // the close box is いいえ, or OK for a box with one button.
+    std::optional<BoxAnswer> boxInWindow(std::string_view title, std::string_view text, BoxButtons buttons) {
+        sdldialog::DialogView v;
+        v.caption = title.empty() ? " " : cp932ToUtf8(title);
+        v.prompt = cp932ToUtf8(text);
+        v.hasEntry = false;
+        v.fitToText = true;
+        if (buttons == BoxButtons::Ok) {
+            v.button = "OK";
+        } else {
+            v.button = "はい";
+            v.cancelButton = "いいえ";
+        }
+        const Modal outcome = runModal(v, true);
+        if (outcome == Modal::Unavailable) return std::nullopt;
+        if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+        return outcome == Modal::Done ? BoxAnswer::Yes : BoxAnswer::No;
     }
 
     void setTitle(std::string_view cp932Title) override {
@@ -576,6 +601,11 @@ private:
                 if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && ev.key.keysym.sym == SDLK_ESCAPE) {
                     // Never to the edit box: there Escape would undo the entry.
                     if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) cancel = cancellable;
+                    continue;
+                }
+                if (v.fitToText && ev.type == SDL_KEYDOWN && ev.key.repeat == 0 &&
+                    (ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER)) {
+                    v.ok = true;  // a box has no edit line to take Enter
                     continue;
                 }
                 if (ev.type == SDL_TEXTEDITING) {

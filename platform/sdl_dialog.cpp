@@ -112,7 +112,35 @@ void drawChoices(DialogView& v, float titleHeight) {
 
 }  // namespace
 
+namespace {
+
+// A message box sized to its text: 20 pixels of margin around it, the
+// lines wrapped at 480 pixels (three quarters of the 640-pixel picture) or
+// narrower when the window is, and the buttons (80 x 24, 8 apart) centred
+// 16 pixels under the text.
+Layout fittedLayout(const DialogView& v, int windowWidth) {
+    constexpr int kMargin = 20;
+    constexpr int kButtonW = 80, kButtonH = 24, kButtonGap = 8, kTextGap = 16;
+    const int wrap = std::clamp(windowWidth - 4 * kMargin, 120, 480);
+    const ImVec2 text = ImGui::CalcTextSize(v.prompt.c_str(), nullptr, false, static_cast<float>(wrap));
+    const int buttons = v.cancelButton.empty() ? kButtonW : 2 * kButtonW + kButtonGap;
+    Layout l;
+    l.width = std::max(static_cast<int>(text.x), buttons) + 2 * kMargin;
+    l.promptX = kMargin;
+    l.promptY = kMargin;
+    l.promptWidth = wrap;
+    l.buttonWidth = kButtonW;
+    l.buttonHeight = kButtonH;
+    l.buttonX = (l.width - buttons) / 2;
+    l.buttonY = kMargin + static_cast<int>(text.y) + kTextGap;
+    l.height = l.buttonY + kButtonH + kMargin / 2;
+    return l;
+}
+
+}  // namespace
+
 void draw(DialogView& v, int windowWidth, int windowHeight) {
+    if (v.fitToText) v.layout = fittedLayout(v, windowWidth);
     const Layout& l = v.layout;
     const float titleHeight = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
     const ImVec2 size(static_cast<float>(l.width), static_cast<float>(l.height) + titleHeight);

@@ -37,6 +37,9 @@ struct DialogView {
     Layout layout;
     bool focusEntry = true;
     bool hasEntry = true;  // false: a notice, only the text and the button
+    // A message box: the layout follows the text (wrapped at a width that
+    // fits the window) and the buttons sit centred under it.
+    bool fitToText = false;
     // A volume dialog: three vertical sliders (0-100, top: 100).
     bool hasSliders = false;
     std::array<std::string, 3> sliderLabels;

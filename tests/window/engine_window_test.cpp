@@ -197,6 +197,40 @@ TEST_F(EngineWindowTest, TheScenariosOwnBarIsTheOneOnTheWindow) {
     EXPECT_TRUE(traced("bar 進む:40006 ゲーム[低速:40014 高速:40016*]"));
 }
 
+// The player at the window, without an input script: the close
+// confirmation is a box in the window that waits for an answer.
+TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\n@\n@\n");
+    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000",
+                                     (dir / "game").string()};
+    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    ASSERT_TRUE(traced("wait click"));
+    const Rgb blue{0x33, 0x66, 0xcc};
+    auto askToEnd = [&] {
+        // The keyboard into the bar: the first menu (システム), its second item (終了).
+        for (const char* key : {"F10", "Return", "Down", "Return"}) {
+            run(std::string("xdotool key ") + key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    };
+    askToEnd();
+    ASSERT_TRUE(traced("menu 40001"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The box covers the middle of the picture, and the game waits for it.
+    EXPECT_FALSE(near(takeScreenShot().at(ClientX + 320, ClientY + 235), blue, 8));
+    EXPECT_FALSE(engine.exited().has_value());
+    run("xdotool key Escape");
+    ASSERT_TRUE(traced("answer no"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(engine.exited().has_value());
+    EXPECT_TRUE(near(takeScreenShot().at(ClientX + 320, ClientY + 235), blue, 2));
+    askToEnd();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    run("xdotool key Return");
+    ASSERT_TRUE(traced("answer yes"));
+    EXPECT_TRUE(traced("exit 0"));
+}
+
 TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
     writeScenario("*define\nautomode\ngame\n*start\nbg #3366cc,1\nmenu_dwavvol\n@\n@\n");
     start("wait 60000\n");
