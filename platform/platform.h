@@ -310,6 +310,12 @@ public:
     // it (at once when scripted).
     virtual void notice(std::string_view cp932Text, std::string_view cp932Button) = 0;
 
+    // Self-voicing: says a text (cp932) through the desktop's speech
+    // service, after what is still being said; stopSpeaking cuts all of it.
+    // Headless says nothing (the engine traces what it would say).
+    virtual void speak(std::string_view cp932Text) { (void)cp932Text; }
+    virtual void stopSpeaking() {}
+
     // The pointer in client coordinates; moving it also sends a MouseMove.
     virtual void pointerPosition(int& x, int& y) = 0;
     virtual void warpPointer(int x, int y) = 0;

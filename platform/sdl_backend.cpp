@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/script_loader.h"
 #include "platform/sdl_dialog.h"
+#include "platform/speech.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
 
@@ -489,6 +490,9 @@ public:
         if (runModal(v, true) == Modal::Unavailable) printedBox(button, text, BoxButtons::Ok, std::nullopt);
     }
 
+    void speak(std::string_view cp932Text) override { speaker_.say(cp932ToUtf8(cp932Text)); }
+    void stopSpeaking() override { speaker_.cancel(); }
+
     void pointerPosition(int& x, int& y) override {
         int wx = 0, wy = 0;
         SDL_GetMouseState(&wx, &wy);
@@ -573,6 +577,7 @@ public:
 private:
     SDL_AudioDeviceID audio_ = 0;  // 0: no device (yet)
     bool audioTried_ = false;
+    Speaker speaker_;
     enum class Modal { Done, Cancelled, Unavailable };
 
     // Runs the dialog's own frames until its button (or Enter), or, when

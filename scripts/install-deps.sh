@@ -9,6 +9,7 @@ libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev zli
 libimgui-dev
 libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev ffmpeg
 libfluidsynth-dev fluid-soundfont-gm sox
+libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
 clang libclang-rt-14-dev

@@ -27,6 +27,9 @@ enum MenuCommand : int {
     kMenuReadSkipOff = 40026,
     kMenuReset = 40028,
     kMenuToggleFullScreen = 40029,  // the Alt+Enter accelerator
+    // Beyond the original bar; far above its ids, so a later one of those
+    // can never meet it.
+    kMenuSelfVoicing = 40120,
 };
 
 // IDR_MENU as the program ships it, check marks in their start-up state.

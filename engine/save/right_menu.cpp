@@ -13,6 +13,7 @@
 #include "engine/text/args.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/scene_link.h"
+#include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "engine/resources/menu_resource.h"
@@ -210,6 +211,7 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
         return k < count ? k : -1;
     };
     e.input.pending.leftClick = e.input.pending.rightClick = false;
+    text::say(e, title);
     shell::trace(e, "wait", "slots");
     int lit = -1;
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
@@ -223,7 +225,11 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
         }
         const int k = slotAt(e.input.mouseX, e.input.mouseY);
         if (k != lit) {
-            if (k >= 0) menuSound(e, 3);
+            if (k >= 0) {
+                menuSound(e, 3);
+                text::hush(e);
+                text::say(e, labels[static_cast<std::size_t>(k)].text);
+            }
             draw(lit, colourOf(std::max(lit, 0)));
             draw(k, cs.menuOn);
             lit = k;
@@ -272,6 +278,7 @@ int yesNoBox(Engine& e, const std::string& message) {
         return -1;
     };
     e.input.pending.leftClick = e.input.pending.rightClick = false;
+    text::say(e, message);
     shell::trace(e, "wait", "confirm");
     int lit = -1;
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
@@ -284,13 +291,18 @@ int yesNoBox(Engine& e, const std::string& message) {
         }
         const int a = answerAt(e.input.mouseX, e.input.mouseY);
         if (a != lit) {
-            if (a >= 0) menuSound(e, 3);
+            if (a >= 0) {
+                menuSound(e, 3);
+                text::hush(e);
+                text::say(e, answers[a]);
+            }
             draw(lit, cs.menuOff);
             draw(a, cs.menuOn);
             lit = a;
         }
         if (chosen(e) && lit >= 0) {
             menuSound(e, lit == 1 ? 6 : 7);
+            text::hush(e);
             draw(lit, cs.menuOff);
             shell::trace(e, "answer", lit == 1 ? "yes" : "no");
             return lit;

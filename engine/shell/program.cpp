@@ -13,6 +13,7 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/trace.h"
 #include "engine/shell/window_proc.h"
+#include "engine/text/speech.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/script_loader.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
-    "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [GAME_DIR]\n"
+    "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
+    "               [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
@@ -33,7 +35,8 @@ constexpr const char* kUsage =
     "  --max-time MS       end after MS ms of engine time, exit status 3\n"
     "  --audio-out FILE    write the mixed sound as a WAV file (44.1 kHz stereo, from engine time 0)\n"
     "  --scenario-encoding utf-8\n"
-    "                      the scenario files are UTF-8 even without a byte-order mark\n";
+    "                      the scenario files are UTF-8 even without a byte-order mark\n"
+    "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n";
 
 struct Options {
     bool headless = false;
@@ -43,6 +46,7 @@ struct Options {
     std::optional<std::filesystem::path> audioOut;
     std::uint32_t maxTime = 0;
     bool scenarioUtf8 = false;
+    bool selfVoicing = false;
     std::optional<std::filesystem::path> gameDir;
 };
 
@@ -69,6 +73,8 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             return o;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--self-voicing") {
+            o.selfVoicing = true;
         } else if (a == "--input") {
             auto v = value("--input");
             if (!v) return std::nullopt;
@@ -196,6 +202,7 @@ int velkoraMain(int argc, char** argv) {
     run.scenarioUtf8 = options->scenarioUtf8;
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
+    if (options->selfVoicing) text::setSelfVoicing(e, true);
 
     int status = kExitOk;
     if (!e.shell.instanceLock.acquire(gameDir)) {

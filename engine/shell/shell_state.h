@@ -112,6 +112,7 @@ struct WindowInput {
     int lastChar = 0;
     bool menuHidden = false;      // full screen: the menu bar is hidden
     bool cdFadeOff = false;       // config.txt "cdfadeoff"
+    bool selfVoicing = false;     // the game read aloud (menu, --self-voicing)
 };
 
 }  // namespace velk::shell

@@ -14,6 +14,7 @@
 #include "engine/script/scenario_file.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/input_dialog.h"
+#include "engine/text/speech.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -182,9 +183,10 @@ void menuCommand(Engine& e, int id) {
         case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
         case kMenuCdDrive: sound::openCdDriveDialog(e); break;
         case kMenuVolume: sound::openVolumeDialog(e); break;
+        case kMenuSelfVoicing: text::setSelfVoicing(e, !e.input.selfVoicing); break;
         default:
             // The default font and the font items of the font menu.
-            if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
+            if (id == kMenuDefaultFont || id < 40001 || (id > 40029 && id != kMenuSelfVoicing)) {
                 if (id == kMenuDefaultFont)
                     text::selectDefaultFont(e);
                 else

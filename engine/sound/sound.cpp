@@ -16,6 +16,7 @@
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_output.h"
 #include "engine/sound/wave_file.h"
+#include "engine/text/speech.h"
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -236,6 +237,7 @@ void startChannel(Engine& e, int channel, bool loop) {
     ChannelState& c = e.sound.channels[static_cast<std::size_t>(channel)];
     c.loop = loop;
     c.playing = true;
+    if (channel == 0) text::noteVoice(e);  // channel 0 is the voices' own
     c.attenuation = channelAttenuation(e, channel);
     if (!c.loaded) return;
     const TrackId id = channelTrack(channel);
@@ -575,6 +577,7 @@ void playVoice(Engine& e, std::string_view rest, bool onChannel) {
         return;
     }
     e.sound.voiceOnWave = true;
+    text::noteVoice(e);
     playWave(e, path, false);
 }
 

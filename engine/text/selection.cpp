@@ -19,6 +19,7 @@
 #include "engine/text/click_wait.h"
 #include "engine/text/line_break.h"
 #include "engine/text/scene_link.h"
+#include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
@@ -449,7 +450,11 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
             if (id == platform::MessageKind::MouseMove) {
                 int k = choiceAt(e, l, count, e.input.mouseX, e.input.mouseY);
                 if (k != highlighted) {
-                    if (k >= 0) playIfSet(moveSound);
+                    if (k >= 0) {
+                        playIfSet(moveSound);
+                        hush(e);
+                        say(e, texts[static_cast<std::size_t>(k)]);
+                    }
                     drawOne(e, l, texts, highlighted, off);
                     drawOne(e, l, texts, k, on);
                     highlighted = k;
@@ -459,6 +464,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                 e.input.pending.leftClick = false;
                 if (highlighted >= 0) {
                     playIfSet(decideSound);
+                    hush(e);
                     drawOne(e, l, texts, highlighted, off);
                     return highlighted;
                 }

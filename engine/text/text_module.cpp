@@ -40,6 +40,7 @@ void resetTextBoot(Engine& e) {
     t.choices = {};
     resetButtonsBoot(e);
     t.lookback = {};
+    t.speech = {};
 }
 
 void resetTextRun(Engine& e) {
@@ -56,6 +57,7 @@ void resetTextRun(Engine& e) {
     e.input.skipMode = e.input.autoMode = e.input.autoClick = false;
     WaitsPerRun& waits = t.waits;
     waits = {};
+    t.speech = {};
     script::clearCallStack(e);
     loadDefaultCursors(e);
 

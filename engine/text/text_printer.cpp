@@ -14,6 +14,7 @@
 #include "engine/shell/window_proc.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/line_break.h"
+#include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
@@ -54,6 +55,7 @@ std::int32_t readDigits(Walk& w) {
 bool textWait(Engine& e, TextWait kind) {
     if (e.text.window.textMode == 0) return true;
     if (kind == TextWait::Click && e.input.pageMode) return true;
+    sayPrinted(e);
     if (textGosubActive(e)) {
         callTextGosub(e, kind);
         return false;
@@ -65,6 +67,9 @@ bool textWait(Engine& e, TextWait kind) {
     waits.cursorY = cursor.offsetY + (cursor.absolute ? 0 : cellY(e));
     waits.interruptedKind = kind == TextWait::Page ? InterruptedWait::Page : InterruptedWait::Click;
     WaitEnd end = clickWait(e);
+    // The player moved on: what is still being said is cut. The auto mode
+    // moves on by itself and lets the words end.
+    if (!e.input.autoMode) hush(e);
     e.text.stretchInstant = false;
     if (end == WaitEnd::Aborted || waits.jumped || waits.loaded) return false;
     if (kind == TextWait::Page) {
@@ -112,6 +117,7 @@ bool printUnit(Engine& e, Walk& w) {
     if (b2 == 0) return false;
     const char unit[2] = {static_cast<char>(b1), static_cast<char>(b2)};
     logUnit(e, {unit, 2});
+    notePrinted(e, {unit, 2});
     std::uint32_t start = shell::ticks(e);
     drawGlyph(e, {unit, 2}, x, y, windowStyle(e, w.color), true);
     showScreenArea(e, x, y, tw.glyphWidth + 1, tw.glyphHeight);
@@ -222,6 +228,7 @@ void printText(Engine& e, std::string_view segment) {
     w.color = rgb(e.text.window.textColor);
     while (step(e, w)) {
     }
+    sayPrinted(e);
 }
 
 }  // namespace velk::text

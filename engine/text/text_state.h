@@ -5,6 +5,7 @@
 #include "engine/text/click_wait.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/selection.h"
+#include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "picture/surface.h"
@@ -28,6 +29,7 @@ struct TextState {
     TextLog log;
     LookbackSettings lookback;
     ButtonState buttons;
+    SpeechState speech;
 };
 
 }  // namespace velk::text
