@@ -27,6 +27,14 @@ enum MenuCommand : int {
     kMenuReadSkipOff = 40026,
     kMenuReset = 40028,
     kMenuToggleFullScreen = 40029,  // the Alt+Enter accelerator
+    // The window's scale and smoothing: far from the ids above and from the
+    // font items (0 up to 998), so that no scenario's menu meets them.
+    kMenuScale1 = 40101,
+    kMenuScale2 = 40102,
+    kMenuScale3 = 40103,
+    kMenuScaleFit = 40104,
+    kMenuSharp = 40105,
+    kMenuSmooth = 40106,
 };
 
 // IDR_MENU as the program ships it, check marks in their start-up state.
