@@ -109,6 +109,23 @@ TEST_F(ScaledWindowTest, AtTwiceTheSizeTheWindowShowsThePictureInWholePixels) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) seen.insert(bmp->at(x, y).r << 16 | bmp->at(x, y).g << 8 | bmp->at(x, y).b);
     EXPECT_GT(seen.size(), 10u);
+
+    // Smooth scaling, chosen from the menu, blends the text's edges (and
+    // only them: the plain background stays as it is).
+    run("xdotool mousemove 1900 1400");
+    start("menu 40106\nwait 1500\nscreenshot smooth\nwait 60000\n");
+    ASSERT_TRUE(traced("scale 2 2 smooth"));
+    ASSERT_TRUE(traced("screenshot"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    w = engineWindow();
+    ASSERT_TRUE(w.has_value());
+    ASSERT_EQ(w->width, 1280);
+    const ScreenShot smooth = takeScreenShot(w->id);
+    int blended = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x) blended += !(smooth.at(x, bar + y) == bmp->at(x / 2, y / 2));
+    EXPECT_GT(blended, 0);
+    EXPECT_EQ(smooth.at(1000, bar + 900), bmp->at(500, 450));
 }
 
 TEST_F(ScaledWindowTest, AOnePixelButtonIsHitThroughItsTwoWindowPixels) {
