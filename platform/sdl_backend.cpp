@@ -665,9 +665,6 @@ private:
     }
 
     // The window at the scale asked for, on the desktop area of its display.
-    // Only real changes: SDL waits for the desktop to confirm each one, up
-    // to a tenth of a second, and a change to the same value is never
-    // confirmed.
     ScaledWindow windowedPlace() const {
         const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
         SDL_Rect usable{};
@@ -678,6 +675,9 @@ private:
             frame = {};
         return scaledWindow(scaleRequest_, pictureW_, pictureH_, barHeight_, desktop, frame, ClientX, ClientY - barHeight_);
     }
+    // Only real changes: SDL waits for the desktop to confirm each one, up
+    // to a tenth of a second, and a change to the same value is never
+    // confirmed.
     void placeWindowed() {
         const ScaledWindow target = windowedPlace();
         scale_ = target.scale;
