@@ -179,6 +179,11 @@ struct ChoiceDialog {
     int selected = 0;
 };
 
+// How big the window shows the picture. Auto is the choice made for a
+// player who made none: 2x when that fits the desktop, else 1x (see
+// scaledWindow). Fit is the largest whole scale that fits the desktop.
+enum class WindowScale : std::uint8_t { Auto, One, Two, Three, Fit };
+
 struct BackendOptions {
     std::optional<std::filesystem::path> inputScript;
 };
@@ -268,8 +273,21 @@ public:
     // colours; pictures are always given in 24 bits.
     virtual int colorDepth() = 0;
 
-    // Window placement: the client area of the given size at (20, 50).
+    // Window placement: the client area for a picture of the given size (at
+    // the window's scale) at (20, 50), moved up and left as far as it must
+    // to stay on the desktop.
     virtual void setClientSize(int width, int height) = 0;
+    // The picture in the window at a whole scale (full screen still fills
+    // the desktop, aspect kept). `smooth`: linear filtering instead of
+    // whole pixels. The menu bar keeps its size. Until the first call the
+    // window shows the picture at 1x. Returns the whole scale the window
+    // takes for the request (for the current picture size). Headless:
+    // nothing, and 1.
+    virtual int setWindowScale(WindowScale scale, bool smooth) {
+        static_cast<void>(scale);
+        static_cast<void>(smooth);
+        return 1;
+    }
     // Full screen at the given picture size; false when refused.
     virtual bool enterFullScreen(int width, int height) = 0;
     virtual bool leaveFullScreen() = 0;

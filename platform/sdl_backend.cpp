@@ -326,6 +326,17 @@ public:
         if (shown_) renderFrame();
     }
 
+    int setWindowScale(WindowScale scale, bool smooth) override {
+        scaleRequest_ = scale;
+        smooth_ = smooth;
+        if (!fullScreen_)
+            placeWindowed();
+        else
+            scale_ = windowedPlace().scale;
+        if (shown_) renderFrame();
+        return scale_;
+    }
+
     bool enterFullScreen(int width, int height) override {
         if (width <= 0 || height <= 0) return false;
         SDL_Rect desk{};
@@ -674,6 +685,7 @@ private:
         l.fullScreen = fullScreen_;
         l.pictureWidth = pictureW_;
         l.pictureHeight = pictureH_;
+        l.scale = scale_;
         if (SDL_GetRendererOutputSize(renderer_.get(), &l.windowWidth, &l.windowHeight) != 0)
             SDL_GetWindowSize(window_.get(), &l.windowWidth, &l.windowHeight);
         return l;
@@ -687,16 +699,41 @@ private:
         return menuReady_ && (sdlmenu::active() || (menuShown() && windowY < barHeight_));
     }
 
+    // The window at the scale asked for, on the desktop area of its display.
+    ScaledWindow windowedPlace() const {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+        SDL_Rect usable{};
+        DesktopArea desktop;
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0) desktop = {usable.x, usable.y, usable.w, usable.h};
+        FrameBorders frame;
+        if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+            frame = {};
+        return scaledWindow(scaleRequest_, pictureW_, pictureH_, barHeight_, desktop, frame, ClientX, ClientY - barHeight_);
+    }
     // Only real changes: SDL waits for the desktop to confirm each one, up
     // to a tenth of a second, and a change to the same value is never
     // confirmed.
     void placeWindowed() {
+        const ScaledWindow target = windowedPlace();
+        scale_ = target.scale;
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         SDL_GetWindowPosition(window_.get(), &x, &y);
-        if (w != pictureW_ || h != pictureH_ + barHeight_)
-            SDL_SetWindowSize(window_.get(), pictureW_, pictureH_ + barHeight_);
-        if (x != ClientX || y != ClientY - barHeight_) SDL_SetWindowPosition(window_.get(), ClientX, ClientY - barHeight_);
+        if (w != target.width || h != target.height) SDL_SetWindowSize(window_.get(), target.width, target.height);
+        if (x != target.x || y != target.y) SDL_SetWindowPosition(window_.get(), target.x, target.y);
+    }
+
+    // Whole pixels when the picture is shown at a whole scale and the player
+    // did not ask for smooth scaling; a scale between whole numbers (full
+    // screen) would make some pixels wider than others, so it is smoothed.
+    int wholeScaleOf(const WindowRect& r) const {
+        if (textureW_ <= 0 || textureH_ <= 0 || r.width % textureW_ != 0) return 0;
+        const int k = r.width / textureW_;
+        return k > 0 && r.height == k * textureH_ ? k : 0;
+    }
+    void chooseFilter(const WindowRect& r) {
+        const SDL_ScaleMode mode = !smooth_ && wholeScaleOf(r) > 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        if (mode != textureMode_ && SDL_SetTextureScaleMode(texture_.get(), mode) == 0) textureMode_ = mode;
     }
 
     bool frameDue() const { return SDL_GetTicks() - lastFrame_ >= frameMs_; }
@@ -711,6 +748,7 @@ private:
                                              picture.width, picture.height));
             if (!texture_) return false;
             SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
+            textureMode_ = SDL_ScaleModeLinear;
             textureW_ = picture.width;
             textureH_ = picture.height;
             pending_ = {0, 0, picture.width, picture.height};
@@ -738,21 +776,24 @@ private:
     }
 
     // The newest picture into the window: only its changed part when the
-    // window keeps its pixels between frames and shows the picture unscaled,
-    // the menu bar left as it is; otherwise a whole frame.
+    // window keeps its pixels between frames and shows the picture in whole
+    // pixels (a smoothed part would blend with its neighbours differently
+    // from the whole), the menu bar left as it is; otherwise a whole frame.
     void showNewest() {
         if (!shown_ || pending_.empty()) return;
         const PictureArea changed = pending_;
         const WindowRect r = pictureRect(layout());
         const PictureView picture = presented_.view();
+        const int k = texture_ ? wholeScaleOf(r) : 0;
         if (!retainsFrames_ || dialogDrawn_ || (menuShown() && sdlmenu::active()) || !texture_ ||
-            picture.width != textureW_ || picture.height != textureH_ || r.width != textureW_ || r.height != textureH_) {
+            picture.width != textureW_ || picture.height != textureH_ || k == 0 || (k > 1 && smooth_)) {
             renderFrame();
             return;
         }
         if (!uploadPending()) return;
+        chooseFilter(r);
         const SDL_Rect src{changed.x, changed.y, changed.width, changed.height};
-        SDL_Rect dst{r.x + changed.x, r.y + changed.y, changed.width, changed.height};
+        SDL_Rect dst{r.x + changed.x * k, r.y + changed.y * k, changed.width * k, changed.height * k};
         SDL_RenderCopy(renderer_.get(), texture_.get(), &src, &dst);
         // The software renderer draws into the window's own pixels: only the
         // changed rectangle goes to the display.
@@ -767,6 +808,7 @@ private:
         SDL_RenderClear(renderer_.get());
         if (texture_) {
             WindowRect r = pictureRect(layout());
+            chooseFilter(r);
             SDL_Rect dst{r.x, r.y, r.width, r.height};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
         }
@@ -933,6 +975,11 @@ private:
     std::unique_ptr<SDL_Cursor, CursorFree> cursor_;
     int textureW_ = 0;
     int textureH_ = 0;
+    SDL_ScaleMode textureMode_ = SDL_ScaleModeLinear;
+    // The window's scale as asked for, and as it came out.
+    WindowScale scaleRequest_ = WindowScale::One;
+    int scale_ = 1;
+    bool smooth_ = false;
     bool menuReady_ = false;
     int barHeight_ = 0;
     bool shown_ = false;

@@ -30,7 +30,10 @@ constexpr std::pair<int, Key> namedKeys[] = {
 }  // namespace
 
 WindowRect pictureRect(const WindowLayout& l) {
-    if (!l.fullScreen) return {0, l.barHeight, l.pictureWidth, l.pictureHeight};
+    if (!l.fullScreen) {
+        const int k = std::max(1, l.scale);
+        return {0, l.barHeight, l.pictureWidth * k, l.pictureHeight * k};
+    }
     if (l.pictureWidth <= 0 || l.pictureHeight <= 0 || l.windowWidth <= 0 || l.windowHeight <= 0) return {};
     double scale = std::min(static_cast<double>(l.windowWidth) / l.pictureWidth,
                             static_cast<double>(l.windowHeight) / l.pictureHeight);
@@ -40,16 +43,49 @@ WindowRect pictureRect(const WindowLayout& l) {
 }
 
 std::optional<ClientPoint> windowToClient(const WindowLayout& l, int windowX, int windowY) {
-    if (!l.fullScreen) {
-        if (windowY < l.barHeight) return std::nullopt;
-        return ClientPoint{windowX, windowY - l.barHeight};
-    }
+    if (!l.fullScreen && windowY < l.barHeight) return std::nullopt;
     WindowRect r = pictureRect(l);
-    if (r.width <= 0 || r.height <= 0) return std::nullopt;
+    if (r.width <= 0 || r.height <= 0 || l.pictureWidth <= 0 || l.pictureHeight <= 0) return std::nullopt;
+    // Rounded down, also left of and above the picture, then onto its edge.
     auto map = [](int v, int origin, int shown, int size) {
-        return static_cast<int>(std::floor(static_cast<double>(v - origin) * size / shown));
+        const auto scaled = static_cast<long long>(v - origin) * size;
+        long long p = scaled / shown;
+        if (scaled % shown != 0 && scaled < 0) --p;
+        return static_cast<int>(std::clamp<long long>(p, 0, size - 1));
     };
     return ClientPoint{map(windowX, r.x, r.width, l.pictureWidth), map(windowY, r.y, r.height, l.pictureHeight)};
+}
+
+int fitScale(int pictureWidth, int pictureHeight, int barHeight, const DesktopArea& desktop, const FrameBorders& frame) {
+    if (pictureWidth <= 0 || pictureHeight <= 0 || desktop.width <= 0 || desktop.height <= 0) return 1;
+    const int across = (desktop.width - frame.left - frame.right) / pictureWidth;
+    const int down = (desktop.height - frame.top - frame.bottom - barHeight) / pictureHeight;
+    return std::max(1, std::min(across, down));
+}
+
+ScaledWindow scaledWindow(WindowScale requested, int pictureWidth, int pictureHeight, int barHeight,
+                          const DesktopArea& desktop, const FrameBorders& frame, int preferredX, int preferredY) {
+    ScaledWindow w;
+    switch (requested) {
+        case WindowScale::One: w.scale = 1; break;
+        case WindowScale::Two: w.scale = 2; break;
+        case WindowScale::Three: w.scale = 3; break;
+        case WindowScale::Fit: w.scale = fitScale(pictureWidth, pictureHeight, barHeight, desktop, frame); break;
+        case WindowScale::Auto:
+            w.scale = std::min(2, fitScale(pictureWidth, pictureHeight, barHeight, desktop, frame));
+            break;
+    }
+    w.width = pictureWidth * w.scale;
+    w.height = pictureHeight * w.scale + barHeight;
+    w.x = preferredX;
+    w.y = preferredY;
+    if (desktop.width > 0 && desktop.height > 0) {
+        const int right = desktop.x + desktop.width - frame.right;
+        const int bottom = desktop.y + desktop.height - frame.bottom;
+        if (w.x + w.width > right) w.x = std::max(desktop.x + frame.left, right - w.width);
+        if (w.y + w.height > bottom) w.y = std::max(desktop.y + frame.top, bottom - w.height);
+    }
+    return w;
 }
 
 bool videoDriverGivesWindow(std::string_view driver, std::string_view requested) {

@@ -18,9 +18,9 @@ struct WindowRect {
     int height = 0;
 };
 
-// The window: a menu bar above the picture, or in full screen a window of
-// desktop size with the picture scaled to fit (black bars, aspect kept) and
-// the menu bar drawn over it.
+// The window: a menu bar above the picture at a whole scale, or in full
+// screen a window of desktop size with the picture scaled to fit (black
+// bars, aspect kept) and the menu bar drawn over it.
 struct WindowLayout {
     int barHeight = 0;
     bool fullScreen = false;
@@ -28,7 +28,46 @@ struct WindowLayout {
     int windowHeight = 0;
     int pictureWidth = 640;
     int pictureHeight = 480;
+    int scale = 1;  // window mode only
 };
+
+// The part of the desktop a window may use (panels left out) and the
+// thickness of the frame the desktop draws around a window; 0 where the
+// desktop does not say.
+struct DesktopArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+struct FrameBorders {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+// A window in window mode: the whole scale of its picture, and its client
+// area (menu bar and picture) on the desktop.
+struct ScaledWindow {
+    int scale = 1;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The largest whole scale at which the picture, the bar and the frame fit
+// the desktop area; at least 1 (also when the desktop says nothing).
+int fitScale(int pictureWidth, int pictureHeight, int barHeight, const DesktopArea& desktop,
+             const FrameBorders& frame);
+// The window for a requested scale. 1x, 2x and 3x are taken as asked; Fit
+// is fitScale; Auto (no choice made) is fitScale but at most 2x: a desktop
+// with room for the picture twice over is a high-density one, or at least
+// one on which 1x is a stamp, while 3x and more are left to the player.
+// The client area goes to `preferredX`, `preferredY`, moved up and left
+// just enough to keep the window on the desktop area where it would run
+// past its right or bottom edge.
+ScaledWindow scaledWindow(WindowScale requested, int pictureWidth, int pictureHeight, int barHeight,
+                          const DesktopArea& desktop, const FrameBorders& frame, int preferredX, int preferredY);
 
 // Where the picture is drawn in the window.
 WindowRect pictureRect(const WindowLayout& layout);
@@ -37,9 +76,11 @@ struct ClientPoint {
     int x = 0;
     int y = 0;
 };
-// A window pixel in picture coordinates; nothing for a pixel of the menu
-// bar's own strip in window mode (not part of the client area). In full
-// screen the black bars give coordinates outside the picture.
+// A window pixel in picture coordinates: x / scale, y / scale, rounded
+// down; nothing for a pixel of the menu bar's own strip in window mode (not
+// part of the client area). A pixel beside the picture (the black bars of
+// full screen, or the pointer dragged out of the window) gives the nearest
+// pixel of the picture's edge.
 std::optional<ClientPoint> windowToClient(const WindowLayout& layout, int windowX, int windowY);
 
 // Whether SDL's video driver `driver` gives the engine a window. SDL falls

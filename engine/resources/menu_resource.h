@@ -27,8 +27,15 @@ enum MenuCommand : int {
     kMenuReadSkipOff = 40026,
     kMenuReset = 40028,
     kMenuToggleFullScreen = 40029,  // the Alt+Enter accelerator
-    // Beyond the original bar; far above its ids, so a later one of those
-    // can never meet it.
+    // Beyond the original bar: the window's scale and smoothing, and
+    // self-voicing. Far from the ids above and from the font items (0 up to
+    // 998), so that no scenario's menu meets them.
+    kMenuScale1 = 40101,
+    kMenuScale2 = 40102,
+    kMenuScale3 = 40103,
+    kMenuScaleFit = 40104,
+    kMenuSharp = 40105,
+    kMenuSmooth = 40106,
     kMenuSelfVoicing = 40120,
 };
 

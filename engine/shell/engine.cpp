@@ -80,6 +80,8 @@ void setScreenSize(Engine& e, int width, int height) {
     e.shell.screenWidth = width;
     e.shell.screenHeight = height;
     if (e.backend && !e.shell.fullScreen) e.backend->setClientSize(width, height);
+    // Fit and the default scale depend on the picture's size.
+    applyWindowScale(e);
 }
 
 const std::filesystem::path& temporaryFolder(const Engine& e) { return e.shell.tempFolder.path(); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/resources/menu_resource.h"
+#include "engine/save/window_settings.h"
 #include "engine/script/scenario_file.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/trace.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
-    "               [GAME_DIR]\n"
+    "               [--scale 1|2|3|fit] [--smooth] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
@@ -36,7 +37,10 @@ constexpr const char* kUsage =
     "  --audio-out FILE    write the mixed sound as a WAV file (44.1 kHz stereo, from engine time 0)\n"
     "  --scenario-encoding utf-8\n"
     "                      the scenario files are UTF-8 even without a byte-order mark\n"
-    "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n";
+    "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n"
+    "  --scale 1|2|3|fit   the window shows the picture this many times as large (fit: as large as\n"
+    "                      the desktop allows), for this run; headless: no effect\n"
+    "  --smooth            smooth scaling instead of whole pixels, for this run\n";
 
 struct Options {
     bool headless = false;
@@ -47,6 +51,8 @@ struct Options {
     std::uint32_t maxTime = 0;
     bool scenarioUtf8 = false;
     bool selfVoicing = false;
+    std::optional<platform::WindowScale> scale;
+    bool smooth = false;
     std::optional<std::filesystem::path> gameDir;
 };
 
@@ -107,6 +113,16 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
                 return std::nullopt;
             }
             o.scenarioUtf8 = *v == "utf-8";
+        } else if (a == "--scale") {
+            auto v = value("--scale");
+            if (!v) return std::nullopt;
+            o.scale = save::windowScaleFromName(*v);
+            if (!o.scale) {
+                std::cerr << "velkora: --scale is 1, 2, 3 or fit\n";
+                return std::nullopt;
+            }
+        } else if (a == "--smooth") {
+            o.smooth = true;
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "velkora: unknown option " << a << "\n" << kUsage;
             return std::nullopt;
@@ -200,6 +216,8 @@ int velkoraMain(int argc, char** argv) {
     run.maxTimeMs = options->maxTime;
     run.audioOut = options->audioOut;
     run.scenarioUtf8 = options->scenarioUtf8;
+    run.scale = options->scale;
+    run.smooth = options->smooth;
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
     if (options->selfVoicing) text::setSelfVoicing(e, true);
@@ -222,6 +240,11 @@ int velkoraMain(int argc, char** argv) {
     } else if (!e.shell.tempFolder.create()) {
         status = refuseStart(e, "一時フォルダを作成できません。");
     } else {
+        // The player's last choice of scale, unless the command line makes one.
+        save::readWindowSettings(e);
+        if (run.scale) e.shell.windowScale = *run.scale;
+        if (run.smooth) e.shell.smoothScaling = true;
+        applyWindowScale(e);
         backend->setClientSize(e.shell.screenWidth, e.shell.screenHeight);
         try {
             runEngine(e);

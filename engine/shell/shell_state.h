@@ -37,6 +37,9 @@ struct RunOptions {
     std::string commandLine;  // kept, not interpreted
     std::optional<std::filesystem::path> audioOut;  // --audio-out: the mixed sound as a WAV file
     bool scenarioUtf8 = false;  // --scenario-encoding utf-8: also files without a byte-order mark
+    // --scale and --smooth: for this run, before what the player chose.
+    std::optional<platform::WindowScale> scale;
+    bool smooth = false;
 };
 
 struct FileCloser {
@@ -61,6 +64,11 @@ struct ShellState {
     int screenWidth = 640;
     int screenHeight = 480;
     bool fullScreen = false;
+    // The window's scale and smoothing as chosen (window.txt, the command
+    // line, the menu), and the whole scale the window took for it.
+    platform::WindowScale windowScale = platform::WindowScale::Auto;
+    bool smoothScaling = false;
+    int shownScale = 1;
 
     // The message being handled and its input values (character code, mouse
     // position or wheel delta).

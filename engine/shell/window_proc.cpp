@@ -8,6 +8,7 @@
 
 #include "engine/graphics/screen_commands.h"
 #include "engine/resources/menu_resource.h"
+#include "engine/save/window_settings.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/screenshot.h"
 #include "engine/shell/trace.h"
@@ -111,6 +112,16 @@ void leaveFullScreen(Engine& e) {
     postMouseMove(e, 0, 1);
 }
 
+// The player's choice from the menu: shown at once and kept for the next run.
+void chooseWindowScale(Engine& e, platform::WindowScale scale, bool smooth) {
+    e.shell.windowScale = scale;
+    e.shell.smoothScaling = smooth;
+    applyWindowScale(e);
+    save::writeWindowSettings(e);
+    trace(e, "scale", std::string(save::windowScaleName(scale)) + " " + std::to_string(e.shell.shownScale) +
+                          (smooth ? " smooth" : " sharp"));
+}
+
 void showVersionBox(Engine& e) {
     if (debugModeEditor(e)) return;
     std::string text = e.shell.versionLine1 + "\n" + e.shell.versionLine2;
@@ -181,12 +192,18 @@ void menuCommand(Engine& e, int id) {
             if (askYesNo(e, "リセットしますか？", "リセット確認")) e.input.pending.restartRequest = true;
             break;
         case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
+        case kMenuScale1: chooseWindowScale(e, platform::WindowScale::One, e.shell.smoothScaling); break;
+        case kMenuScale2: chooseWindowScale(e, platform::WindowScale::Two, e.shell.smoothScaling); break;
+        case kMenuScale3: chooseWindowScale(e, platform::WindowScale::Three, e.shell.smoothScaling); break;
+        case kMenuScaleFit: chooseWindowScale(e, platform::WindowScale::Fit, e.shell.smoothScaling); break;
+        case kMenuSharp:
+        case kMenuSmooth: chooseWindowScale(e, e.shell.windowScale, id == kMenuSmooth); break;
         case kMenuCdDrive: sound::openCdDriveDialog(e); break;
         case kMenuVolume: sound::openVolumeDialog(e); break;
         case kMenuSelfVoicing: text::setSelfVoicing(e, !e.input.selfVoicing); break;
         default:
             // The default font and the font items of the font menu.
-            if (id == kMenuDefaultFont || id < 40001 || (id > 40029 && id != kMenuSelfVoicing)) {
+            if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
                 if (id == kMenuDefaultFont)
                     text::selectDefaultFont(e);
                 else
@@ -208,6 +225,21 @@ void endGame(Engine& e) {
     e.input.autoClick = false;
     e.shell.instanceLock.release();
     shutdownEngine(e, kExitOk);
+}
+
+void applyWindowScale(Engine& e) {
+    e.shell.shownScale = e.backend ? e.backend->setWindowScale(e.shell.windowScale, e.shell.smoothScaling) : 1;
+    // The chosen item; with no choice made, the scale the window took.
+    int chosen = kMenuScale1 + std::clamp(e.shell.shownScale, 1, 3) - 1;
+    switch (e.shell.windowScale) {
+        case platform::WindowScale::One: chosen = kMenuScale1; break;
+        case platform::WindowScale::Two: chosen = kMenuScale2; break;
+        case platform::WindowScale::Three: chosen = kMenuScale3; break;
+        case platform::WindowScale::Fit: chosen = kMenuScaleFit; break;
+        case platform::WindowScale::Auto: break;
+    }
+    for (int id : {kMenuScale1, kMenuScale2, kMenuScale3, kMenuScaleFit}) setMenuChecked(e, id, id == chosen);
+    check(e, e.shell.smoothScaling ? kMenuSmooth : kMenuSharp, e.shell.smoothScaling ? kMenuSharp : kMenuSmooth);
 }
 
 void minimizeWindow(Engine& e) {

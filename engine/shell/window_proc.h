@@ -43,6 +43,10 @@ bool skipAllowedHere(Engine& e);
 // of the scripted input).
 [[noreturn]] void endGame(Engine& e);
 
+// Gives the window the chosen scale and smoothing and moves the menu's check
+// marks to them; the bar is shown with the next refresh.
+void applyWindowScale(Engine& e);
+
 // Minimises the window; full screen comes back when it is restored.
 void minimizeWindow(Engine& e);
 

@@ -46,8 +46,11 @@ TEST(WindowLayout, WindowPixelsToClientCoordinates) {
         {&window, 100, 19, false, 0, 0},   // the bar is no client area
         {&wide, 240, 0, true, 0, 0},       {&wide, 1679, 1079, true, 639, 479},
         {&wide, 241, 2, true, 0, 0},       {&wide, 243, 3, true, 1, 1},
-        {&wide, 100, 500, true, -63, 222},  // in the black bar: left of the picture
-        {&tall, 640, 0, true, 320, -16},   // above the picture: the top rows count as "near the top"
+        // In a black bar: the nearest pixel of the picture's edge.
+        {&wide, 100, 500, true, 0, 222},    // left of the picture
+        {&wide, 1700, 1079, true, 639, 479},  // right of it
+        {&tall, 640, 0, true, 320, 0},      // above it: the top rows count as "near the top"
+        {&tall, 640, 1023, true, 320, 479},  // below it
     };
     for (const Case& c : cases) {
         auto p = windowToClient(*c.layout, c.wx, c.wy);
@@ -55,6 +58,93 @@ TEST(WindowLayout, WindowPixelsToClientCoordinates) {
         if (!p) continue;
         EXPECT_EQ(p->x, c.x) << c.wx << "," << c.wy;
         EXPECT_EQ(p->y, c.y) << c.wx << "," << c.wy;
+    }
+}
+
+TEST(WindowLayout, AScaledWindowMapsWholeSquaresToOnePixel) {
+    WindowLayout twice{20, false, 1280, 980, 640, 480};
+    twice.scale = 2;
+    WindowLayout thrice{20, false, 2400, 1820, 800, 600};
+    thrice.scale = 3;
+    const WindowRect r = pictureRect(twice);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 960);
+    struct Case {
+        const WindowLayout* layout;
+        int wx, wy;
+        bool inClient;
+        int x, y;
+    };
+    const Case cases[] = {
+        {&twice, 0, 20, true, 0, 0},        {&twice, 1, 21, true, 0, 0},  // one square of 2x2
+        {&twice, 2, 22, true, 1, 1},        {&twice, 202, 20, true, 101, 0},
+        {&twice, 203, 21, true, 101, 0},    {&twice, 204, 20, true, 102, 0},
+        {&twice, 1279, 979, true, 639, 479},
+        {&twice, 500, 19, false, 0, 0},     // the bar keeps its own height
+        {&twice, 1280, 500, true, 639, 240},  // dragged out of the window: the edge
+        {&twice, -5, 990, true, 0, 479},
+        {&thrice, 2, 22, true, 0, 0},       {&thrice, 3, 23, true, 1, 1},
+        {&thrice, 2399, 1819, true, 799, 599},
+    };
+    for (const Case& c : cases) {
+        auto p = windowToClient(*c.layout, c.wx, c.wy);
+        ASSERT_EQ(p.has_value(), c.inClient) << c.wx << "," << c.wy;
+        if (!p) continue;
+        EXPECT_EQ(p->x, c.x) << c.wx << "," << c.wy;
+        EXPECT_EQ(p->y, c.y) << c.wx << "," << c.wy;
+    }
+}
+
+TEST(WindowLayout, TheScaleChosenForTheDesktop) {
+    using S = WindowScale;
+    // The usable area of common desktops (a 40-pixel panel below) and a
+    // frame of 1 pixel at the sides and below, 30 above (a title bar).
+    const FrameBorders none{};
+    const FrameBorders framed{1, 30, 1, 1};
+    const DesktopArea laptop{0, 0, 1366, 728};
+    const DesktopArea fullHd{0, 0, 1920, 1040};
+    const DesktopArea uhd{0, 0, 3840, 2120};
+    const DesktopArea exact3{0, 0, 1920, 1460};  // 3 x 480 and the bar, to the pixel
+    const DesktopArea unknown{};
+    struct Case {
+        S requested;
+        DesktopArea desktop;
+        FrameBorders frame;
+        int pictureWidth, pictureHeight;
+        ScaledWindow expected;  // scale, x, y, width, height (bar included)
+    };
+    const Case cases[] = {
+        // No choice made: 2x where it fits, else 1x; never more than 2x.
+        {S::Auto, laptop, framed, 640, 480, {1, 20, 30, 640, 500}},
+        {S::Auto, fullHd, framed, 640, 480, {2, 20, 30, 1280, 980}},
+        {S::Auto, uhd, framed, 640, 480, {2, 20, 30, 1280, 980}},
+        {S::Auto, fullHd, framed, 800, 600, {1, 20, 30, 800, 620}},  // 1220 rows do not fit
+        {S::Auto, unknown, none, 640, 480, {1, 20, 30, 640, 500}},
+        // Fit: the largest whole scale, frame and bar included.
+        {S::Fit, laptop, framed, 640, 480, {1, 20, 30, 640, 500}},
+        {S::Fit, fullHd, framed, 640, 480, {2, 20, 30, 1280, 980}},
+        {S::Fit, uhd, framed, 640, 480, {4, 20, 30, 2560, 1940}},
+        {S::Fit, uhd, framed, 800, 600, {3, 20, 30, 2400, 1820}},
+        {S::Fit, exact3, none, 640, 480, {3, 0, 0, 1920, 1460}},  // moved into the corner to fit
+        {S::Fit, exact3, framed, 640, 480, {2, 20, 30, 1280, 980}},  // the frame leaves no room for 3x
+        {S::Fit, unknown, none, 640, 480, {1, 20, 30, 640, 500}},
+        // As asked, moved up and left only as far as it must.
+        {S::One, uhd, framed, 640, 480, {1, 20, 30, 640, 500}},
+        {S::Two, laptop, framed, 640, 480, {2, 20, 30, 1280, 980}},  // too tall: its top stays in sight
+        {S::Three, fullHd, framed, 640, 480, {3, 1, 30, 1920, 1460}},
+        {S::Three, unknown, none, 640, 480, {3, 20, 30, 1920, 1460}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.requested)) + " on " + std::to_string(c.desktop.width) + "x" +
+                     std::to_string(c.desktop.height) + " for " + std::to_string(c.pictureWidth));
+        const ScaledWindow w = scaledWindow(c.requested, c.pictureWidth, c.pictureHeight, 20, c.desktop, c.frame, 20, 30);
+        EXPECT_EQ(w.scale, c.expected.scale);
+        EXPECT_EQ(w.x, c.expected.x);
+        EXPECT_EQ(w.y, c.expected.y);
+        EXPECT_EQ(w.width, c.expected.width);
+        EXPECT_EQ(w.height, c.expected.height);
     }
 }
 

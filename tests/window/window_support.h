@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +115,18 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// The whole X screen, read through the display's own screen dump.
+// What a command prints on stdout (its stderr is dropped).
+inline std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The whole X screen (or one window: its id), read through the display's own screen dump.
 struct ScreenShot {
     int width = 0;
     int height = 0;
@@ -126,10 +138,10 @@ struct ScreenShot {
     }
 };
 
-inline ScreenShot takeScreenShot() {
+inline ScreenShot takeScreenShot(const std::string& window = "root") {
     ScreenShot shot;
     std::filesystem::path file = std::filesystem::temp_directory_path() / ("velk-window-" + std::to_string(::getpid()) + ".ppm");
-    if (!run("import -window root -depth 8 ppm:" + file.string())) return shot;
+    if (!run("import -window " + window + " -depth 8 ppm:" + file.string())) return shot;
     std::ifstream in(file, std::ios::binary);
     std::string magic;
     int maxValue = 0;

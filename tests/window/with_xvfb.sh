@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs a command on a private virtual X display (1024x768, 24 bits) and
-# stops the display afterwards. Exit 77 (skipped) when Xvfb is missing. The
+# Runs a command on a private virtual X display (1024x768, 24 bits, or the
+# size in VELK_XVFB_SCREEN, e.g. 1920x1440x24) and stops the display
+# afterwards. Exit 77 (skipped) when Xvfb is missing. The
 # display is not reset between clients: each test makes and ends its own.
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "Xvfb is not installed: window tests skipped"
@@ -9,7 +10,7 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VELK_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
 xvfb=$!
 tries=0
 while [ ! -s "$dir/display" ]; do

@@ -1,0 +1,202 @@
+// The engine's window at a whole scale on a 1920x1440 virtual display: the
+// picture in whole pixels, the pointer mapped back to picture pixels, and
+// the player's choice kept for the next run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tests/window/engine_window_fixture.h"
+
+namespace velk::windowtest {
+namespace {
+
+// The engine's window as X places it: no window manager runs on the
+// virtual display, so the window is exactly the client area (bar and
+// picture).
+struct WindowBox {
+    std::string id;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class ScaledWindowTest : public EngineWindowTest {
+protected:
+    // The visible window of the running engine (waits up to 15 s).
+    std::optional<WindowBox> engineWindow() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            std::istringstream ids(output("xdotool search --onlyvisible --pid " + std::to_string(engine.pid())));
+            WindowBox w;
+            if (ids >> w.id) {
+                std::istringstream geometry(output("xdotool getwindowgeometry --shell " + w.id));
+                for (std::string line; std::getline(geometry, line);) {
+                    auto value = [&](const char* key) { return std::stoi(line.substr(std::string(key).size())); };
+                    if (line.rfind("X=", 0) == 0) w.x = value("X=");
+                    if (line.rfind("Y=", 0) == 0) w.y = value("Y=");
+                    if (line.rfind("WIDTH=", 0) == 0) w.width = value("WIDTH=");
+                    if (line.rfind("HEIGHT=", 0) == 0) w.height = value("HEIGHT=");
+                }
+                if (w.width > 0) return w;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+
+    // The window once it has the width asked for (a resize takes the X
+    // server a moment).
+    std::optional<WindowBox> engineWindowOfWidth(int width) {
+        std::optional<WindowBox> w;
+        for (int i = 0; i < 100; ++i) {
+            w = engineWindow();
+            if (!w || w->width == width) return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return w;
+    }
+
+    int traceCount(const std::string& prefix) {
+        std::istringstream in(readFile(dir / "trace.txt"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(prefix) != std::string::npos;
+        return n;
+    }
+
+    // The last trace line that holds `prefix`, once there are `count` of them.
+    std::string nthTraced(const std::string& prefix, int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end && traceCount(prefix) < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::istringstream in(readFile(dir / "trace.txt"));
+        std::string last;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(prefix) != std::string::npos) last = line.substr(line.find(prefix));
+        return last;
+    }
+};
+
+TEST_F(ScaledWindowTest, AtTwiceTheSizeTheWindowShowsThePictureInWholePixels) {
+    // Text gives edges of every shade: each must be a 2x2 square of its own.
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\n吾輩は猫である。名前はまだ無い。@\n@\n");
+    extraArgs = {"--scale", "2"};
+    start("wait 2500\nscreenshot atwait\nwait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    ASSERT_TRUE(traced("screenshot"));
+    auto bmp = readBitmap(dir / "atwait.bmp");
+    ASSERT_TRUE(bmp.has_value());
+    // The engine's own picture stays 640x480.
+    ASSERT_EQ(bmp->width, 640);
+    ASSERT_EQ(bmp->height, 480);
+    auto w = engineWindow();
+    ASSERT_TRUE(w.has_value());
+    ASSERT_EQ(w->width, 1280);
+    const int bar = w->height - 960;
+    ASSERT_GT(bar, 0) << "the menu bar keeps its height above the picture";
+    ASSERT_LT(bar, 40);
+    const ScreenShot shot = takeScreenShot(w->id);
+    ASSERT_EQ(shot.width, 1280);
+    int differing = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x) differing += !(shot.at(x, bar + y) == bmp->at(x / 2, y / 2));
+    EXPECT_EQ(differing, 0);
+    // Guards the test: the text is there, not a plain background.
+    std::set<int> seen;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) seen.insert(bmp->at(x, y).r << 16 | bmp->at(x, y).g << 8 | bmp->at(x, y).b);
+    EXPECT_GT(seen.size(), 10u);
+
+    // Smooth scaling, chosen from the menu, blends the text's edges (and
+    // only them: the plain background stays as it is).
+    run("xdotool mousemove 1900 1400");
+    start("menu 40106\nwait 1500\nscreenshot smooth\nwait 60000\n");
+    ASSERT_TRUE(traced("scale 2 2 smooth"));
+    ASSERT_TRUE(traced("screenshot"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    w = engineWindow();
+    ASSERT_TRUE(w.has_value());
+    ASSERT_EQ(w->width, 1280);
+    const ScreenShot smooth = takeScreenShot(w->id);
+    int blended = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x) blended += !(smooth.at(x, bar + y) == bmp->at(x / 2, y / 2));
+    EXPECT_GT(blended, 0);
+    EXPECT_EQ(smooth.at(1000, bar + 900), bmp->at(500, 450));
+}
+
+TEST_F(ScaledWindowTest, AOnePixelButtonIsHitThroughItsTwoWindowPixels) {
+    // Button 3 is the one column x 101 of the picture (rows 100..149): at 2x
+    // the window columns 202 and 203. The wait answers every click.
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\nbtn 3,101,100,1,50,0,0\n*l\nbtnwait2 %0\ngoto *l\n");
+    extraArgs = {"--scale", "2"};
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait button"));
+    auto w = engineWindow();
+    ASSERT_TRUE(w.has_value());
+    ASSERT_EQ(w->width, 1280);
+    const int bar = w->height - 960;
+    struct Case {
+        int windowX;
+        int windowY;
+        int button;
+        std::string clicked;  // the picture pixel the engine was given
+    };
+    const Case cases[] = {
+        {201, 240, 0, "click 100 120"},  // the picture's column 100
+        {202, 240, 3, "click 101 120"},
+        {203, 241, 3, "click 101 120"},
+        {204, 240, 0, "click 102 120"},
+        {202, 199, 0, "click 101 99"},   // the row above the button
+        {203, 200, 3, "click 101 100"},  // its top row
+        {0, 0, 0, "click 0 0"},
+        {1279, 959, 0, "click 639 479"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowX) + "," + std::to_string(c.windowY));
+        run("xdotool mousemove --sync " + std::to_string(w->x + c.windowX) + " " + std::to_string(w->y + bar + c.windowY) +
+            " click 1");
+        ++n;
+        EXPECT_EQ(nthTraced("click ", n), c.clicked);
+        EXPECT_EQ(nthTraced("button ", n), "button " + std::to_string(c.button));
+    }
+}
+
+TEST_F(ScaledWindowTest, TheScaleChosenFromTheMenuIsKeptForTheNextRun) {
+    // No choice made: 2x fits this desktop, and is the default.
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    auto w = engineWindowOfWidth(1280);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->width, 1280);
+    // The keyboard into the bar, the second menu (画面), past フルスクリーン
+    // and ウィンドウ (the separator is passed over) to 等倍.
+    for (const char* key : {"F10", "Right", "Return", "Down", "Down", "Return"}) {
+        run(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(traced("menu 40101")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("scale 1 1 sharp"));
+    w = engineWindowOfWidth(640);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->width, 640);
+    EXPECT_EQ(readFile(dir / "game" / "window.txt"), "scale 1\nsmooth 0\n");
+    engine.stop();
+
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("wait click"));
+    EXPECT_TRUE(traced("等倍:40101* 2倍:40102 3倍:40103"));
+    w = engineWindow();
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->width, 640);
+    // The picture is where it always was at 1x, and clicks map one to one.
+    clickClient(123, 45);
+    EXPECT_TRUE(traced("click 123 45"));
+}
+
+}  // namespace
+}  // namespace velk::windowtest
