@@ -348,6 +348,7 @@ void showWithEffect(Engine& e) {
         if (n < 0 || n >= kEffectNumbers) shell::reportErrorf(e, "エラー", "未定義のエフェクトを使いました");
         entry = e.effects.settings.table[static_cast<std::size_t>(n)];
     }
+    if (script::checking(e)) return;
     refreshScreen(e, e.scene.run.dirty);
     e.effects.scenarioEffect = true;
     runEffect(e, effectKindOf(e, entry.kind), entry.durationMs, entry.mask, e.scene.run.dirty);

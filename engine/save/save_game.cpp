@@ -304,6 +304,7 @@ bool saveGame(Engine& e, int slot) {
         s.pointSize = io.size();
     }
     const std::string name = slotFileName(slot);
+    script::stopIfChecking(e);
     if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {
         shell::trace(e, "save", std::to_string(slot));
         return true;

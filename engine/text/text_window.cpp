@@ -518,7 +518,7 @@ void showTextWindow(Engine& e) {
 }
 
 void newLine(Engine& e) {
-    logLineEnd(e);
+    if (!script::checking(e)) logLineEnd(e);
     TextWindow& w = e.text.window;
     w.column = 0;
     ++w.row;
