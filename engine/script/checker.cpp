@@ -83,12 +83,25 @@ void enterRunMode(Engine& e) {
     }
 }
 
+// A command refused only because of the block it stands in gets a note
+// that says where it belongs. In run mode a name beginning with v or dv is a
+// voice instead, and its file was looked up.
+void noteWrongBlock(Engine& e, std::string_view name, bool defineMode) {
+    const CommandEntry* entry = findCommand(name);
+    if (!entry) return;
+    const std::string n(name);
+    if (defineMode && entry->group == CommandGroup::RunOnly)
+        note(e, pos(e), Severity::Note, n + " is accepted only after game, outside the define block");
+    if (!defineMode && entry->group == CommandGroup::DefineOnly)
+        note(e, pos(e), Severity::Note, n + " is accepted only in the define block (from *define to game)");
+}
+
 // One statement at the position; errors and stops are handled by the walk.
-void checkStatement(Engine& e, bool& defineMode) {
+// `name` is the command's name, empty for text.
+void checkStatement(Engine& e, bool& defineMode, Token& name) {
     CheckState& c = e.script.check;
     const std::uint8_t b = currentByte(e);
     if (isCommandStart(b)) {
-        Token name;
         readToken(e, name);
         c.inStatement = true;
         dispatchCommand(e, name.view(), defineMode);
@@ -136,8 +149,9 @@ void walk(Engine& e) {
                 break;
         }
         const std::int32_t start = pos(e);
+        Token name;
         try {
-            checkStatement(e, defineMode);
+            checkStatement(e, defineMode, name);
         } catch (const CheckError& err) {
             c.inStatement = false;
             if (isTextFitMessage(err)) {
@@ -145,6 +159,8 @@ void walk(Engine& e) {
                 e.text.window.column = e.text.window.row = 0;
             } else {
                 note(e, pos(e), Severity::Error, err.text);
+                if (err.text == shell::formatMessage(platform::sj("不正な命令\"%s\"です。"), std::string(name.view())))
+                    noteWrongBlock(e, name.view(), defineMode);
             }
             skipLine(e);
         } catch (const CheckStop&) {
@@ -240,12 +256,35 @@ int checkGame(Engine& e, std::ostream& out) {
 
     std::stable_sort(c.diagnostics.begin(), c.diagnostics.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.position < b.position; });
+    // File and line of each position, counted once over the scenario for all
+    // diagnostics in order. Unlike the error box's mapping, a position in a
+    // file behind a missing number names its own file.
+    const ScriptBuffer& buf = e.script.buffer;
+    const auto presentFrom = [&buf](std::size_t n) {
+        while (n < buf.fileEnds.size() && buf.fileEnds[n] == kMissingFileEnd) ++n;
+        return n;
+    };
+    std::size_t file = packed.empty() ? presentFrom(0) : 0;
+    std::int32_t at = 0;
+    int line = 1;  // of position `at` in `file`
     int errors = 0, warnings = 0;
     for (const Diagnostic& d : c.diagnostics) {
-        const FileLine fl = positionToFileLine(e, d.position);
-        const std::string file = packed.empty() ? std::to_string(fl.file) + ".txt" : packed;
+        const std::int32_t target = std::clamp(d.position, 0, buf.length);
+        while (at < target) {
+            if (buf.bytes[static_cast<std::size_t>(at)] == '\n') ++line;
+            ++at;
+            // Behind the LF that ends a file, the next file begins.
+            if (packed.empty() && file < buf.fileEnds.size() && at > buf.fileEnds[file]) {
+                const std::size_t next = presentFrom(file + 1);
+                if (next < buf.fileEnds.size()) {
+                    file = next;
+                    line = 1;
+                }
+            }
+        }
+        const std::string name = packed.empty() ? std::to_string(file) + ".txt" : packed;
         const char* kind = d.severity == Severity::Error ? "error" : d.severity == Severity::Warning ? "warning" : "note";
-        out << file << ':' << fl.line << ": " << kind << ": " << platform::cp932ToUtf8(d.message) << '\n';
+        out << name << ':' << line << ": " << kind << ": " << platform::cp932ToUtf8(d.message) << '\n';
         if (d.severity == Severity::Error) ++errors;
         if (d.severity == Severity::Warning) ++warnings;
     }
