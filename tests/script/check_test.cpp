@@ -111,23 +111,27 @@ TEST(Check, GamesGiveExactlyTheirDiagnostics) {
          "0.txt:21: error: ラベル*Aの多重定義です。\n"
          "8 errors, 1 warning in 1 file\n",
          1},
-        // Pictures (also inside image tags), sounds, voices and movies that
-        // are neither loose nor in the archives.
+        // Pictures (also inside image tags and effect masks), sounds, voices
+        // and movies that are neither loose nor in the archives.
         {"resources",
-         {{"0.txt", "*define\nvka\ngame\n*start\nbg \"here.bmp\",1\nbg \"packed.bmp\",1\nbg \"gone.bmp\",1\n"
+         {{"0.txt", "*define\nvka\neffect 10,15,300,\"nomask15.bmp\"\ngame\n*start\nbg \"here.bmp\",1\nbg \"packed.bmp\",1\nbg \"gone.bmp\",1\n"
                     "lsp 1,\":a/2,100,0;sprite.bmp\",0,0\nld c,\":c;Pics/Packed2.BMP\",1\nwave \"se.wav\"\n"
-                    "dwave 1,\"se.wav\"\nplay \"bgm.mid\"\nmpegplay \"op.mpg\",1\nvhello\ndvhere\nend\n"},
+                    "dwave 1,\"se.wav\"\nplay \"bgm.mid\"\nmpegplay \"op.mpg\",1\nvhello\ndvhere\n"
+                    "print 18,500,\"nomask.bmp\"\nprint 18,500,\"here.bmp\"\nprint 77\nend\n"},
           {"here.bmp", "x"},
           {"voice/here.wav", "x"},
           {"arc.vka", archiveWith({"packed.bmp", "pics\\packed2.bmp"})}},
-         "0.txt:7: error: ファイルgone.bmpを開けません。\n"
-         "0.txt:8: error: ファイルsprite.bmpを開けません。\n"
-         "0.txt:10: error: ファイルse.wavを開けません。\n"
+         "0.txt:3: error: ファイルnomask15.bmpを開けません。\n"
+         "0.txt:8: error: ファイルgone.bmpを開けません。\n"
+         "0.txt:9: error: ファイルsprite.bmpを開けません。\n"
          "0.txt:11: error: ファイルse.wavを開けません。\n"
-         "0.txt:12: error: ファイルbgm.midを開けません。\n"
-         "0.txt:13: error: ファイルop.mpgを開けません。\n"
-         "0.txt:14: error: ファイルvoice\\hello.wavを開けません。\n"
-         "7 errors, 0 warnings in 1 file\n",
+         "0.txt:12: error: ファイルse.wavを開けません。\n"
+         "0.txt:13: error: ファイルbgm.midを開けません。\n"
+         "0.txt:14: error: ファイルop.mpgを開けません。\n"
+         "0.txt:15: error: ファイルvoice\\hello.wavを開けません。\n"
+         "0.txt:17: error: ファイルnomask.bmpを開けません。\n"
+         "0.txt:19: error: 未定義のエフェクトを使いました\n"
+         "10 errors, 0 warnings in 1 file\n",
          1},
         // The window set up before the text: a line too wide for it, and a
         // page that runs past its last row without a page wait.
