@@ -143,6 +143,15 @@ TEST(Check, GamesGiveExactlyTheirDiagnostics) {
          "0.txt:8: warning: 文字が枠をはみ出してしまいました。\n"
          "0 errors, 2 warnings in 1 file\n",
          0},
+        // The sprite programs of extended buttons.
+        {"button-programs",
+         {{"0.txt", kDefine + "lsp 1,\"b.bmp\",0,0\nexbtn_d \"C1\"\nexbtn 1,1,\"P1,1C2\"\nexbtn_d \"C1X\"\n"
+                              "exbtn 1,2,\"P12345678901234567890\"\nend\n"},
+          {"b.bmp", "x"}},
+         "0.txt:7: error: 拡張ボタン指定が間違っています。\n"
+         "0.txt:8: error: 数字が長すぎます。:1234567890123456789\n"
+         "2 errors, 0 warnings in 1 file\n",
+         1},
         // Lines count from the start of each file; a missing *start is said.
         {"files",
          {{"0.txt", "*define\ngame\n*begin\ngoto *more\n"}, {"1.txt", "*more\n\nbgg\n"}, {"3.txt", "; three\nbgg\n"}},
