@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "archive/scenario_keys.h"
 #include "tests/harness/scenario_case.h"
 
 using namespace velk::testing;
@@ -206,6 +207,15 @@ TEST(Check, ReadsScenarioFilesAsTheEngineDoes) {
     std::ofstream(dir / "0.txt", std::ios::binary) << "\xEF\xBB\xBF*define\ngame\n*start\n\xFF\xFE\nend\n";
     r = checkFolder("utf8-bad", dir);
     EXPECT_EQ(r.stdoutText, "velkora: error: 0.txtの4行目はUTF-8として読めません。\n1 error, 0 warnings in 0 files\n");
+    EXPECT_EQ(r.exitStatus, 1);
+}
+
+// A packed scenario has no file boundaries: its lines count from its start.
+TEST(Check, PackedScenarioIsNamedByItsFile) {
+    std::string packed = toCp932("*define\ngame\n*start\nこんにちは@\nbgg\nend\n");
+    for (char& c : packed) c = static_cast<char>(static_cast<std::uint8_t>(c) ^ velk::archive::kScenarioKey);
+    const ScenarioResult r = check("packed", {{"velkscn.dat", packed}});
+    EXPECT_EQ(r.stdoutText, "velkscn.dat:5: error: 不正な命令\"bgg\"です。\n1 error, 0 warnings in 1 file\n");
     EXPECT_EQ(r.exitStatus, 1);
 }
 
