@@ -245,6 +245,14 @@ bool takesMask(int kind) {
     return kind == static_cast<int>(EffectKind::maskFade) || kind == static_cast<int>(EffectKind::softMaskFade);
 }
 
+// Checking mode: the mask picture is looked up where it is named, as
+// loadMask would load it.
+void checkMask(Engine& e, std::string_view tag) {
+    if (!script::checking(e)) return;
+    Surface mask;
+    loadImageJpegRetry(e, mask, tag);
+}
+
 // A scenario's kind number as the kind; -1 and numbers that are no kind end
 // the engine.
 EffectKind effectKindOf(Engine& e, int number) {
@@ -286,6 +294,7 @@ EffectEntry readEffectEntry(Engine& e) {
     if (takesMask(entry.kind)) {
         script::expectComma(e);
         entry.mask = script::readString(e);
+        checkMask(e, entry.mask);
     }
     return entry;
 }
@@ -340,6 +349,7 @@ void showWithEffect(Engine& e) {
         if (script::skipBlanks(e) == ',') {
             script::expectComma(e);
             entry.mask = script::readString(e);
+            if (takesMask(entry.kind)) checkMask(e, entry.mask);
         }
     } else if (n == 0) {
         return;
@@ -347,6 +357,10 @@ void showWithEffect(Engine& e) {
         // A number beyond the table has no entry: it is as undefined as an empty one.
         if (n < 0 || n >= kEffectNumbers) shell::reportErrorf(e, "エラー", "未定義のエフェクトを使いました");
         entry = e.effects.settings.table[static_cast<std::size_t>(n)];
+    }
+    if (script::checking(e)) {
+        effectKindOf(e, entry.kind);
+        return;
     }
     refreshScreen(e, e.scene.run.dirty);
     e.effects.scenarioEffect = true;

@@ -273,6 +273,13 @@ struct TemporaryFile {
 enum class Found { Bitmap, Nothing, GiveUp };
 
 Found findAndDecode(Engine& e, const std::string& file, DibBitmap& out, TemporaryFile& temporary) {
+    // Checking mode looks the file up and decodes nothing: a placeholder
+    // stands in for the picture.
+    if (script::checking(e)) {
+        script::checkResource(e, file, silenced(e) || e.images.settings.resetInProgress);
+        out.create(2, 2, 24);
+        return Found::Bitmap;
+    }
     if (platform::gameFileExists(file)) {
         decodeFile(e, file, file, out);
         return Found::Bitmap;

@@ -32,6 +32,7 @@ void cmdBmpcut(Engine& e, bool) {
     const std::int32_t rows = script::readNumber(e);
     Surface source;
     loadImageJpegRetry(e, source, tag);
+    script::stopIfChecking(e);
     // No pieces to cut: nothing is written.
     if (source.empty() || columns <= 0 || rows <= 0) return;
     const int pw = source.cellWidth() / columns, ph = source.height / rows;
@@ -47,6 +48,7 @@ void cmdBmpcut(Engine& e, bool) {
 
 void cmdChainbmp(Engine& e, bool) {
     const std::string name = script::readString(e);
+    script::stopIfChecking(e);
     Surface added;
     // A picture that cannot be read adds nothing.
     if (!added.loadBmp(name)) return;
@@ -69,6 +71,7 @@ void cmdGrptest(Engine& e, bool) {
     const std::string tag = script::readString(e);
     Surface pic;
     loadImageJpegRetry(e, pic, tag);
+    script::stopIfChecking(e);
     pic.convertTo24();
     const int w = std::min(pic.width, 640), h = std::min(pic.height, 480);
 
@@ -102,8 +105,14 @@ void cmdGrptest(Engine& e, bool) {
     platform::writeGameFile("out.txt", out.data(), out.size());
 }
 
-void cmdBw2a(Engine& e, bool) { picture::convertBlackWhiteToAlpha(script::readString(e), false); }
-void cmdBw2a2(Engine& e, bool) { picture::convertBlackWhiteToAlpha(script::readString(e), true); }
+void bw2a(Engine& e, bool twoFiles) {
+    const std::string name = script::readString(e);
+    script::stopIfChecking(e);
+    picture::convertBlackWhiteToAlpha(name, twoFiles);
+}
+
+void cmdBw2a(Engine& e, bool) { bw2a(e, false); }
+void cmdBw2a2(Engine& e, bool) { bw2a(e, true); }
 
 constexpr CommandEntry kPictureToolCommands[] = {
     CommandEntry{"bmpcut", CommandGroup::Both, cmdBmpcut},

@@ -319,6 +319,10 @@ void cmdMousecursor(Engine& e, bool) {
         return;
     }
     std::string name = script::readString(e);
+    if (script::checking(e)) {
+        script::checkResource(e, name, false);
+        throw script::CheckStop{};
+    }
     std::optional<std::vector<std::uint8_t>> bytes;
     if (platform::gameFileExists(name)) {
         bytes = platform::readGameFile(name, kMaxCursorFile);

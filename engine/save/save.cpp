@@ -33,6 +33,7 @@ constexpr std::size_t kMaxLogEntry = 511;
 
 void writeFile(Engine& e, const char* name, const std::vector<std::uint8_t>& bytes) {
     // A file that cannot be written is skipped: the next wait tries again.
+    script::stopIfChecking(e);
     platform::replaceFileDurably(playerFile(e, name), bytes.data(), bytes.size());
 }
 

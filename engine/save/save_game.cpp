@@ -304,6 +304,7 @@ bool saveGame(Engine& e, int slot) {
         s.pointSize = io.size();
     }
     const std::string name = slotFileName(slot);
+    script::stopIfChecking(e);
     if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {
         shell::trace(e, "save", std::to_string(slot));
         return true;
@@ -316,6 +317,8 @@ bool saveGame(Engine& e, int slot) {
 }
 
 bool loadGame(Engine& e, int slot) {
+    // Checking mode never takes up a saved position.
+    script::stopIfChecking(e);
     const std::filesystem::path file = playerFile(e, slotFileName(slot));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;

@@ -53,6 +53,7 @@ void cmdGosub(Engine& e, bool) {
 void cmdReturn(Engine& e, bool) {
     // A loop frame on top is refused like an empty stack: its negative body
     // position is no place to return to.
+    if (checking(e)) return;
     pos(e) = popSubroutine(e, "returnとgosub文が正しく対応していません。");
     // Back from the right-click subroutine: the click or page wait it
     // interrupted starts again; a selection is not taken up again.
@@ -87,6 +88,8 @@ void cmdFor(Engine& e, bool) {
         if (word.view() != "step") forSyntaxError(e);
         step = readNumber(e);
     }
+    // Checking mode reads the loop and leaves the stack alone.
+    if (checking(e)) return;
     v = start;
     applyIntLimits(e);
     auto& s = e.script.callStack;
@@ -94,6 +97,7 @@ void cmdFor(Engine& e, bool) {
 }
 
 void cmdNext(Engine& e, bool) {
+    if (checking(e)) return;
     if (!loopFrameOnTop(e)) shell::reportErrorf(e, "スタックエラー", "next文とfor文が正しく対応していません。");
     const CallStack& s = e.script.callStack;
     const auto* frame = &s.entries[static_cast<std::size_t>(s.depth - kLoopFrameSize)];
@@ -109,6 +113,10 @@ void cmdNext(Engine& e, bool) {
 }
 
 void cmdBreak(Engine& e, bool) {
+    if (checking(e)) {
+        if (skipBlanks(e) == '*') readLabel(e);
+        return;
+    }
     if (!loopFrameOnTop(e)) shell::reportErrorf(e, "スタックエラー", "break文とfor文が正しく対応していません。");
     if (skipBlanks(e) == '*') {
         std::string label = readLabel(e);
@@ -131,6 +139,7 @@ void cmdBreak(Engine& e, bool) {
 
 void cmdSkip(Engine& e, bool) {
     std::int32_t n = readNumber(e);
+    if (checking(e)) return;
     if (n > 0) {
         for (std::int32_t i = 0; i < n; ++i) {
             while (currentByte(e) != '\n') {
@@ -157,7 +166,7 @@ void cmdJumpf(Engine& e, bool) {
         if (scriptByte(e, p) == 0) shell::reportErrorf(e, "エラー", "jumpf命令が~を見つけられませんでした。");
         ++p;
     }
-    pos(e) = p + 1;
+    if (!checking(e)) pos(e) = p + 1;
 }
 
 void cmdJumpb(Engine& e, bool) {
@@ -166,12 +175,21 @@ void cmdJumpb(Engine& e, bool) {
         if (p <= 0) shell::reportErrorf(e, "エラー", "jumpb命令が~を見つけられませんでした。");
         --p;
     }
-    pos(e) = p + 1;
+    if (!checking(e)) pos(e) = p + 1;
 }
 
 void cmdTablegoto(Engine& e, bool) {
     std::int32_t index = readNumber(e);
     expectComma(e);
+    // Checking mode: every label of the table, whatever the index.
+    if (checking(e)) {
+        readLabel(e);
+        while (skipBlanks(e) == ',') {
+            expectComma(e);
+            readLabel(e);
+        }
+        return;
+    }
     for (std::int32_t i = 0; i < index; ++i) {
         readLabel(e);
         expectComma(e);
@@ -249,7 +267,8 @@ bool readCondition(Engine& e, bool defineMode) {
 // does; otherwise the rest of the line is skipped.
 void runConditional(Engine& e, bool defineMode, bool negated) {
     for (;;) {
-        if (readCondition(e, defineMode) == negated) {
+        // Checking mode reads every condition and goes on with the line.
+        if (readCondition(e, defineMode) == negated && !checking(e)) {
             skipRestOfLine(e);
             return;
         }

@@ -30,11 +30,20 @@ void buildLabelTable(Engine& e) {
             b.position = lf ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(lf) - b.bytes.data()) : b.length;
             continue;
         }
+        const std::int32_t at = b.position;
         std::string written = readLabel(e);
         std::string name = foldName(written);
+        // Checking mode says so and keeps the first definition.
+        if (checking(e) && (t.index.find(name) >= 0 || t.count == kMaxLabels)) {
+            std::string text = t.count == kMaxLabels ? platform::sj("ラベルが5000を超えました。")
+                                                     : shell::formatMessage(platform::sj("ラベル*%sの多重定義です。"), written);
+            e.script.check.diagnostics.push_back({at, Severity::Error, std::move(text)});
+            continue;
+        }
         if (t.index.find(name) >= 0) shell::reportErrorf(e, "エラー", "ラベル*%sの多重定義です。", written);
         if (t.count == kMaxLabels) shell::reportErrorf(e, "エラー", "ラベルが5000を超えました。");
         if (skipBlanks(e) == '\n') ++b.position;
+        if (checking(e)) e.script.check.labelDefinitions.push_back(at);
         auto row = static_cast<std::size_t>(t.count++);
         t.entries[row] = {std::move(name), b.position};
         t.index.insert(t.entries[row].name, static_cast<std::int32_t>(row));
@@ -49,6 +58,8 @@ std::int32_t labelPosition(const Engine& e, std::string_view name) {
 }
 
 void findLabel(Engine& e, std::string_view name) {
+    // Checking mode never jumps: readLabel has recorded the name.
+    if (checking(e)) return;
     const LabelTable& t = e.script.labels;
     std::string folded = foldName(name);
     std::int32_t row = t.index.find(folded);
@@ -59,12 +70,14 @@ void findLabel(Engine& e, std::string_view name) {
 
 void pushSubroutine(Engine& e, std::int32_t returnPosition, std::string_view overflowMessageUtf8) {
     CallStack& s = e.script.callStack;
+    if (checking(e)) return;
     if (s.depth >= kCallStackSize) shell::reportErrorf(e, "スタックエラー", overflowMessageUtf8);
     s.entries[static_cast<std::size_t>(s.depth++)] = returnPosition;
 }
 
 std::int32_t popSubroutine(Engine& e, std::string_view mismatchMessageUtf8) {
     CallStack& s = e.script.callStack;
+    if (checking(e)) return e.script.buffer.position;
     if (s.depth == 0 || s.entries[static_cast<std::size_t>(s.depth - 1)] < 0)
         shell::reportErrorf(e, "スタックエラー", mismatchMessageUtf8);
     return s.entries[static_cast<std::size_t>(--s.depth)];

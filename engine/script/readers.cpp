@@ -150,20 +150,31 @@ std::string readString(Engine& e) {
 
 std::string readLabel(Engine& e) {
     std::uint8_t b = skipBlanks(e);
+    CheckState& check = e.script.check;
     if (b == '*') {
+        const std::int32_t at = pos(e);
         ++pos(e);
         std::int32_t start = pos(e);
         Token name;
         readToken(e, name);
         // As written: lookups fold the case, messages show the name as the
         // author wrote it.
-        return std::string(reinterpret_cast<const char*>(&e.script.buffer.bytes[static_cast<std::size_t>(start)]), name.length);
+        std::string written(reinterpret_cast<const char*>(&e.script.buffer.bytes[static_cast<std::size_t>(start)]), name.length);
+        if (check.active && check.inStatement) check.labelReferences.push_back({written, at});
+        return written;
+    }
+    // Checking mode: a label in a string variable is known only at run time.
+    if (b == '$' && check.active) {
+        readString(e);
+        return {};
     }
     if (b == '"' || b == '$') {
+        const std::int32_t at = pos(e);
         std::string s = readString(e);
         if (s.empty() || s[0] != '*')
             shell::reportErrorf(e, "実行時エラー",
                                 "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。");
+        if (check.active && check.inStatement) check.labelReferences.push_back({s.substr(1), at});
         return s.substr(1);
     }
     shell::reportErrorf(e, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/script/check_state.h"
 #include "engine/script/labels.h"
 #include "engine/script/readers.h"
 #include "engine/script/scenario_file.h"
@@ -35,6 +36,8 @@ struct ScriptState {
     // Never reset: what was seen survives new boot cycles.
     NameLog fileLog;
     NameLog labelLog;
+    // velkora --check: set once, before the scenario is read.
+    CheckState check;
 };
 
 // Back to a default-constructed value in place: the large tables would not

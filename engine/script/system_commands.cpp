@@ -118,16 +118,19 @@ void cmdGetini(Engine& e, bool) {
 // A file that cannot be made is left alone: the game goes on.
 void cmdFilecreate(Engine& e, bool) {
     std::string name = readString(e);
+    stopIfChecking(e);
     if (!name.empty()) platform::createEmptyGameFile(name);
 }
 
 void cmdFileremove(Engine& e, bool) {
     std::string name = readString(e);
+    stopIfChecking(e);
     if (!name.empty()) platform::removeGameFile(name);
 }
 
 void cmdShell(Engine& e, bool) {
     std::string target = platform::cp932ToUtf8(readString(e));
+    stopIfChecking(e);
     shell::trace(e, "shell", target);
     if (!target.empty()) e.backend->openWithDesktop(target);
 }
@@ -163,6 +166,7 @@ void cmdWinexec(Engine& e, bool) {
     std::string line = readString(e);
     expectComma(e);
     bool wait = readNumber(e) != 0;
+    stopIfChecking(e);
     // The music and the CD stop here once the sound modules exist.
     shell::trace(e, "exec", platform::cp932ToUtf8(line) + (wait ? " 1" : " 0"));
     std::vector<std::string> argv = programArguments(line);
@@ -176,6 +180,7 @@ void cmdMinimizewindow(Engine& e, bool) { shell::minimizeWindow(e); }
 
 void cmdIe(Engine& e, bool) {
     std::string file = platform::absoluteGamePath(readString(e)).string();
+    stopIfChecking(e);
     shell::trace(e, "browser", file);
     e.backend->openWithDesktop(file);
     // The page is shown beside the window; the game waits until the player

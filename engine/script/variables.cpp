@@ -209,6 +209,8 @@ bool isWrappingDivision(std::int32_t a, std::int32_t b) { return a == std::numer
 
 void cmdDiv(Engine& e, bool) {
     auto [v, n] = numVarAndNumber(e, "divの第一引数は数字変数です。");
+    // Checking mode holds no run's values: a divisor is known only then.
+    if (n == 0 && checking(e)) return;
     if (n == 0) shell::reportErrorf(e, "０除算エラー", "０で除算しました。");
     v = isWrappingDivision(v, n) ? v : v / n;
     applyIntLimits(e);
@@ -216,6 +218,7 @@ void cmdDiv(Engine& e, bool) {
 
 void cmdMod(Engine& e, bool) {
     auto [v, n] = numVarAndNumber(e, "modの第一引数は数字変数です。");
+    if (n == 0 && checking(e)) return;
     if (n == 0) shell::reportErrorf(e, "０除算エラー", "０で剰余演算しました。");
     v = isWrappingDivision(v, n) ? 0 : v % n;
     applyIntLimits(e);

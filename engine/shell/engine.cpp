@@ -89,6 +89,7 @@ const std::filesystem::path& temporaryFolder(const Engine& e) { return e.shell.t
 std::uint32_t ticks(Engine& e) { return e.backend->ticks(); }
 
 void sleepMs(Engine& e, std::uint32_t ms) {
+    script::stopIfChecking(e);
     // The sound is mixed between slices of a long sleep, so that a window's
     // device never runs dry while the engine sleeps.
     while (ms > 0) {
@@ -100,20 +101,26 @@ void sleepMs(Engine& e, std::uint32_t ms) {
     checkTimeLimit(e);
 }
 
-void waitingForPlayer(Engine& e, platform::PlayerWait kind) { e.backend->waitingForPlayer(kind); }
+void waitingForPlayer(Engine& e, platform::PlayerWait kind) {
+    script::stopIfChecking(e);
+    e.backend->waitingForPlayer(kind);
+}
 
 void present(Engine& e, const picture::Surface& picture) {
+    script::stopIfChecking(e);
     e.screen.windowSurfaceShown = &picture == &e.screen.windowSurface;
     e.backend->present(picture.view());
 }
 
 void presentChanged(Engine& e, const picture::Surface& picture, const graphics::Rect& changed) {
+    script::stopIfChecking(e);
     e.screen.windowSurfaceShown = &picture == &e.screen.windowSurface;
     e.backend->presentChanged(picture.view(), {changed.left, changed.top, changed.right - changed.left + 1,
                                                changed.bottom - changed.top + 1});
 }
 
 bool pumpMessages(Engine& e) {
+    script::stopIfChecking(e);
     checkTimeLimit(e);
     sound::advanceSound(e);
     auto m = e.backend->takeMessage();
@@ -123,6 +130,7 @@ bool pumpMessages(Engine& e) {
 }
 
 bool pumpMessages(Engine& e, std::uint32_t idleMs) {
+    script::stopIfChecking(e);
     checkTimeLimit(e);
     sound::advanceSound(e);
     // The sound is mixed at least once a sleep slice, as in sleepMs.
@@ -133,6 +141,7 @@ bool pumpMessages(Engine& e, std::uint32_t idleMs) {
 }
 
 void startScenario(Engine& e) {
+    script::stopIfChecking(e);
     for (picture::Surface* s : {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface,
                                 &e.screen.workSurface})
         s->fill(0x000000);
@@ -185,6 +194,8 @@ void runEngine(Engine& e) {
 }
 
 void shutdownEngine(Engine& e, int status) {
+    // `end` in checking mode: nothing is written, the walk goes on.
+    script::stopIfChecking(e);
     e.backend->stopTimer(1);
     save::writeSystemFiles(e);
     sound::shutdownSound(e);

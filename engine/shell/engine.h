@@ -52,6 +52,13 @@ namespace velk::script {
 inline std::uint8_t scriptByte(const Engine& e, std::int32_t at) { return scriptByte(e.script.buffer, at); }
 inline std::uint8_t currentByte(const Engine& e) { return scriptByte(e.script.buffer, e.script.buffer.position); }
 
+inline bool checking(const Engine& e) { return e.script.check.active; }
+// Where a handler would wait, present the window or write a file: in
+// checking mode the statement ends here, its arguments already read.
+inline void stopIfChecking(const Engine& e) {
+    if (e.script.check.active) throw CheckStop{};
+}
+
 }  // namespace velk::script
 
 namespace velk::shell {

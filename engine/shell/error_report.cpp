@@ -72,6 +72,8 @@ std::string buildErrorText(const Engine& e, std::string_view text) {
 }
 
 void reportError(Engine& e, std::string_view title, std::string_view text) {
+    // Checking mode: the checker reports it and goes on with the next line.
+    if (script::checking(e)) throw script::CheckError{std::string(title), std::string(text)};
     save::errorSave(e);
     e.shell.instanceLock.release();
     std::string box = buildErrorText(e, text);

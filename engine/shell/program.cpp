@@ -10,6 +10,7 @@
 
 #include "engine/resources/menu_resource.h"
 #include "engine/save/window_settings.h"
+#include "engine/script/checker.h"
 #include "engine/script/scenario_file.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/trace.h"
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
     "               [--scale 1|2|3|fit] [--smooth] [GAME_DIR]\n"
+    "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
@@ -35,6 +37,8 @@ constexpr const char* kUsage =
     "  --screenshot-dir D  where the input's screenshots go (default: the current folder)\n"
     "  --max-time MS       end after MS ms of engine time, exit status 3\n"
     "  --audio-out FILE    write the mixed sound as a WAV file (44.1 kHz stereo, from engine time 0)\n"
+    "  --check             check the whole scenario and print what is wrong, FILE:LINE: error: ...;\n"
+    "                      nothing is shown, played or written; exit status 1 when there are errors\n"
     "  --scenario-encoding utf-8\n"
     "                      the scenario files are UTF-8 even without a byte-order mark\n"
     "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n"
@@ -53,6 +57,7 @@ struct Options {
     bool selfVoicing = false;
     std::optional<platform::WindowScale> scale;
     bool smooth = false;
+    bool check = false;
     std::optional<std::filesystem::path> gameDir;
 };
 
@@ -77,6 +82,8 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             std::cout << "velkora " << VELKORA_VERSION << "\n";
             done = true;
             return o;
+        } else if (a == "--check") {
+            o.check = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--self-voicing") {
@@ -147,6 +154,25 @@ int refuseStart(Engine& e, const char* messageUtf8) {
     return kExitError;
 }
 
+// --check: the checker runs on a headless engine that never leaves its
+// memory; no instance lock, no temporary folder, nothing written.
+int checkGameFolder(const std::filesystem::path& gameDir, bool scenarioUtf8) {
+    if (!platform::setWorkingFolder(gameDir)) {
+        std::cerr << "velkora: cannot enter the game folder " << gameDir.string() << "\n";
+        return kExitUsage;
+    }
+    std::unique_ptr<platform::Backend> backend = platform::createHeadlessBackend({});
+    std::unique_ptr<Engine> engine = makeEngine(backend.get());
+    Engine& e = *engine;
+    e.shell.options.headless = true;
+    e.shell.options.scenarioUtf8 = scenarioUtf8;
+    if (!script::scenarioPresent(e.script.buffer)) {
+        std::cerr << "velkora: no scenario in " << gameDir.string() << " (0.txt...99.txt, velkscn.dat or velk_sec.dat)\n";
+        return kExitUsage;
+    }
+    return script::checkGame(e, std::cout) > 0 ? kExitError : kExitOk;
+}
+
 }  // namespace
 
 int velkoraMain(int argc, char** argv) {
@@ -180,6 +206,8 @@ int velkoraMain(int argc, char** argv) {
         std::cerr << "velkora: cannot read the game folder " << gameDir.string() << ": " << ec.message() << "\n";
         return kExitUsage;
     }
+
+    if (options->check) return checkGameFolder(gameDir, options->scenarioUtf8);
 
     std::unique_ptr<std::FILE, FileCloser> traceFile;
     if (options->trace) {

@@ -108,6 +108,11 @@ struct PendingTemporary {
 // Finds and opens a sound: a loose file, else an archive member. Nothing
 // when it is skipped (silenced, or a file that cannot be decoded).
 std::optional<SoundSource> openSound(Engine& e, const std::string& name, Decoder decoder, bool silenced) {
+    // Checking mode looks the file up and plays nothing.
+    if (script::checking(e)) {
+        script::checkResource(e, name, silenced);
+        return std::nullopt;
+    }
     std::string path = name;
     PendingTemporary temporary;
     if (!platform::gameFileExists(name)) {

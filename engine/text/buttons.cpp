@@ -492,10 +492,17 @@ void cmdSpbtn2(Engine& e, bool) {
     addButton(e, std::move(b));
 }
 
+// Checking mode: a button's sprite program is run where it is written, so
+// that its mistakes are said there and not at the button wait.
+void checkButtonProgram(Engine& e, std::string_view program) {
+    if (script::checking(e)) graphics::runSpriteProgram(e, program);
+}
+
 void cmdExbtn(Engine& e, bool) {
     auto [n, number] = readTwo(e);
     script::expectComma(e);
     std::string program = script::readString(e);
+    checkButtonProgram(e, program);
     graphics::Sprite* sp = spriteAt(e, n);
     if (!sp) return;
     Button b = spriteButton(*sp, n, number);
@@ -504,7 +511,10 @@ void cmdExbtn(Engine& e, bool) {
     addButton(e, std::move(b));
 }
 
-void cmdExbtnD(Engine& e, bool) { e.text.buttons.settings.extendedDefault = script::readString(e); }
+void cmdExbtnD(Engine& e, bool) {
+    e.text.buttons.settings.extendedDefault = script::readString(e);
+    checkButtonProgram(e, e.text.buttons.settings.extendedDefault);
+}
 
 void cmdCselbtn(Engine& e, bool) {
     std::array<std::int32_t, 4> v{};

@@ -55,6 +55,11 @@ std::int32_t readDigits(Walk& w) {
 bool textWait(Engine& e, TextWait kind) {
     if (e.text.window.textMode == 0) return true;
     if (kind == TextWait::Click && e.input.pageMode) return true;
+    // Checking mode: no wait; a page wait begins a new page.
+    if (script::checking(e)) {
+        if (kind == TextWait::Page) e.text.window.column = e.text.window.row = 0;
+        return true;
+    }
     sayPrinted(e);
     if (textGosubActive(e)) {
         callTextGosub(e, kind);
@@ -116,12 +121,15 @@ bool printUnit(Engine& e, Walk& w) {
         shell::reportErrorf(e, "エラー！", "文字がウィンドウからはみ出ました");
     if (b2 == 0) return false;
     const char unit[2] = {static_cast<char>(b1), static_cast<char>(b2)};
-    logUnit(e, {unit, 2});
-    notePrinted(e, {unit, 2});
-    std::uint32_t start = shell::ticks(e);
-    drawGlyph(e, {unit, 2}, x, y, windowStyle(e, w.color), true);
-    showScreenArea(e, x, y, tw.glyphWidth + 1, tw.glyphHeight);
-    characterDelay(e, start);
+    // Checking mode only follows the cursor: whether the text fits.
+    if (!script::checking(e)) {
+        logUnit(e, {unit, 2});
+        notePrinted(e, {unit, 2});
+        std::uint32_t start = shell::ticks(e);
+        drawGlyph(e, {unit, 2}, x, y, windowStyle(e, w.color), true);
+        showScreenArea(e, x, y, tw.glyphWidth + 1, tw.glyphHeight);
+        characterDelay(e, start);
+    }
 
     w.i += 2;
     LookAhead ahead = lookAhead(w.line, w.i);
@@ -149,7 +157,8 @@ bool step(Engine& e, Walk& w) {
             std::uint8_t k = byteAt(w, w.i + 1);
             if (k == 'w' || k == 'd') {
                 w.i += 2;
-                timedWait(e, readDigits(w), k == 'd');
+                const std::int32_t ms = readDigits(w);
+                if (!script::checking(e)) timedWait(e, ms, k == 'd');
             } else if (k == 's') {
                 w.i += 2;
                 if (byteAt(w, w.i) == 'd') {
@@ -218,11 +227,12 @@ bool step(Engine& e, Walk& w) {
 }  // namespace
 
 void printText(Engine& e, std::string_view segment) {
-    shell::showDebugTitle(e);
+    const bool checking = script::checking(e);
+    if (!checking) shell::showDebugTitle(e);
     shell::traceCp932(e, "text", segment);
     e.text.window.charactersInLine = static_cast<int>(segment.size() / 2);
     if (!clampedWindowRect(e)) return;
-    if (!e.text.window.shown) showTextWindow(e);
+    if (!e.text.window.shown && !checking) showTextWindow(e);
     Walk w;
     w.line = segment;
     w.color = rgb(e.text.window.textColor);

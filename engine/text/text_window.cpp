@@ -159,6 +159,9 @@ void hideNow(Engine& e) {
     TextWindow& w = e.text.window;
     w.shown = false;
     w.inComposition = false;
+    // Checking mode keeps the state and draws nothing: the command that
+    // hides the window has its arguments still to read.
+    if (script::checking(e)) return;
     Rect r{w.x1, w.y1, w.x2, w.y2};
     graphics::refreshScreen(e, r);
     playWindowEffect(e, r);
@@ -511,6 +514,10 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
 }
 
 void showTextWindow(Engine& e) {
+    if (script::checking(e)) {
+        e.text.window.shown = true;
+        return;
+    }
     e.text.window.inComposition = true;
     graphics::refreshScreen(e);
     e.text.window.shown = true;
@@ -518,7 +525,7 @@ void showTextWindow(Engine& e) {
 }
 
 void newLine(Engine& e) {
-    logLineEnd(e);
+    if (!script::checking(e)) logLineEnd(e);
     TextWindow& w = e.text.window;
     w.column = 0;
     ++w.row;

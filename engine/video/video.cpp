@@ -30,6 +30,10 @@ constexpr std::uint32_t kLongestPassMs = 10;
 // into the temporary folder. Nothing when neither has it and load errors are
 // switched off.
 std::optional<std::filesystem::path> findMovie(Engine& e, const std::string& name) {
+    if (script::checking(e)) {
+        script::checkResource(e, name, e.images.noLoadError);
+        return std::nullopt;
+    }
     if (platform::gameFileExists(name)) return platform::resolveGamePath(name);
     std::string extracted = name;
     if (archive::loadResource(e.archives, extracted)) {
