@@ -482,11 +482,20 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
         "inputstr $1,\"なまえ\",8,0\n"
         "「$1」さん、%0@\n"
         "end\n");
+    // The replay starts from the game as the recording did: without the
+    // files the recorded run saves at its end.
+    fs::copy(dir / "game", dir / "replay-game", fs::copy_options::recursive);
     const fs::path play = dir / "play.txt";
     std::vector<std::string> args = {VELKORA_BINARY, "--record",   play.string(), "--trace", (dir / "trace.txt").string(),
                                      "--max-time",   "60000",      (dir / "game").string()};
     ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
     ASSERT_TRUE(traced("wait click")) << readFile(dir / "output.txt");
+    // The keyboard into the bar: 文字, 表示速度, 高速.
+    for (const char* key : {"F10", "Right", "Right", "Return", "Down", "Right", "Down", "Down", "Return"}) {
+        run(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(traced("menu 40016"));
     clickClient(300, 300);
     ASSERT_TRUE(traced("wait select"));
     // Over the first choice a while, then the second one chosen.
@@ -503,7 +512,8 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     // Written as the play goes on: what the player did is in the file while
     // the game still runs.
     const std::string sofar = readFile(play);
-    for (const char* line : {"\nclick 300 300\n", "\nmove 20 20\n", "\nclick 20 50\n", "\ntype abc\n", "\nseed "})
+    for (const char* line :
+         {"\nmenu 40016\n", "\nclick 300 300\n", "\nmove 20 20\n", "\nclick 20 50\n", "\ntype abc\n", "\nseed "})
         EXPECT_NE(sofar.find(line), std::string::npos) << line << " in\n" << sofar;
     run("xdotool key Return");
     ASSERT_TRUE(traced("exit 0")) << readFile(dir / "output.txt");
@@ -513,7 +523,7 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     EngineProcess replay;
     std::vector<std::string> replayArgs = {VELKORA_BINARY, "--headless", "--input", play.string(),
                                            "--trace", (dir / "replay.txt").string(), "--max-time", "60000",
-                                           (dir / "game").string()};
+                                           (dir / "replay-game").string()};
     ASSERT_TRUE(replay.start(std::move(replayArgs), {}, dir / "replay-output.txt"));
     for (int i = 0; i < 600 && !replay.exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(replay.exited(), 0) << readFile(dir / "replay-output.txt");
