@@ -499,7 +499,7 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     clickClient(300, 300);
     ASSERT_TRUE(traced("wait select"));
     // Over the first choice a while, then the second one chosen.
-    run("xdotool mousemove --sync " + std::to_string(ClientX + 20) + " " + std::to_string(ClientY + 20));
+    run("xdotool mousemove " + std::to_string(ClientX + 20) + " " + std::to_string(ClientY + 20));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     clickClient(20, 50);
     ASSERT_TRUE(traced("wait input"));
