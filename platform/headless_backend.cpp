@@ -33,9 +33,12 @@ public:
     std::optional<Message> takeMessage() override {
         auto m = source_.take(clock_);
         if (std::string w = source_.takeWarning(); !w.empty()) std::cerr << w << '\n';
-        if (!m) ++clock_;
+        // A recorded run's clock may have moved on further here (it follows
+        // a window's real one).
+        if (!m) clock_ = std::max(clock_ + 1, source_.takeClockJump().value_or(0));
         return m;
     }
+    std::uint32_t randomSeed() override { return source_.takeSeed().value_or(0); }
     void postMessage(Message m) override { source_.post(std::move(m)); }
     void waitingForPlayer(PlayerWait kind) override { source_.waitingForPlayer(kind != PlayerWait::Interruptible); }
     void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, clock_); }

@@ -45,21 +45,62 @@ const char* playerWaitName(PlayerWait w) {
     return "?";
 }
 
+namespace {
+
+constexpr std::pair<std::string_view, Key> kNamedKeys[] = {
+    {"enter", KeyEnter},         {"space", KeySpace}, {"escape", KeyEscape}, {"tab", KeyTab},
+    {"backspace", KeyBackspace}, {"up", KeyUp},       {"down", KeyDown},     {"left", KeyLeft},
+    {"right", KeyRight},         {"pageup", KeyPageUp}, {"pagedown", KeyPageDown}, {"ctrl", KeyCtrl},
+    {"alt", KeyAlt},             {"shift", KeyShift},
+};
+
+}  // namespace
+
 Key keyFromName(std::string_view name) {
     if (name.size() == 1 && name[0] > 32 && name[0] < 127) return static_cast<Key>(name[0]);
-    static const std::pair<std::string_view, Key> named[] = {
-        {"enter", KeyEnter},   {"space", KeySpace},     {"escape", KeyEscape}, {"tab", KeyTab},
-        {"backspace", KeyBackspace}, {"up", KeyUp},     {"down", KeyDown},     {"left", KeyLeft},
-        {"right", KeyRight},   {"pageup", KeyPageUp},   {"pagedown", KeyPageDown}, {"ctrl", KeyCtrl},
-        {"alt", KeyAlt},       {"shift", KeyShift},
-    };
-    for (const auto& [n, k] : named)
+    for (const auto& [n, k] : kNamedKeys)
         if (n == name) return k;
     if (name.size() >= 2 && name[0] == 'f') {
         int n = 0;
         if (toInt(std::string(name.substr(1)), n) && n >= 1 && n <= 12) return static_cast<Key>(KeyF1 + n - 1);
     }
     return KeyNone;
+}
+
+std::string keyName(Key key) {
+    if (key > 32 && key < 127) return std::string(1, static_cast<char>(key));
+    for (const auto& [n, k] : kNamedKeys)
+        if (k == key) return std::string(n);
+    if (key >= KeyF1 && key <= KeyF12) return "f" + std::to_string(key - KeyF1 + 1);
+    return {};
+}
+
+std::string scriptLine(const ScriptAction& a) {
+    using K = ScriptAction::Kind;
+    const auto withPosition = [&](const char* verb) {
+        return a.hasPosition ? std::string(verb) + ' ' + std::to_string(a.x) + ' ' + std::to_string(a.y) : std::string(verb);
+    };
+    const auto withValue = [&](const char* verb) { return std::string(verb) + ' ' + std::to_string(a.value); };
+    switch (a.kind) {
+        case K::Click: return withPosition("click");
+        case K::RClick: return withPosition("rclick");
+        case K::Move: return "move " + std::to_string(a.x) + ' ' + std::to_string(a.y);
+        case K::Wheel: return withValue("wheel");
+        case K::Key: return "key " + keyName(static_cast<Key>(a.value));
+        case K::Hold: return "hold " + keyName(static_cast<Key>(a.value));
+        case K::Release: return "release " + keyName(static_cast<Key>(a.value));
+        case K::Type: return a.text.empty() ? "type" : "type " + a.text;
+        case K::Answer: return a.value != 0 ? "answer yes" : "answer no";
+        case K::Menu: return withValue("menu");
+        case K::Wait: return withValue("wait");
+        case K::Screenshot: return "screenshot " + a.text;
+        case K::Close: return "close";
+        case K::Message: return withValue("message");
+        case K::Seed: return "seed " + std::to_string(static_cast<std::uint32_t>(a.value));
+        case K::At: return withValue("at");
+        case K::Clock: return withValue("clock");
+    }
+    return {};
 }
 
 std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text, std::string& error) {
@@ -129,6 +170,16 @@ std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text,
         } else if (verb == "message") {
             a.kind = K::Message;
             if (w.size() != 2 || !toInt(w[1], a.value)) return bad("message takes N");
+        } else if (verb == "seed") {
+            a.kind = K::Seed;
+            std::uint32_t seed = 0;
+            if (w.size() != 2) return bad("seed takes N (0 to 4294967295)");
+            const auto [p, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), seed);
+            if (ec != std::errc() || p != w[1].data() + w[1].size()) return bad("seed takes N (0 to 4294967295)");
+            a.value = static_cast<int>(seed);
+        } else if (verb == "at" || verb == "clock") {
+            a.kind = verb == "at" ? K::At : K::Clock;
+            if (w.size() != 2 || !toInt(w[1], a.value) || a.value < 0) return bad(verb + " takes MS");
         } else if (verb == "close") {
             a.kind = K::Close;
             if (w.size() != 1) return bad("close takes nothing");
@@ -207,7 +258,10 @@ void MessageSource::deliver(const ScriptAction& a) {
         }
         case K::Type:    // taken by an input dialog; a stray one is dropped
         case K::Answer:  // taken by a yes/no box; a stray one is dropped
-        case K::Wait: break;
+        case K::Wait:
+        case K::Seed:
+        case K::At:
+        case K::Clock: break;
     }
 }
 
@@ -218,8 +272,16 @@ void MessageSource::feed(std::uint32_t now) {
         if (now < *waitUntil_) return;
         waitUntil_.reset();
     }
+    // An action after `at` comes at its time, whether or not the engine
+    // waits for the player then: a recording says when the player acted.
+    bool timed = false;
+    while (next_ < actions_.size() && actions_[next_].kind == K::At) {
+        if (now < static_cast<std::uint32_t>(actions_[next_].value)) return;
+        ++next_;
+        timed = true;
+    }
     if (next_ >= actions_.size()) {
-        if (playerWaiting_ && playerWaitMayEndRun_ && !endPosted_) {
+        if (!open_ && playerWaiting_ && playerWaitMayEndRun_ && !endPosted_) {
             endPosted_ = true;
             Message m;
             m.kind = MessageKind::EndOfInput;
@@ -228,9 +290,16 @@ void MessageSource::feed(std::uint32_t now) {
         return;
     }
     const ScriptAction& a = actions_[next_];
+    // Neither reaches the engine now; the look that takes one gives nothing
+    // more, as a recording's look did.
+    if (a.kind == K::Seed || a.kind == K::Clock) {
+        (a.kind == K::Seed ? seed_ : clockJump_) = static_cast<std::uint32_t>(a.value);
+        ++next_;
+        return;
+    }
     bool needsPlayer = a.kind == K::Click || a.kind == K::RClick || a.kind == K::Key || a.kind == K::Wheel ||
                        a.kind == K::Type || a.kind == K::Answer;
-    if (needsPlayer && !playerWaiting_) return;
+    if (needsPlayer && !playerWaiting_ && !timed) return;
     if (a.kind == K::Type || a.kind == K::Answer) {
         // Dialogs take these themselves; the engine waits for something else.
         warning_ = "input line " + std::to_string(a.line) + ": '" + (a.kind == K::Type ? "type" : "answer") +
@@ -245,6 +314,12 @@ void MessageSource::feed(std::uint32_t now) {
     }
     deliver(a);
     if (needsPlayer) playerWaiting_ = false;
+}
+
+std::optional<std::uint32_t> MessageSource::takeSeed() {
+    while (scripted_ && next_ < actions_.size() && actions_[next_].kind == ScriptAction::Kind::Seed)
+        seed_ = static_cast<std::uint32_t>(actions_[next_++].value);
+    return seed_;
 }
 
 std::optional<Message> MessageSource::take(std::uint32_t now) {
@@ -276,6 +351,8 @@ std::optional<std::uint32_t> MessageSource::msUntilDue(std::uint32_t now) const 
     };
     for (const auto& [id, t] : timers_) until(t.next);
     if (scripted_ && waitUntil_) until(*waitUntil_);
+    if (scripted_ && !waitUntil_ && next_ < actions_.size() && actions_[next_].kind == ScriptAction::Kind::At)
+        until(static_cast<std::uint32_t>(actions_[next_].value));
     return due;
 }
 

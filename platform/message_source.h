@@ -18,12 +18,19 @@
 namespace velk::platform {
 
 struct ScriptAction {
-    enum class Kind { Click, RClick, Move, Wheel, Key, Hold, Release, Type, Answer, Menu, Wait, Screenshot, Close, Message };
+    enum class Kind {
+        Click, RClick, Move, Wheel, Key, Hold, Release, Type, Answer, Menu, Wait, Screenshot, Close, Message,
+        Seed,   // value: the random generator's seed for the next boot cycle
+        At,     // value: engine ms at which the next action is delivered
+        Clock,  // value: engine ms the headless clock moves on to at its next idle look
+    };
     Kind kind = Kind::Click;
     bool hasPosition = false;
     int x = 0;
     int y = 0;
-    int value = 0;  // wheel delta in notches, key, menu id, milliseconds, answer (1 yes, 0 no)
+    // wheel delta in notches, key, menu id, milliseconds, answer (1 yes, 0 no),
+    // seed (its 32 bits)
+    int value = 0;
     std::string text;
     int line = 0;
 };
@@ -33,6 +40,11 @@ std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text,
 
 // The key named in a script ("a", "enter", "f5", "ctrl", ...); KeyNone when unknown.
 Key keyFromName(std::string_view name);
+// The name a script gives the key; empty for a key it cannot name.
+std::string keyName(Key key);
+// The action as a line of an input script (without the line break); parsing
+// the line gives the action back.
+std::string scriptLine(const ScriptAction& a);
 
 class MessageSource;
 // An input dialog answered by the input script: `type` is OK with that text,
@@ -54,7 +66,28 @@ public:
 
     bool scripted() const { return scripted_; }
 
+    // A script that grows while it is played (a recording): actions are
+    // appended as the player acts, and its end is not the end of the input
+    // until `closeScript`.
+    void keepScriptOpen() { open_ = true; }
+    void closeScript() { open_ = false; }
+    void append(ScriptAction a) { actions_.push_back(std::move(a)); }
+    // Actions taken so far (appended ones included), and the ith of them.
+    std::size_t taken() const { return next_; }
+    const ScriptAction& action(std::size_t i) const { return actions_.at(i); }
+    // Actions appended and not taken yet.
+    std::size_t waitingActions() const { return actions_.size() - next_; }
+
+    // The random seed for a boot cycle: a `seed` action next (or met
+    // earlier) gives it; nothing when the script never gave one.
+    std::optional<std::uint32_t> takeSeed();
+    // Where the clock moves on to at its next idle look, after a `clock`
+    // action; taken once.
+    std::optional<std::uint32_t> takeClockJump() { return std::exchange(clockJump_, std::nullopt); }
+
     void post(Message m) { queue_.push_back(std::move(m)); }
+    // Nothing posted or delivered waits to be taken.
+    bool queueEmpty() const { return queue_.empty(); }
     void startTimer(int id, std::uint32_t periodMs, std::uint32_t now);
     void stopTimer(int id) { timers_.erase(id); }
     // `mayEndRun`: when the script is used up, this wait ends the run.
@@ -108,7 +141,10 @@ private:
     bool playerWaiting_ = false;
     bool playerWaitMayEndRun_ = true;
     bool endPosted_ = false;
+    bool open_ = false;
     std::optional<std::uint32_t> waitUntil_;
+    std::optional<std::uint32_t> seed_;
+    std::optional<std::uint32_t> clockJump_;
     std::set<int> held_;
     int pointerX_ = 0;
     int pointerY_ = 0;

@@ -225,6 +225,12 @@ public:
     // inside this call.
     virtual void postMessage(Message m) = 0;
 
+    // The seed of the random generator for a boot cycle; asked once at every
+    // boot. An input script's `seed` gives it; otherwise a window takes the
+    // clock, and a headless run 0, so that it draws the same numbers every
+    // time.
+    virtual std::uint32_t randomSeed() { return ticks(); }
+
     // The engine waits for the player now; scripted player actions are
     // delivered only then. It holds for the next `takeMessage` only.
     virtual void waitingForPlayer(PlayerWait kind) = 0;
@@ -380,6 +386,15 @@ private:
 };
 
 std::unique_ptr<Backend> createHeadlessBackend(const BackendOptions& options);
+
+// Wraps a backend so that what the player does becomes an input script in
+// `file`, written as the play goes on: replayed with --headless --input it
+// gives the same run, to the millisecond. The engine sees a clock of its own
+// that follows the backend's (see recording_backend.cpp). `header` is written
+// first, as comment lines. Nothing when the file cannot be written (`why`
+// says why).
+std::unique_ptr<Backend> recordRun(std::unique_ptr<Backend> inner, const std::filesystem::path& file,
+                                   std::string_view header, std::string& why);
 
 // True when a display is named (DISPLAY or WAYLAND_DISPLAY) and SDL gives a
 // real window on it; otherwise `why` says why, left empty when no display is

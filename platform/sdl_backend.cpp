@@ -220,6 +220,7 @@ public:
         const std::uint32_t passed = now - since;
         return passed >= period ? 0 : period - passed;
     }
+    std::uint32_t randomSeed() override { return source_.takeSeed().value_or(ticks()); }
     void postMessage(Message m) override { source_.post(std::move(m)); }
     void waitingForPlayer(PlayerWait kind) override {
         showNewest();

@@ -159,8 +159,9 @@ void runEngine(Engine& e) {
 
     for (;;) {
         resetBoot(e);
-        // Headless runs are reproducible: the same seed every time.
-        script::seedRandom(e, e.shell.options.headless ? 0u : ticks(e));
+        // Headless runs are reproducible: the same seed every time (or the
+        // input script's).
+        script::seedRandom(e, e.backend->randomSeed());
 
         script::allocateScriptBuffer(e);
         script::loadScenario(e);

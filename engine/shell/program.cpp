@@ -24,7 +24,7 @@ namespace velk::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velkora [--headless] [--input FILE] [--trace FILE] [--screenshot-dir DIR]\n"
+    "usage: velkora [--headless] [--input FILE] [--record FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
     "               [--scale 1|2|3|fit] [--smooth] [GAME_DIR]\n"
     "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "Runs the game in GAME_DIR (default: the program's own folder).\n"
     "  --headless          no window, no sound device; virtual time (also when there is no display)\n"
     "  --input FILE        the player's actions, one per line (see the README)\n"
+    "  --record FILE       write the player's actions as an input script that replays this run\n"
     "  --trace FILE        one line per observable event\n"
     "  --screenshot-dir D  where the input's screenshots go (default: the current folder)\n"
     "  --max-time MS       end after MS ms of engine time, exit status 3\n"
@@ -49,6 +50,7 @@ constexpr const char* kUsage =
 struct Options {
     bool headless = false;
     std::optional<std::filesystem::path> input;
+    std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> trace;
     std::optional<std::filesystem::path> screenshotDir;
     std::optional<std::filesystem::path> audioOut;
@@ -92,6 +94,10 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             auto v = value("--input");
             if (!v) return std::nullopt;
             o.input = *v;
+        } else if (a == "--record") {
+            auto v = value("--record");
+            if (!v) return std::nullopt;
+            o.record = *v;
         } else if (a == "--trace") {
             auto v = value("--trace");
             if (!v) return std::nullopt;
@@ -191,6 +197,7 @@ int velkoraMain(int argc, char** argv) {
     };
     options->input = absolute(options->input);
     options->trace = absolute(options->trace);
+    options->record = absolute(options->record);
     options->screenshotDir = absolute(options->screenshotDir);
     options->audioOut = absolute(options->audioOut);
     fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec) : platform::programFolder();
@@ -231,6 +238,16 @@ int velkoraMain(int argc, char** argv) {
     } catch (const platform::InputScriptError& e) {
         std::cerr << "velkora: " << e.what() << "\n";
         return kExitUsage;
+    }
+    if (options->record) {
+        std::string why;
+        const std::string header = "velkora " VELKORA_VERSION " recorded this play of " + gameDir.string() +
+                                   "\nreplay: velkora --headless --input FILE --trace TRACE GAME_DIR";
+        backend = platform::recordRun(std::move(backend), *options->record, header, why);
+        if (!backend) {
+            std::cerr << "velkora: " << why << "\n";
+            return kExitUsage;
+        }
     }
 
     std::unique_ptr<Engine> engine = makeEngine(backend.get());

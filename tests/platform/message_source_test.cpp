@@ -96,12 +96,47 @@ TEST(InputScript, RejectsBadLinesNamingTheLine) {
         {"answer maybe", "yes or no"}, {"menu x", "menu takes"},      {"wait -5", "wait takes MS"},
         {"screenshot", "NAME"},        {"close now", "nothing"},      {"jump 3", "unknown action"},
         {"click\nkey f13", "line 2"},
+        {"seed", "seed takes N"},      {"seed -1", "seed takes N"},   {"seed 4294967296", "0 to 4294967295"},
+        {"seed 12x", "seed takes N"},  {"seed 1 2", "seed takes N"},  {"at", "at takes MS"},
+        {"at -5", "at takes MS"},      {"at 5 click", "at takes MS"}, {"clock", "clock takes MS"},
+        {"clock -1", "clock takes MS"}, {"clock soon", "clock takes MS"},
     };
     for (const auto& [text, why] : cases) {
         std::string error;
         EXPECT_FALSE(parseInputScript(text, error).has_value()) << text;
         EXPECT_NE(error.find(why), std::string::npos) << text << ": " << error;
     }
+}
+
+TEST(InputScript, TimesAndSeeds) {
+    auto a = parse("seed 4294967295\nseed 0\nat 1500\nclick 1 2\nclock 1620\n");
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[0].kind, K::Seed);
+    EXPECT_EQ(static_cast<std::uint32_t>(a[0].value), 4294967295u);
+    EXPECT_EQ(a[1].value, 0);
+    EXPECT_EQ(a[2].kind, K::At);
+    EXPECT_EQ(a[2].value, 1500);
+    EXPECT_EQ(a[4].kind, K::Clock);
+    EXPECT_EQ(a[4].value, 1620);
+}
+
+// A recording writes its actions with scriptLine: each line parses back to
+// itself.
+TEST(InputScript, ActionsWrittenAsLinesReadBackTheSame) {
+    const char* lines[] = {
+        "click 10 20", "click",          "rclick 0 479",   "move -3 7",     "wheel -2",      "key enter",
+        "key a",       "key #",          "key f12",        "key pagedown",  "hold ctrl",     "release alt",
+        "type",        "type 山田 太郎", "answer yes",     "answer no",     "menu 40002",    "wait 250",
+        "screenshot x", "close",         "message 1034",   "seed 4294967295", "seed 7",      "at 0",
+        "clock 123456",
+    };
+    for (const char* line : lines) {
+        auto a = parse(line);
+        ASSERT_EQ(a.size(), 1u) << line;
+        EXPECT_EQ(scriptLine(a[0]), line);
+    }
+    EXPECT_EQ(keyName(KeyNone), "");
+    EXPECT_EQ(keyName(KeyF1), "f1");
 }
 
 TEST(InputScript, KeyNames) {
@@ -219,6 +254,73 @@ TEST(MessageSource, AnIdleWaitLastsUntilTheNextTickOrTheEndOfAScriptedWait) {
         }
         EXPECT_FALSE(drain(s, c.now + *c.due).empty()) << c.what;
     }
+}
+
+TEST(MessageSource, AnActionAtItsTimeComesWithoutAPlayerWait) {
+    MessageSource s(parse("at 100\nclick 5 6\nat 100\nkey a\nat 130\nwheel 1\n"), true);
+    EXPECT_TRUE(drain(s, 99).empty());
+    EXPECT_EQ(s.msUntilDue(90), 10u);
+    // Due, and no wait for the player: the click, then at the same
+    // millisecond the key, one action a look at an empty queue.
+    ASSERT_EQ(kinds(drain(s, 100)), (std::vector<MessageKind>{MessageKind::MouseMove, MessageKind::LButtonDown,
+                                                              MessageKind::LButtonUp, MessageKind::KeyDown,
+                                                              MessageKind::Char, MessageKind::KeyUp}));
+    EXPECT_TRUE(drain(s, 129).empty());
+    // A look past the time takes it as well.
+    EXPECT_EQ(kinds(drain(s, 500)), std::vector<MessageKind>{MessageKind::Wheel});
+}
+
+TEST(MessageSource, SeedsAndClockJumps) {
+    struct Case {
+        const char* what;
+        const char* script;
+        std::optional<std::uint32_t> bootSeed;  // what the first boot takes
+    };
+    const Case cases[] = {
+        {"none", "click\n", std::nullopt},
+        {"at the top", "seed 9\nclick\n", 9u},
+        {"the last of several at the top", "seed 9\nseed 11\nclick\n", 11u},
+        {"behind an action: for a later boot", "click\nseed 9\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MessageSource s(parse(c.script), true);
+        EXPECT_EQ(s.takeSeed(), c.bootSeed) << c.what;
+    }
+    // A seed met while the run goes on is the next boot's; that look gives nothing.
+    MessageSource later(parse("menu 1\nseed 42\nmenu 2\n"), true);
+    EXPECT_EQ(kinds(drain(later, 0)), std::vector<MessageKind>{MessageKind::Command});
+    EXPECT_EQ(later.takeSeed(), 42u);
+    EXPECT_EQ(kinds(drain(later, 0)), std::vector<MessageKind>{MessageKind::Command});
+
+    MessageSource jump(parse("at 40\nclock 95\n"), true);
+    EXPECT_TRUE(drain(jump, 39).empty());
+    EXPECT_FALSE(jump.takeClockJump().has_value());
+    EXPECT_TRUE(drain(jump, 40).empty());
+    EXPECT_EQ(jump.takeClockJump(), 95u);
+    EXPECT_FALSE(jump.takeClockJump().has_value());  // once
+}
+
+TEST(MessageSource, AnOpenScriptEndsOnlyOnceClosed) {
+    MessageSource s({}, true);
+    s.keepScriptOpen();
+    s.waitingForPlayer();
+    EXPECT_TRUE(drain(s, 0).empty());
+    ScriptAction at;
+    at.kind = K::At;
+    at.value = 1;
+    ScriptAction menu;
+    menu.kind = K::Menu;
+    menu.value = 7;
+    s.append(at);
+    s.append(menu);
+    EXPECT_EQ(s.waitingActions(), 2u);
+    s.closeScript();
+    // What was appended comes first, then the end.
+    s.waitingForPlayer();
+    EXPECT_EQ(kinds(drain(s, 1)), std::vector<MessageKind>{MessageKind::Command});
+    EXPECT_EQ(s.taken(), 2u);
+    s.waitingForPlayer();
+    EXPECT_EQ(kinds(drain(s, 1)), std::vector<MessageKind>{MessageKind::EndOfInput});
 }
 
 TEST(MessageSource, AnswersAndTypedTextGoToDialogsOnly) {

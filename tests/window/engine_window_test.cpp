@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -393,6 +394,81 @@ TEST_F(EngineWindowTest, SoundReachesTheDeviceAsItWasMixed) {
     // The whole tone, sample for sample (it may be cut only by the end).
     ASSERT_GE(device.size() - d, 20000u);
     for (std::size_t i = 0; i < 20000; ++i) ASSERT_EQ(device[d + i], mixed[m + i]) << "sample " << i;
+}
+
+// A play in the real window, recorded, replays headless to the same run: the
+// window's trace and the replay's agree line for line, times included.
+TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) {
+    writeScenario(
+        "*define\ngame\n*start\n"
+        "rnd %0,30000\n"
+        "bg #3366cc,1\n"
+        "乱数は%0です。@\n"
+        "select \"はい\",*a,\"いいえ\",*b,\"たぶん\",*c\n"
+        "*a\n*b\n*c\n"
+        "inputstr $1,\"なまえ\",8,0\n"
+        "「$1」さん、%0@\n"
+        "end\n");
+    // The replay starts from the game as the recording did: without the
+    // files the recorded run saves at its end.
+    fs::copy(dir / "game", dir / "replay-game", fs::copy_options::recursive);
+    const fs::path play = dir / "play.txt";
+    std::vector<std::string> args = {VELKORA_BINARY, "--record",   play.string(), "--trace", (dir / "trace.txt").string(),
+                                     "--max-time",   "60000",      (dir / "game").string()};
+    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    ASSERT_TRUE(traced("wait click")) << readFile(dir / "output.txt");
+    // The keyboard into the bar: 文字, 表示速度, 高速.
+    for (const char* key : {"F10", "Right", "Right", "Return", "Down", "Right", "Down", "Down", "Return"}) {
+        run(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(traced("menu 40016"));
+    clickClient(300, 300);
+    ASSERT_TRUE(traced("wait select"));
+    // Over the first choice a while, then the second one chosen.
+    run("xdotool mousemove " + std::to_string(ClientX + 20) + " " + std::to_string(ClientY + 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clickClient(20, 50);
+    ASSERT_TRUE(traced("wait input"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("xdotool type --delay 50 abc");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run("xdotool key Return");
+    ASSERT_TRUE(traced("text 「abc」さん")) << readFile(dir / "trace.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Written as the play goes on: what the player did is in the file while
+    // the game still runs.
+    const std::string sofar = readFile(play);
+    for (const char* line :
+         {"\nmenu 40016\n", "\nclick 300 300\n", "\nmove 20 20\n", "\nclick 20 50\n", "\ntype abc\n", "\nseed "})
+        EXPECT_NE(sofar.find(line), std::string::npos) << line << " in\n" << sofar;
+    run("xdotool key Return");
+    ASSERT_TRUE(traced("exit 0")) << readFile(dir / "output.txt");
+    for (int i = 0; i < 100 && !engine.exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(engine.exited(), 0);
+
+    EngineProcess replay;
+    std::vector<std::string> replayArgs = {VELKORA_BINARY, "--headless", "--input", play.string(),
+                                           "--trace", (dir / "replay.txt").string(), "--max-time", "60000",
+                                           (dir / "replay-game").string()};
+    ASSERT_TRUE(replay.start(std::move(replayArgs), {}, dir / "replay-output.txt"));
+    for (int i = 0; i < 600 && !replay.exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(replay.exited(), 0) << readFile(dir / "replay-output.txt");
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> window = lines(readFile(dir / "trace.txt"));
+    EXPECT_EQ(lines(readFile(dir / "replay.txt")), window) << readFile(play);
+    // The play really happened: the selection, the typed name, the end.
+    const auto count = [&](const std::string& tail) {
+        return std::count_if(window.begin(), window.end(), [&](const std::string& l) { return l.ends_with(tail); });
+    };
+    EXPECT_EQ(count(" select はい|いいえ|たぶん"), 1);
+    EXPECT_EQ(count(" entered abc"), 1);
+    EXPECT_EQ(count(" exit 0"), 1);
 }
 
 }  // namespace
