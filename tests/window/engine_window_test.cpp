@@ -107,19 +107,27 @@ TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
     };
+    // Polls the middle of the picture (at most 15 s): the box covers it, or
+    // the background shows again.
+    auto middleIsBlue = [&](bool wanted) {
+        for (int tries = 0; tries < 150; ++tries) {
+            if (near(takeScreenShot().at(ClientX + 320, ClientY + 235), blue, 8) == wanted) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
     askToEnd();
-    ASSERT_TRUE(traced("menu 40001"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(traced("wait confirm"));
     // The box covers the middle of the picture, and the game waits for it.
-    EXPECT_FALSE(near(takeScreenShot().at(ClientX + 320, ClientY + 235), blue, 8));
+    EXPECT_TRUE(middleIsBlue(false));
     EXPECT_FALSE(engine.exited().has_value());
     run("xdotool key Escape");
     ASSERT_TRUE(traced("answer no"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(middleIsBlue(true));
     EXPECT_FALSE(engine.exited().has_value());
-    EXPECT_TRUE(near(takeScreenShot().at(ClientX + 320, ClientY + 235), blue, 2));
     askToEnd();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(waitForCount(dir / "trace.txt", "wait confirm", 2));
+    ASSERT_TRUE(middleIsBlue(false));
     run("xdotool key Return");
     ASSERT_TRUE(traced("answer yes"));
     EXPECT_TRUE(traced("exit 0"));

@@ -99,6 +99,20 @@ inline bool waitForLine(const std::filesystem::path& file, const std::string& te
     return false;
 }
 
+// Waits (at most 15 s) until `count` lines of the file contain `text`.
+inline bool waitForCount(const std::filesystem::path& file, const std::string& text, int count) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in(file);
+        int found = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(text) != std::string::npos) ++found;
+        if (found >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 inline bool haveDisplay() {
     const char* d = std::getenv("DISPLAY");
     return d != nullptr && *d != '\0';
