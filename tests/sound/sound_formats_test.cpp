@@ -186,7 +186,9 @@ TEST(SoundFormats, RatesOutsideWhatSoundsUseAreRefused) {
         SoundRun run = runWithSound(sc);
         ASSERT_EQ(run.result.exitStatus, 0) << c.rate << run.result.stderrText;
         EXPECT_EQ(!run.result.traceLines("sound play").empty(), c.plays) << c.rate;
-        if (c.plays) EXPECT_LT(run.audio.firstLoud(0, 50), run.audio.frames()) << c.rate;
+        if (c.plays) {
+            EXPECT_LT(run.audio.firstLoud(0, 50), run.audio.frames()) << c.rate;
+        }
     }
 }
 
