@@ -38,9 +38,8 @@ struct FrameCloser {
 };
 
 // Sample rates a sound may have: 1 kHz to 384 kHz, the highest rate studio
-// formats use (real sounds go down to a few kHz at most). Anything else is
-// damage, and would make the resampler's buffers or its work for each
-// output frame grow without bound.
+// formats use (no real sound goes below a few kHz). Anything else is damage:
+// a few Hz turn a short file into tens of millions of output frames.
 constexpr int kLowestRate = 1000;
 constexpr int kHighestRate = 384000;
 bool usableRate(int rate) { return rate >= kLowestRate && rate <= kHighestRate; }

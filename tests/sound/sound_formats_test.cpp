@@ -173,9 +173,8 @@ std::string floatWav(std::uint32_t rate, double seconds) {
 }
 
 TEST(SoundFormats, RatesOutsideWhatSoundsUseAreRefused) {
-    // 1 kHz to 384 kHz play; past them a file is damage (a rate of 2^31
-    // would make the resampler's filter enormous, one of a few Hz its
-    // output).
+    // 1 kHz to 384 kHz play; past them a file is damage (at 3 Hz the
+    // 4,000 frames of a short file would become 59 million at 44.1 kHz).
     const struct {
         std::uint32_t rate;
         bool plays;
