@@ -1,142 +1,14 @@
 // The scenario interpreter: the input is 0.txt of a game run headless by a
 // fresh engine, with a few clicks to get past waits, until it ends, fails,
 // or has spent its budget of statements and frames.
-#include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <span>
-#include <string>
-#include <vector>
 
-#include "engine/shell/engine.h"
 #include "fuzz/fuzz_support.h"
 
-namespace {
-
-// The engine reads the clock once per statement (and in every wait): after
-// this many reads the run is over, as if --max-time had run out.
-constexpr std::uint32_t kClockReads = 20000;
-// Pictures shown: a transition shows up to 256 frames of the whole screen,
-// each costly under the sanitizers; after this many the run is over too.
-constexpr std::uint32_t kFrames = 32;
-// Engine time allowed: long waits end the run sooner.
-constexpr std::uint32_t kMaxTimeMs = 10000;
-
-// The headless backend with the budget on top.
-class BudgetBackend final : public velk::platform::Backend {
-public:
-    explicit BudgetBackend(std::unique_ptr<velk::platform::Backend> inner) : inner_(std::move(inner)) {}
-
-    bool headless() const override { return true; }
-    // Past the budget the clock stands beyond the time limit and still moves
-    // on with every read: a loop that waits for time to pass without taking
-    // messages (where the limit is checked) ends too.
-    std::uint32_t ticks() override {
-        return ++reads_ > kClockReads || frames_ > kFrames ? kMaxTimeMs + reads_ : inner_->ticks();
-    }
-    void sleep(std::uint32_t ms) override { inner_->sleep(ms); }
-    std::optional<velk::platform::Message> takeMessage() override { return inner_->takeMessage(); }
-    void postMessage(velk::platform::Message m) override { inner_->postMessage(std::move(m)); }
-    void waitingForPlayer(velk::platform::PlayerWait kind) override { inner_->waitingForPlayer(kind); }
-    void startTimer(int id, std::uint32_t periodMs) override { inner_->startTimer(id, periodMs); }
-    void stopTimer(int id) override { inner_->stopTimer(id); }
-    void present(const velk::platform::PictureView& picture) override {
-        ++frames_;
-        inner_->present(picture);
-    }
-    velk::platform::BoxAnswer messageBox(std::string_view title, std::string_view text, velk::platform::BoxKind kind,
-                                         velk::platform::BoxButtons buttons) override {
-        return inner_->messageBox(title, text, kind, buttons);
-    }
-    void setTitle(std::string_view title) override { inner_->setTitle(title); }
-    int colorDepth() override { return inner_->colorDepth(); }
-    void setClientSize(int width, int height) override { inner_->setClientSize(width, height); }
-    bool enterFullScreen(int width, int height) override { return inner_->enterFullScreen(width, height); }
-    bool leaveFullScreen() override { return inner_->leaveFullScreen(); }
-    void setMenuBar(const velk::platform::MenuBar& menu) override { inner_->setMenuBar(menu); }
-    void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
-    void setCursorImage(const velk::platform::CursorImage* image) override { inner_->setCursorImage(image); }
-    bool isKeyHeld(velk::platform::Key key) override { return inner_->isKeyHeld(key); }
-    bool isForeground() override { return inner_->isForeground(); }
-    velk::platform::PictureView presented() const override { return inner_->presented(); }
-    void repaint() override { inner_->repaint(); }
-    velk::platform::LocalTime localTime() override { return inner_->localTime(); }
-    velk::platform::DialogResult inputDialog(const velk::platform::InputDialog& dialog) override {
-        return inner_->inputDialog(dialog);
-    }
-    void notice(std::string_view text, std::string_view button) override { inner_->notice(text, button); }
-    void pointerPosition(int& x, int& y) override { inner_->pointerPosition(x, y); }
-    void warpPointer(int x, int y) override { inner_->warpPointer(x, y); }
-    void minimizeWindow() override { inner_->minimizeWindow(); }
-    // The headless backend starts nothing; neither does a fuzzed scenario.
-    void openWithDesktop(std::string_view target) override { inner_->openWithDesktop(target); }
-    bool startProgram(const std::vector<std::string>& argv, bool wait) override {
-        return inner_->startProgram(argv, wait);
-    }
-    bool programRunning() override { return inner_->programRunning(); }
-    std::optional<std::array<int, 3>> volumeDialog(
-        const velk::platform::VolumeDialog& dialog,
-        const std::function<void(const std::array<int, 3>&)>& moved) override {
-        return inner_->volumeDialog(dialog, moved);
-    }
-    velk::platform::DialogResult choiceDialog(const velk::platform::ChoiceDialog& dialog) override {
-        return inner_->choiceDialog(dialog);
-    }
-    bool openAudio() override { return inner_->openAudio(); }
-    void queueAudio(const std::int16_t* samples, std::size_t frames) override { inner_->queueAudio(samples, frames); }
-    std::size_t queuedAudioFrames() override { return inner_->queuedAudioFrames(); }
-
-private:
-    std::unique_ptr<velk::platform::Backend> inner_;
-    std::uint32_t reads_ = 0;
-    std::uint32_t frames_ = 0;
-};
-
-// The player's actions of every run, in a folder of their own: clicks and
-// keys to get past waits and choices, one of each dialog answer.
-struct InputScript {
-    velk::platform::TempFolder folder;
-    std::filesystem::path file;
-    InputScript() {
-        if (!folder.create()) std::abort();
-        file = folder.path() / "input.txt";
-        std::string script = "answer no\ntype abc\n";
-        for (int i = 0; i < 20; ++i) script += i % 4 == 3 ? "key enter\n" : "click 320 240\n";
-        script += "rclick\nclick\n";
-        velk::fuzz::writeInput(file, std::span(reinterpret_cast<const std::uint8_t*>(script.data()), script.size()));
-    }
-};
-
-const std::filesystem::path& inputScript() {
-    static const InputScript script;
-    return script.file;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path& game = velk::fuzz::gameFolder();
-    // Every run starts from the same folder: files an earlier run wrote
-    // (saves, extracted members) are gone.
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(game, ec)) std::filesystem::remove_all(entry.path(), ec);
-    velk::fuzz::writeInput(game / "0.txt", {data, size});
-
-    velk::platform::BackendOptions options;
-    options.inputScript = inputScript();
-    BudgetBackend backend(velk::platform::createHeadlessBackend(options));
-    std::unique_ptr<velk::Engine> engine = velk::makeEngine(&backend);
-    velk::Engine& e = *engine;
-    e.shell.options.headless = true;
-    e.shell.options.maxTimeMs = kMaxTimeMs;
-    e.shell.options.screenshotFolder = game;
-    if (!e.shell.tempFolder.create()) std::abort();
-    try {
-        velk::shell::runEngine(e);
-    } catch (const velk::shell::EngineExit&) {
-    }
-    e.shell.tempFolder.remove();
+    // Every run starts from the same folder.
+    velk::fuzz::clearGameFolder();
+    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "0.txt", {data, size});
+    velk::fuzz::runBudgeted(velk::fuzz::playerActions());
     return 0;
 }

@@ -4,6 +4,7 @@
 //   velk_fuzz_seeds OUT SOURCE_DIR
 // gives OUT/TARGET/... (one file per seed) and OUT/TARGET.dict.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,10 +26,14 @@
 #include "engine/script/variables.h"
 #include "engine/shell/shell_commands.h"
 #include "engine/text/text_module.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/save_scenario.h"
 #include "platform/encoding.h"
 #include "tests/effects/cursor_files.h"
 #include "tests/graphics/encoders.h"
 #include "tests/graphics/png_writer.h"
+#include "tests/save/save_layout.h"
+#include "tests/sound/sound_support.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -231,6 +236,119 @@ std::vector<std::string> commandNames() {
     return names;
 }
 
+Bytes readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Saves of the save target's game: written by the engine playing it, and
+// built from the field table with values a game may hold.
+void saveSeeds(Corpus& c) {
+    velk::fuzz::clearGameFolder();
+    const std::string game = velk::fuzz::saveGame(false);
+    write(velk::fuzz::gameFolder() / "0.txt", bytesOf(game));
+    velk::platform::invalidateFolderListings();
+    velk::fuzz::runBudgeted(velk::fuzz::playerActions());
+    for (const char* slot : {"save1.dat", "save2.dat"}) {
+        const Bytes saved = readFile(velk::fuzz::gameFolder() / slot);
+        if (saved.empty()) std::fprintf(stderr, "velk_fuzz_seeds: the save game wrote no %s\n", slot);
+        else c.add(saved);
+    }
+    velk::fuzz::clearGameFolder();
+
+    using velk::testing::SaveImage;
+    SaveImage plain;
+    plain.line = 12;  // "あいう", where the first save point is taken
+    plain.arrayElements = {1, 2, 3, 4};
+    c.add(plain.encode());
+    SaveImage busy = plain;
+    busy.originX = 20;
+    busy.originY = 300;
+    busy.columns = 20;
+    busy.rows = 4;
+    busy.x1 = 10;
+    busy.y1 = 290;
+    busy.x2 = 629;
+    busy.y2 = 470;
+    busy.cursor0Relative = 0;
+    busy.cursor0X = 600;
+    busy.cursor0Y = 440;
+    busy.background = "white";
+    busy.sprites[1] = {":s#ff0000あい", 10, 10, 1, 0};
+    busy.numbers[3] = 33;
+    busy.strings[4] = "x";
+    busy.stack = {30};
+    busy.monochrome = 1;
+    busy.monochromeColor = {255, 128, 0};
+    busy.log = "\x01" "abc" "\x01";
+    busy.logPosition = 5;
+    busy.line = 14;  // the page that ends with a click
+    c.add(busy.encode());
+}
+
+// Wave files as the sound tests write them: PCM of each width, rate and
+// channel count the reader plays, and other format tags for FFmpeg.
+void waveSeeds(Corpus& c) {
+    using namespace velk::testing;
+    c.add(sineWav(0.02, 441, 0.5));
+    c.add(sineWav(0.02, 441, 0.5, 22050, 2));
+    std::string eightBit = wavHeader(11025, 1, 8, 200);
+    for (int i = 0; i < 200; ++i) eightBit.push_back(static_cast<char>(128 + (i % 40) - 20));
+    c.add(eightBit);
+    // A data chunk that says more than the file holds.
+    std::string cut = sineWav(0.01, 441, 0.5, 8000);
+    cut.resize(cut.size() - 20);
+    c.add(cut);
+    // IEEE float (tag 3) and A-law (tag 6): played by FFmpeg.
+    for (const int tag : {3, 6}) {
+        const int bits = tag == 3 ? 32 : 8;
+        std::string other = wavHeader(8000, 1, bits, 400);
+        other[20] = static_cast<char>(tag);
+        for (int i = 0; i < 400; ++i) other.push_back(static_cast<char>(i * 7));
+        c.add(other);
+    }
+}
+
+// Movies and compressed sounds as the video and sound tests make them: with
+// the ffmpeg program, from its test sources. Nothing when it is missing.
+void movieSeeds(Corpus& c) {
+    const fs::path folder = velk::fuzz::gameFolder();
+    const std::string picture = "-f lavfi -i \"testsrc=size=32x24:rate=10:duration=0.5\" ";
+    const std::string tone = "-f lavfi -i \"sine=frequency=440:duration=0.5\" ";
+    const std::string toneLow = "-f lavfi -i \"sine=frequency=440:sample_rate=22050:duration=0.3\" ";
+    struct Made {
+        const char* name;
+        std::string inputs;
+        const char* options;
+    };
+    const Made made[] = {
+        {"m.mpg", picture + tone, "-c:v mpeg1video -r 25 -c:a mp2 -f mpeg"},
+        {"m.avi", picture, "-c:v mjpeg -pix_fmt yuvj420p"},
+        {"c.avi", picture, "-c:v cinepak"},
+        {"t.mp3", tone, ""},
+        {"u.mp3", toneLow, ""},
+        {"t.ogg", tone, "-c:a libvorbis"},
+        {"t.flac", tone, ""},
+        {"t.wav", tone, "-c:a adpcm_ms"},
+    };
+    for (const Made& m : made) {
+        const fs::path file = folder / m.name;
+        const std::string command = "ffmpeg -loglevel error -nostdin -y " + m.inputs + m.options + " '" + file.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "velk_fuzz_seeds: cannot make %s\n", m.name);
+            continue;
+        }
+        c.add(readFile(file));
+    }
+    // Two MP3 streams of other rates one after the other: the rate changes
+    // midway.
+    Bytes joined = readFile(folder / "t.mp3");
+    const Bytes second = readFile(folder / "u.mp3");
+    joined.insert(joined.end(), second.begin(), second.end());
+    if (!second.empty()) c.add(joined);
+    velk::fuzz::clearGameFolder();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,7 +356,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velk_fuzz_seeds OUT SOURCE_DIR\n");
         return 2;
     }
-    const fs::path out = argv[1], source = argv[2];
+    // Absolute: the engine's games below run in a folder of their own.
+    const fs::path out = fs::absolute(argv[1]), source = fs::absolute(argv[2]);
     const auto corpus = [&out](const char* target) { return Corpus{out / target}; };
 
     Corpus bmp = corpus("bmp");
@@ -315,5 +434,38 @@ int main(int argc, char** argv) {
     config.add(std::string("cdfadeoff\n"));
     config.add(std::string("; comment\r\ncdfadeoff on\r\n") + std::string(300, 'x') + "\n");
     writeDictionary(out / "config.dict", {"cdfadeoff", "\r\n", "\n"});
+
+    Corpus save = corpus("save");
+    saveSeeds(save);
+    writeDictionary(out / "save.dict", {std::string("\0\0\0\0", 4), std::string("\x01\0\0\0", 4), "\xFF\xFF\xFF\xFF",
+                                        std::string("\0\x80\0\0", 4), std::string("\xFF\x7F\0\0", 4),
+                                        std::string("\0\0\0\x80", 4), "\xFF\xFF\xFF\x7F", ":l/3,160,2;", ".bmp",
+                                        "white", "black", ":s#ff0000", std::string("\x01", 1)});
+
+    Corpus wave = corpus("wave");
+    waveSeeds(wave);
+    const std::vector<std::string> waveTokens = {"RIFF", "WAVE", "fmt ", "data", "LIST", "fact",
+                                                 std::string("\x10\0\0\0", 4), std::string("\x01\0", 2),
+                                                 std::string("\x02\0", 2), std::string("\x03\0", 2),
+                                                 std::string("\x11\0", 2), std::string("\x55\0", 2),
+                                                 std::string("\xFE\xFF", 2), std::string("\x44\xAC\0\0", 4),
+                                                 std::string("\0\xDC\x05\0", 4), "\xFF\xFF\xFF\xFF"};
+    writeDictionary(out / "wave.dict", waveTokens);
+
+    Corpus movie = corpus("movie");
+    movieSeeds(movie);
+    std::vector<std::string> movieTokens = waveTokens;
+    for (const std::string& token :
+         {std::string("\0\0\x01\xBA", 4), std::string("\0\0\x01\xBB", 4), std::string("\0\0\x01\xB3", 4),
+          std::string("\0\0\x01\xB8", 4), std::string("\0\0\x01\0", 4), std::string("\0\0\x01\xE0", 4),
+          std::string("\0\0\x01\xC0", 4), std::string("AVI "), std::string("avih"), std::string("strh"),
+          std::string("strf"), std::string("movi"), std::string("idx1"), std::string("00dc"), std::string("01wb"),
+          std::string("vids"), std::string("auds"), std::string("MJPG"), std::string("cvid"), std::string("OggS"),
+          std::string("fLaC"), std::string("ID3"), std::string("\xFF\xFB"), std::string("\xFF\xF3"),
+          std::string("ftyp"), std::string("moov"), std::string("mdat"), std::string("#EXTM3U"),
+          std::string("ffconcat version 1.0"), std::string("file:"), std::string("http:"), std::string("concat:"),
+          std::string("subfile,,")})
+        movieTokens.emplace_back(token);
+    writeDictionary(out / "movie.dict", movieTokens);
     return 0;
 }

@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is one of fuzz/*_fuzz.cpp without "_fuzz.cpp" (bmp, jpeg, png, spb,
 # lzss, archive, plain_archive, scenario_pack, cursor, interpreter,
-# input_script, config). The corpus grows in build-fuzz/corpus/TARGET; the
+# input_script, config, save, wave, movie). The corpus grows in build-fuzz/corpus/TARGET; the
 # seeds and the dictionary are written anew into build-fuzz/seeds; inputs
 # that fail are kept in build-fuzz/artifacts/TARGET. VELK_JOBS sets the
 # build's parallel jobs (default: every core).

@@ -99,6 +99,17 @@ void callStack(Engine& e, SaveStream& io) {
     }
 }
 
+// Fields 14-21, 24-27 and 31-34: positions and sizes of the text window and
+// the click cursors. Screens are a few thousand pixels at most; a value past
+// 32768 either way is damage, and the sums the printer makes of them
+// (origin + column x pitch + cursor offset) must stay far inside an int.
+constexpr std::int32_t kCoordinateLimit = 32768;
+
+void coordinate(SaveStream& io, int& v) {
+    io.value(v);
+    if (io.reading() && (v < -kCoordinateLimit || v > kCoordinateLimit)) io.markDamaged();
+}
+
 }  // namespace
 
 void serializeState(Engine& e, SaveStream& io) {
@@ -121,20 +132,20 @@ void serializeState(Engine& e, SaveStream& io) {
     io.value(windowEffect.kind);          // 11
     io.value(windowEffect.durationMs);    // 12
     io.string(windowEffect.mask);         // 13
-    io.value(tw.originX);                 // 14-15
-    io.value(tw.originY);
-    io.value(tw.columns);                 // 16-17
-    io.value(tw.rows);
-    io.value(tw.glyphWidth);              // 18-19
-    io.value(tw.glyphHeight);
-    io.value(tw.pitchX);                  // 20-21
-    io.value(tw.pitchY);
+    coordinate(io, tw.originX);           // 14-15
+    coordinate(io, tw.originY);
+    coordinate(io, tw.columns);           // 16-17
+    coordinate(io, tw.rows);
+    coordinate(io, tw.glyphWidth);        // 18-19
+    coordinate(io, tw.glyphHeight);
+    coordinate(io, tw.pitchX);            // 20-21
+    coordinate(io, tw.pitchY);
     io.value(tw.windowColor);             // 22
     io.value(tw.speed);                   // 23
-    io.value(tw.x1);                      // 24-27
-    io.value(tw.y1);
-    io.value(tw.x2);
-    io.value(tw.y2);
+    coordinate(io, tw.x1);                // 24-27
+    coordinate(io, tw.y1);
+    coordinate(io, tw.x2);
+    coordinate(io, tw.y2);
     io.string(tw.windowImage.name);       // 28
     bool relative0 = !waits.cursors[0].absolute;
     bool relative1 = !waits.cursors[1].absolute;
@@ -142,10 +153,10 @@ void serializeState(Engine& e, SaveStream& io) {
     io.value(relative1);
     waits.cursors[0].absolute = !relative0;
     waits.cursors[1].absolute = !relative1;
-    io.value(waits.cursors[0].offsetX);   // 31-32
-    io.value(waits.cursors[1].offsetX);
-    io.value(waits.cursors[0].offsetY);   // 33-34
-    io.value(waits.cursors[1].offsetY);
+    coordinate(io, waits.cursors[0].offsetX);  // 31-32
+    coordinate(io, waits.cursors[1].offsetX);
+    coordinate(io, waits.cursors[0].offsetY);  // 33-34
+    coordinate(io, waits.cursors[1].offsetY);
     io.string(scene.backgroundName);      // 35
     for (auto& p : scene.standing) io.string(p.name);  // 36-38
     for (auto& p : scene.standing) io.value(p.x);      // 39-44

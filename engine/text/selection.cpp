@@ -270,8 +270,8 @@ void cmdMenusetwindow(Engine& e, bool) {
     MenuWindow& m = e.text.choiceSettings.menuWindow;
     m.glyphWidth = v[0];
     m.glyphHeight = v[1];
-    m.pitchX = v[2] + v[0];
-    m.pitchY = v[3] + v[1];
+    m.pitchX = screenCoordinate(std::int64_t{v[2]} + v[0]);
+    m.pitchY = screenCoordinate(std::int64_t{v[3]} + v[1]);
     m.bold = v[4];
     m.shadow = v[5];
     if (script::skipBlanks(e) == ',') {

@@ -68,8 +68,8 @@ bool textWait(Engine& e, TextWait kind) {
     WaitState& waits = e.text.waits;
     const ClickCursor& cursor = waits.cursors[cursorIndex(kind)];
     waits.cursorKind = kind == TextWait::Page ? CursorKind::Page : CursorKind::Click;
-    waits.cursorX = cursor.offsetX + (cursor.absolute ? 0 : cellX(e));
-    waits.cursorY = cursor.offsetY + (cursor.absolute ? 0 : cellY(e));
+    waits.cursorX = screenCoordinate(std::int64_t{cursor.offsetX} + (cursor.absolute ? 0 : cellX(e)));
+    waits.cursorY = screenCoordinate(std::int64_t{cursor.offsetY} + (cursor.absolute ? 0 : cellY(e)));
     waits.interruptedKind = kind == TextWait::Page ? InterruptedWait::Page : InterruptedWait::Click;
     WaitEnd end = clickWait(e);
     // The player moved on: what is still being said is cut. The auto mode
@@ -116,8 +116,10 @@ bool printUnit(Engine& e, Walk& w) {
     int y = cellY(e);
     const int W = e.shell.screenWidth;
     const int H = e.shell.screenHeight;
-    if (x < 0 || y < 0 || x + tw.glyphWidth >= W || y + tw.glyphHeight >= H || x < tw.x1 || y < tw.y1 ||
-        x + tw.glyphWidth >= tw.x2 || y + tw.glyphHeight >= tw.y2)
+    // In 64 bits: the glyph size is the script's number, any int.
+    const std::int64_t right = std::int64_t{x} + tw.glyphWidth;
+    const std::int64_t bottom = std::int64_t{y} + tw.glyphHeight;
+    if (x < 0 || y < 0 || right >= W || bottom >= H || x < tw.x1 || y < tw.y1 || right >= tw.x2 || bottom >= tw.y2)
         shell::reportErrorf(e, "エラー！", "文字がウィンドウからはみ出ました");
     if (b2 == 0) return false;
     const char unit[2] = {static_cast<char>(b1), static_cast<char>(b2)};

@@ -223,8 +223,8 @@ void cmdSetwindow(Engine& e, bool) {
     w.rows = v[3];
     w.glyphWidth = v[4];
     w.glyphHeight = v[5];
-    w.pitchX = v[6] + v[4];
-    w.pitchY = v[7] + v[5];
+    w.pitchX = screenCoordinate(std::int64_t{v[6]} + v[4]);
+    w.pitchY = screenCoordinate(std::int64_t{v[7]} + v[5]);
     w.speed = v[8];
     w.bold = v[9];
     w.shadow = v[10];
@@ -328,7 +328,7 @@ void cmdGetnextline(Engine& e, bool) {
     script::expectComma(e);
     std::int32_t& y = readNumVarArg(e, "getnextlineの第１，２引数は数字変数です。");
     x = e.text.window.originX;
-    y = e.text.window.originY + (e.text.window.row + 1) * e.text.window.pitchY;
+    y = screenCoordinate(std::int64_t{e.text.window.originY} + (std::int64_t{e.text.window.row} + 1) * e.text.window.pitchY);
 }
 
 void cmdSpfont(Engine& e, bool) {
@@ -341,7 +341,7 @@ void cmdSpfont(Engine& e, bool) {
     }
     f.glyphWidth = v[0];
     f.glyphHeight = v[1];
-    f.pitch = v[2] + v[0];
+    f.pitch = screenCoordinate(std::int64_t{v[2]} + v[0]);
     f.bold = v[4] != 0;
     f.shadow = v[5] != 0;
     e.images.spriteFont = std::move(f);
@@ -376,8 +376,14 @@ constexpr std::array kCommands{
 
 }  // namespace
 
-int cellX(const Engine& e) { return e.text.window.originX + e.text.window.column * e.text.window.pitchX; }
-int cellY(const Engine& e) { return e.text.window.originY + e.text.window.row * e.text.window.pitchY; }
+int cellX(const Engine& e) {
+    const TextWindow& w = e.text.window;
+    return screenCoordinate(std::int64_t{w.originX} + std::int64_t{w.column} * w.pitchX);
+}
+int cellY(const Engine& e) {
+    const TextWindow& w = e.text.window;
+    return screenCoordinate(std::int64_t{w.originY} + std::int64_t{w.row} * w.pitchY);
+}
 
 GlyphStyle windowStyle(const Engine& e, std::uint32_t color) {
     return glyphStyleOf(e.text.window, e.text.window.faceInUse, color);

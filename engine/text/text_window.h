@@ -173,6 +173,15 @@ void hideTextWindow(Engine& e);
 void forceHideTextWindow(Engine& e);
 
 // Pixel position of the next character cell.
+// A position or size the script's numbers add up to (origin + column x
+// pitch, a cursor's offset from it), worked out in 64 bits and kept within
+// 2^30 either way: far outside any screen, and two of them still add up
+// inside an int.
+inline int screenCoordinate(std::int64_t v) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    return static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
+
 int cellX(const Engine& e);
 int cellY(const Engine& e);
 

@@ -1,5 +1,5 @@
-// Movies through FFmpeg: any container and codec the system's libraries
-// read. Decoding is streamed, one packet at a time.
+// Movies through FFmpeg: the containers movies come in, with any codec the
+// system's libraries read. Decoding is streamed, one packet at a time.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
+#include "engine/sound/ffmpeg_input.h"
 #include "engine/video/movie_decoder.h"
 #include "picture/picture_budget.h"
 
@@ -175,9 +176,9 @@ OpenedMovie openMovie(const std::filesystem::path& file, int screenWidth, int sc
         result.reason = "out of memory";
         return result;
     }
-    AVFormatContext* format = nullptr;
-    int code = avformat_open_input(&format, file.c_str(), nullptr, nullptr);
-    if (code < 0) {
+    int code = 0;
+    AVFormatContext* format = sound::openFfmpegInput(file, code);
+    if (!format) {
         result.reason = "cannot open the movie: " + errorText(code);
         return result;
     }

@@ -119,6 +119,31 @@ TEST_F(DamagedSave, HostileValuesNeverReachOutsideAStore) {
     }
 }
 
+TEST_F(DamagedSave, WindowAndCursorGeometryPastAScreensReachIsDamage) {
+    // Positions and sizes within 32768 either way load; past that the sums
+    // the printer makes of them would leave an int.
+    struct Case {
+        const char* what;
+        std::function<void(SaveImage&)> set;
+        bool loads;
+    } cases[] = {
+        {"origin at the limit", [](SaveImage& i) { i.originX = 32768; i.originY = -32768; }, true},
+        {"cursor at the limit", [](SaveImage& i) { i.cursor0X = -32768; i.cursor1Y = 32768; }, true},
+        {"origin past it", [](SaveImage& i) { i.originX = 32769; }, false},
+        {"rows past it", [](SaveImage& i) { i.rows = -32769; }, false},
+        {"glyph height near the largest int", [](SaveImage& i) { i.glyphH = 2147483647; }, false},
+        {"pitch near the largest int", [](SaveImage& i) { i.pitchX = 2147483600; }, false},
+        {"window corner at the smallest int", [](SaveImage& i) { i.y2 = -2147483647 - 1; }, false},
+        {"cursor offset near the largest int", [](SaveImage& i) { i.cursor1X = 2147483647; }, false},
+    };
+    for (const Case& k : cases) {
+        SaveImage img;
+        k.set(img);
+        writeSlot(img.encode());
+        EXPECT_EQ(load(), k.loads) << k.what;
+    }
+}
+
 TEST_F(DamagedSave, AStackReturnOutsideTheScenarioIsDamage) {
     SaveImage img;
     img.stack = {5, 1 << 30};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/sound/sound_case.h"
 
@@ -151,6 +152,87 @@ TEST(SoundFormats, DamagedWaveFilesNeverCrash) {
                 EXPECT_FALSE(played) << c.what;
             }
         }
+    }
+}
+
+// A wave file of IEEE float samples (format tag 3, which the reader leaves
+// to FFmpeg): a 441 Hz tone.
+std::string floatWav(std::uint32_t rate, double seconds) {
+    // At most 19,200 frames: 50 ms at 384 kHz.
+    const auto frames = static_cast<std::uint32_t>(std::min(std::llround(seconds * rate), 19200LL));
+    std::string s = wavHeader(static_cast<int>(std::min<std::uint32_t>(rate, 1u << 20)), 1, 32, frames * 4);
+    s[20] = 3;
+    for (int i = 0; i < 4; ++i) s[24 + i] = static_cast<char>((rate >> (8 * i)) & 0xFF);  // the rate as given
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 441 * i / rate));
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        putLe(s, bits, 4);
+    }
+    return s;
+}
+
+TEST(SoundFormats, RatesOutsideWhatSoundsUseAreRefused) {
+    // 1 kHz to 384 kHz play; past them a file is damage (at 3 Hz the
+    // 4,000 frames of a short file would become 59 million at 44.1 kHz).
+    const struct {
+        std::uint32_t rate;
+        bool plays;
+    } cases[] = {{1000, true}, {384000, true}, {999, false}, {384001, false}, {3, false}, {0x7FFFFFFFu, false}};
+    for (const auto& c : cases) {
+        ScenarioCase sc = game("float-rate", "dwave 2,\"f.wav\"\nwait 300\nend\n");
+        sc.files["f.wav"] = floatWav(c.rate, 0.2);
+        SoundRun run = runWithSound(sc);
+        ASSERT_EQ(run.result.exitStatus, 0) << c.rate << run.result.stderrText;
+        EXPECT_EQ(!run.result.traceLines("sound play").empty(), c.plays) << c.rate;
+        if (c.plays) {
+            EXPECT_LT(run.audio.firstLoud(0, 50), run.audio.frames()) << c.rate;
+        }
+    }
+}
+
+TEST(SoundFormats, AStreamWhoseFormatChangesMidwayPlaysOn) {
+    // MP3 frames of 44.1 kHz stereo, then of 22.05 kHz mono: each part
+    // plays its 300 ms, as the resampler is made anew for the second.
+    const std::string first = convert(sineWav(0.3, 441, 0.5, kRate, 2), "mp3");
+    const std::string second = convert(sineWav(0.3, 441, 0.5, 22050, 1), "mp3");
+    ASSERT_FALSE(first.empty() || second.empty());
+    ScenarioCase sc = game("format-change", "bgmonce \"m.mp3\"\nwait 1000\nend\n");
+    sc.files["m.mp3"] = first + second;
+    SoundRun run = runWithSound(sc);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.stderrText;
+    const long at = run.timeOf("sound play mp3 m.mp3");
+    ASSERT_GT(at, 0);
+    // Both parts, less the encoders' priming and padding (at most 50 ms).
+    EXPECT_GT(run.audio.endOfLoud(run.audio.frames()), frameAt(at + 550));
+    EXPECT_GT(run.audio.rms(frameAt(at + 400), frameAt(at + 500)), 3000.0);
+}
+
+TEST(SoundFormats, PlaylistsAndListsOpenNoOtherFile) {
+    // Files FFmpeg could read as a list of other files (an HLS playlist, a
+    // concatenation list): a game's sound is one file, so they play nothing,
+    // even where the file they name is a sound.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nt.mp3\n#EXT-X-ENDLIST\n"},
+        {"live playlist naming itself", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:1\n#EXTINF:1,\nlist.mp3\n"},
+        {"concatenation list", "ffconcat version 1.0\nfile t.mp3\n"},
+    };
+    const std::string tone = convert(sineWav(0.3, 441, 0.5), "mp3");
+    ASSERT_FALSE(tone.empty());
+    for (const auto& c : cases) {
+        ScenarioCase sc = game("list", "bgmonce \"list.mp3\"\nwait 500\nbgmonce \"t.mp3\"\nwait 500\nend\n");
+        sc.files["list.mp3"] = c.bytes;
+        sc.files["t.mp3"] = tone;
+        SoundRun run = runWithSound(sc);
+        ASSERT_EQ(run.result.exitStatus, 0) << c.what << run.result.stderrText;
+        EXPECT_LT(run.timeOf("sound play mp3 list.mp3"), 0) << c.what;
+        // The named file itself plays.
+        const long at = run.timeOf("sound play mp3 t.mp3");
+        ASSERT_GT(at, 0) << c.what;
+        EXPECT_GE(run.audio.firstLoud(), frameAt(at)) << c.what;
     }
 }
 

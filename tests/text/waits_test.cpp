@@ -67,6 +67,26 @@ TEST(Waits, CursorsSitAtTheNextCellOrAtTheirAbsolutePosition) {
     EXPECT_FALSE(isRed(readScreenshot(r, "shot"), 36, 18));
 }
 
+TEST(Waits, CursorsFarOffTheScreenAreNotDrawn) {
+    // Offsets near the largest and smallest int, from the cell or absolute:
+    // the wait is as ever, the cursor lands nowhere on the screen.
+    for (const std::string setup : {"setcursor 0,\":c;cur.bmp\",2147483647,2147483647\n",
+                                     "setcursor 0,\":c;cur.bmp\",-2147483647,-2147483647\n",
+                                     "abssetcursor 0,\":c;cur.bmp\",2147483647,-2147483647\n"}) {
+        ScenarioCase sc = game("far-cursor", setup + "あい@\nend\n", "wait 500\nscreenshot shot\nclick\n");
+        sc.files["cur.bmp"] = cursorBmp(1, 0xFF0000);
+        ScenarioResult r = runScenario(sc);
+        EXPECT_EQ(r.exitStatus, 0) << setup << r.stderrText;
+        EXPECT_TRUE(r.traced("wait click")) << setup;
+        const Picture shot = readScreenshot(r, "shot");
+        ASSERT_EQ(shot.width, 640) << setup;
+        bool red = false;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) red = red || isRed(shot, x, y);
+        EXPECT_FALSE(red) << setup;
+    }
+}
+
 TEST(Waits, SkipEndsEveryWaitUntilASelection) {
     ScenarioResult r = runScenario(game("skip", "あ@い@う\\え@\nselect \"終\",*end\n*end\n@\n", "key n\n"));
     EXPECT_EQ(r.traceLines("wait click").size(), 3u);

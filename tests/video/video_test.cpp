@@ -240,6 +240,9 @@ TEST(Video, MissingAndBrokenMoviesGiveTheirMessages) {
         {"random", "avi \"bad.avi\",1\n", "AVI Error 1\n"},
         // A sound file is a movie without pictures: the streams step fails.
         {"sound-only", "avi \"tone.avi\",1\n", "AVI Error 2\nthe file holds no video"},
+        // Lists that name other files, even a movie, are no movie.
+        {"playlist", "avi \"list.avi\",1\n", "AVI Error 1\n"},
+        {"concatenation", "avi \"concat.avi\",1\n", "AVI Error 1\n"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -249,6 +252,8 @@ TEST(Video, MissingAndBrokenMoviesGiveTheirMessages) {
         for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
         c.files["bad.avi"] = random;
         c.files["tone.avi"] = toneWav();
+        c.files["list.avi"] = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nm.mpg\n#EXT-X-ENDLIST\n";
+        c.files["concat.avi"] = "ffconcat version 1.0\nfile m.mpg\n";
         const ScenarioResult r = runScenario(c);
         EXPECT_EQ(r.exitStatus, 1) << r.stderrText;
         EXPECT_NE(r.stderrText.find(k.error), std::string::npos) << r.stderrText;
