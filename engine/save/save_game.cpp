@@ -106,8 +106,15 @@ void callStack(Engine& e, SaveStream& io) {
 constexpr std::int32_t kCoordinateLimit = 32768;
 
 void coordinate(SaveStream& io, int& v) {
+    if (!io.reading()) {
+        // A scenario may have put the window that far (it can then print
+        // nothing): the save keeps it off every screen and still loads.
+        int stored = std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+        io.value(stored);
+        return;
+    }
     io.value(v);
-    if (io.reading() && (v < -kCoordinateLimit || v > kCoordinateLimit)) io.markDamaged();
+    if (v < -kCoordinateLimit || v > kCoordinateLimit) io.markDamaged();
 }
 
 }  // namespace

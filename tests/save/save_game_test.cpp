@@ -218,6 +218,24 @@ TEST(SaveGame, ASaveThatCannotBeWrittenIsToldAndTheGameGoesOn) {
     EXPECT_TRUE(fs::is_directory(r.gameDir / "save1.dat"));
 }
 
+TEST(SaveGame, AWindowPutFarOffTheScreenIsSavedSoThatItLoads) {
+    // The window's origin and cursor offsets are far past any screen (the
+    // scenario can then print nothing); the save holds them at the limit a
+    // load accepts (32768) instead of a file that could never load again.
+    ScenarioCase c = game("far-window",
+                          "setwindow 40000,-50000,10,5,20,20,2,4,0,0,0,#c08040,0,0,639,479\n"
+                          "setcursor 0,\":c;cur.bmp\",99999,0\n"
+                          "savegame 1\n"
+                          "inc %200\n"
+                          "if %200==1 loadgame 1\n"
+                          "end\n");
+    c.files["cur.bmp"] = bmp(8, 8, [](int, int) { return Rgb{255, 255, 255}; });
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_TRUE(r.traced("save 1"));
+    EXPECT_TRUE(r.traced("load 1"));
+}
+
 TEST(SaveGame, SaveoffKeepsTheSavePointAndErrorsaveWritesSlot999) {
     // The page after saveoff takes no save point: the save is of the first page.
     ScenarioResult off = runScenario(game("saveoff", "あ\\\nsaveoff\nい@\nsavegame 1\nsaveon\nう\\\nsavegame 2\n",
