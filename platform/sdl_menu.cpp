@@ -157,6 +157,10 @@ bool init(SDL_Window* window, SDL_Renderer* renderer) {
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
     ImGui::StyleColorsLight();
+    // A dialog leaves the picture behind it as it is, as a desktop's modal
+    // boxes do. The dimming would fade out over frames that a waiting game
+    // never draws, and the picture would stay dark after the dialog closed.
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0);
     ImGui::GetStyle().FramePadding.y = FramePaddingY;
     bool platformReady = ImGui_ImplSDL2_InitForSDLRenderer(window);
     if (!platformReady || !ImGui_ImplSDLRenderer_Init(renderer)) {

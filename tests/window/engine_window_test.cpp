@@ -99,35 +99,37 @@ TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
                                      (dir / "game").string()};
     ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
     ASSERT_TRUE(traced("wait click"));
-    const Rgb blue{0x33, 0x66, 0xcc};
     auto askToEnd = [&] {
-        // The keyboard into the bar: the first menu (システム), its second item (終了).
-        for (const char* key : {"F10", "Return", "Down", "Return"}) {
-            run(std::string("xdotool key ") + key);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
+        // With the mouse through the bar, 20 pixels above the picture: the
+        // first menu (システム, its caption from x 4 to 70), then its last
+        // item (終了, the third row of 22 pixels under the bar, y 38 in the
+        // picture).
+        run("xdotool mousemove --sync " + std::to_string(ClientX + 37) + " " + std::to_string(ClientY - 10) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        run("xdotool mousemove --sync " + std::to_string(ClientX + 24) + " " + std::to_string(ClientY + 38) + " click 1");
     };
-    // Polls the middle of the picture (at most 15 s): the box covers it, or
-    // the background shows again.
-    auto middleIsBlue = [&](bool wanted) {
+    // Polls the middle of the picture (at most 15 s) for the box: its face
+    // and buttons are light (red above 150), the game's blue is dark (red 51
+    // at most, 0x33).
+    auto boxShown = [&](bool wanted) {
         for (int tries = 0; tries < 150; ++tries) {
-            if (near(takeScreenShot().at(ClientX + 320, ClientY + 235), blue, 8) == wanted) return true;
+            if ((takeScreenShot().at(ClientX + 320, ClientY + 235).r > 150) == wanted) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     };
     askToEnd();
     ASSERT_TRUE(traced("wait confirm"));
-    // The box covers the middle of the picture, and the game waits for it.
-    EXPECT_TRUE(middleIsBlue(false));
+    // The box is in the window, and the game waits for it.
+    ASSERT_TRUE(boxShown(true));
     EXPECT_FALSE(engine.exited().has_value());
     run("xdotool key Escape");
     ASSERT_TRUE(traced("answer no"));
-    EXPECT_TRUE(middleIsBlue(true));
+    EXPECT_TRUE(boxShown(false));
     EXPECT_FALSE(engine.exited().has_value());
     askToEnd();
     ASSERT_TRUE(waitForCount(dir / "trace.txt", "wait confirm", 2));
-    ASSERT_TRUE(middleIsBlue(false));
+    ASSERT_TRUE(boxShown(true));
     run("xdotool key Return");
     ASSERT_TRUE(traced("answer yes"));
     EXPECT_TRUE(traced("exit 0"));
