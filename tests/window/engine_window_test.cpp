@@ -104,9 +104,9 @@ TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
         // first menu (システム, its caption from x 4 to 70), then its last
         // item (終了, the third row of 22 pixels under the bar, y 38 in the
         // picture).
-        run("xdotool mousemove --sync " + std::to_string(ClientX + 37) + " " + std::to_string(ClientY - 10) + " click 1");
+        clickClient(37, -10);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        run("xdotool mousemove --sync " + std::to_string(ClientX + 24) + " " + std::to_string(ClientY + 38) + " click 1");
+        clickClient(24, 38);
     };
     // Polls the middle of the picture (at most 15 s) for the box: its face
     // and buttons are light (red above 150), the game's blue is dark (red 51

@@ -87,21 +87,9 @@ private:
     std::optional<int> exitStatus_;
 };
 
-// Waits (at most `seconds`) for a line of the file that contains `text`.
-inline bool waitForLine(const std::filesystem::path& file, const std::string& text, int seconds) {
+// Waits (at most `seconds`) until `count` lines of the file contain `text`.
+inline bool waitForCount(const std::filesystem::path& file, const std::string& text, int count, int seconds = 15) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            if (line.find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// Waits (at most 15 s) until `count` lines of the file contain `text`.
-inline bool waitForCount(const std::filesystem::path& file, const std::string& text, int count) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
         std::ifstream in(file);
         int found = 0;
@@ -111,6 +99,11 @@ inline bool waitForCount(const std::filesystem::path& file, const std::string& t
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// Waits (at most `seconds`) for a line of the file that contains `text`.
+inline bool waitForLine(const std::filesystem::path& file, const std::string& text, int seconds) {
+    return waitForCount(file, text, 1, seconds);
 }
 
 inline bool haveDisplay() {
