@@ -7,11 +7,13 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <string>
 
 #include "platform/encoding.h"
 #include "platform/fonts.h"
+#include "platform/mapped_file.h"
 #include "platform/sdl_input.h"
 
 namespace velk::platform::sdlmenu {
@@ -51,6 +53,10 @@ struct MenuState {
     // events, so a press and release between two frames would be lost.
     std::deque<SDL_Event> keys;
     std::string extraText;       // dialog texts, for the glyph set
+    // The bar's font file, mapped once: every atlas build reads the few
+    // glyphs it needs from it instead of loading megabytes anew.
+    MappedFile fontFile;
+    int fontIndex = 0;
 };
 MenuState menu;
 
@@ -82,10 +88,23 @@ void rebuildAtlas() {
     builder.BuildRanges(&built);
     menu.ranges.assign(built.begin(), built.end());
     ImFont* font = nullptr;
-    if (auto file = fontFileOf(openFont(sj("ＭＳ ゴシック")))) {
+    if (menu.fontFile.empty()) {
+        if (auto file = fontFileOf(openFont(sj("ＭＳ ゴシック")))) {
+            menu.fontFile = MappedFile(file->path);
+            menu.fontIndex = file->index;
+        }
+    }
+    // The font's size is an int in the atlas's interface; a font file of
+    // 2 GB or more is no font to show a menu with.
+    if (!menu.fontFile.empty() && menu.fontFile.size() <= static_cast<std::size_t>(INT_MAX)) {
         ImFontConfig config;
-        config.FontNo = file->index;
-        font = io.Fonts->AddFontFromFileTTF(file->path.c_str(), FontPixels, &config, menu.ranges.data());
+        config.FontNo = menu.fontIndex;
+        // The atlas only reads the data (it never writes into a font it
+        // does not own), so the read-only mapping serves.
+        config.FontDataOwnedByAtlas = false;
+        font = io.Fonts->AddFontFromMemoryTTF(const_cast<void*>(menu.fontFile.data()),
+                                              static_cast<int>(menu.fontFile.size()), FontPixels, &config,
+                                              menu.ranges.data());
     }
     if (font == nullptr) {
         ImFontConfig config;
@@ -97,6 +116,25 @@ void rebuildAtlas() {
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
     menu.atlasText = menu.text + menu.extraText;
     menu.atlasBuilt = true;
+}
+
+// Whether the atlas already holds every glyph of `text`: a new bar whose
+// captions use no new character (the scenario's bar after the one shown at
+// start, a check mark moved) needs no new atlas.
+bool atlasCovers(const std::string& text) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.Fonts->Fonts.empty()) return false;
+    const ImFont* font = io.Fonts->Fonts[0];
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p < end) {
+        unsigned int c = 0;
+        const int used = ImTextCharFromUtf8(&c, p, end);
+        if (used <= 0) break;
+        p += used;
+        if (c > IM_UNICODE_CODEPOINT_MAX || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) return false;
+    }
+    return true;
 }
 
 ItemBox lastItemBox() {
@@ -267,7 +305,12 @@ void feedDialogEvent(const SDL_Event& e) {
 
 void buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()>& overlay) {
     if (menu.context == nullptr) return;
-    if (!menu.atlasBuilt || menu.atlasText != menu.text + menu.extraText) rebuildAtlas();
+    if (!menu.atlasBuilt || menu.atlasText != menu.text + menu.extraText) {
+        if (menu.atlasBuilt && atlasCovers(menu.text + menu.extraText))
+            menu.atlasText = menu.text + menu.extraText;
+        else
+            rebuildAtlas();
+    }
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     if (!menu.keys.empty()) {

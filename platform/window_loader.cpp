@@ -1,35 +1,14 @@
 // Loads the window module next to the program when a window is wanted.
-#include <dlfcn.h>
-
 #include <array>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/program_module.h"
 #include "platform/script_loader.h"
 #include "platform/window_module.h"
 
 namespace velk::platform {
 namespace {
-
-// The module stays loaded for the life of the process: backends made by it
-// run its code until the very end.
-void* windowModule(std::string& why) {
-    static void* handle = nullptr;
-    static std::string error;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        auto path = programFolder() / VELK_WINDOW_MODULE;
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* e = dlerror();
-            error = e ? e : "cannot load the window module";
-        }
-    }
-    why = error;
-    return handle;
-}
 
 // The reason goes into a one-line message.
 std::string oneLine(std::string text) {
@@ -42,10 +21,11 @@ std::string oneLine(std::string text) {
 
 std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::string& why) {
     why.clear();
-    void* module = windowModule(why);
+    void* module = loadProgramModule(VELK_WINDOW_MODULE, why);
     if (!module) return nullptr;
-    auto available = reinterpret_cast<VelkoraDisplayAvailableFn>(dlsym(module, "velkoraDisplayAvailable"));
-    auto create = reinterpret_cast<VelkoraCreateWindowFn>(dlsym(module, "velkoraCreateWindow"));
+    auto available =
+        reinterpret_cast<VelkoraDisplayAvailableFn>(programModuleSymbol(module, "velkoraDisplayAvailable"));
+    auto create = reinterpret_cast<VelkoraCreateWindowFn>(programModuleSymbol(module, "velkoraCreateWindow"));
     if (!available || !create) {
         why = "the window module lacks its entry points";
         return nullptr;

@@ -34,7 +34,11 @@ constexpr std::size_t kMaxLogEntry = 511;
 void writeFile(Engine& e, const char* name, const std::vector<std::uint8_t>& bytes) {
     // A file that cannot be written is skipped: the next wait tries again.
     script::stopIfChecking(e);
-    platform::replaceFileDurably(playerFile(e, name), bytes.data(), bytes.size());
+    const auto file = playerFile(e, name);
+    // Most writes find the file as it was (the settings seldom change between
+    // two long waits): left alone, it costs the disk no flush.
+    if (const auto held = platform::readHostFile(file, bytes.size()); held && *held == bytes) return;
+    platform::replaceFileDurably(file, bytes.data(), bytes.size());
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(Engine& e, const char* name) {
@@ -222,8 +226,13 @@ void readEnvData(Engine& e) {
     e.sound.effectAttenuation = std::clamp(d.effect, 0, sound::kSilent);
     e.sound.musicAttenuation = std::clamp(d.music, 0, sound::kSilent);
     e.sound.cdDrive = d.cdDrive;
-    // The posted commands take effect before the scenario starts.
-    for (int i = 0; i < 100; ++i) shell::pumpMessages(e);
+    // The posted commands take effect before the scenario starts: up to 100
+    // messages are dispatched. A look that finds the queue empty ends it, as
+    // a look that finds nothing costs no time on the desktop this follows;
+    // here an empty look waits for the host (1 ms, or 1 ms of virtual time),
+    // and 100 of them held every start back by a tenth of a second.
+    for (int i = 0; i < 100; ++i)
+        if (!shell::pumpMessages(e)) break;
 }
 
 void readKidoku(Engine& e) {

@@ -3,6 +3,7 @@
 #include "engine/text/click_wait.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -99,6 +100,24 @@ void animateCursor(Engine& e, CursorOnScreen& c) {
     }
     drawCursor(e, c, s);
     s.lastCellTime = now;
+}
+
+// Milliseconds until the cursor's next cell is due (the test of
+// animateCursor: more than its time has passed); none for a still cursor.
+std::uint32_t msUntilCursorFrame(Engine& e, const CursorOnScreen& c) {
+    if (!c.drawn) return UINT32_MAX;
+    const picture::Surface& s = cursorOf(e, e.text.waits.cursorKind).image;
+    if (s.cells < 2) return UINT32_MAX;
+    const std::uint32_t passed = shell::ticks(e) - s.lastCellTime;
+    const auto due = static_cast<std::uint32_t>(std::max(s.cellTime, 0)) + 1;
+    return passed >= due ? 0 : due - passed;
+}
+
+// Milliseconds from `now` until `afterMs` have passed since `start`; 0 once
+// they have.
+std::uint32_t msUntil(std::uint32_t now, std::uint32_t start, std::int64_t afterMs) {
+    const std::int64_t left = afterMs - std::int64_t{now - start};
+    return left <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(left, UINT32_MAX));
 }
 
 void removeCursor(Engine& e, CursorOnScreen& c) {
@@ -355,10 +374,15 @@ WaitEnd clickWait(Engine& e) {
     for (;;) {
         if (e.input.pending.restartRequest) return WaitEnd::Aborted;
         const std::uint32_t now = shell::ticks(e);
+        // How long the wait may sleep when no message comes: until the next
+        // thing that changes it on its own is due (the pump wakes at least
+        // once a sleep slice anyway, for the sound).
+        std::uint32_t idle = std::min(graphics::msUntilNextCell(e), msUntilCursorFrame(e, cursor));
         if (!filesWritten && now - start > kSystemFilesAfterMs) {
             save::writeSystemFiles(e);
             filesWritten = true;
         }
+        if (!filesWritten) idle = std::min(idle, msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
         if (e.input.autoMode) {
             const std::int64_t characters = e.text.window.charactersInLine;
             std::int64_t delay =
@@ -366,13 +390,15 @@ WaitEnd clickWait(Engine& e) {
             // Auto mode also waits for the voice: the single wave, then
             // the voice channel.
             if (std::int64_t{now - start} >= delay && !sound::isWavePlaying(e) && sound::voiceChannelDone(e)) break;
+            idle = std::min(idle, msUntil(now, start, delay));
         }
         if (e.input.autoClick && now - start >= static_cast<std::uint32_t>(waits.autoClickDelay)) break;
+        if (e.input.autoClick) idle = std::min(idle, msUntil(now, start, waits.autoClickDelay));
         // Skipping needs no player: the wait ends before asking for one.
         if (!e.input.autoClick && e.input.skipMode) break;
         shell::waitingForPlayer(e, kind);
         shell::sleepMs(e, 0);
-        const bool dispatched = shell::pumpMessages(e);
+        const bool dispatched = shell::pumpMessages(e, idle);
         if (!e.input.autoClick) {
             if (e.input.pending.leftClick) {
                 e.input.pending.leftClick = false;

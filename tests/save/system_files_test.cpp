@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
 #include "tests/support/pictures.h"
@@ -124,6 +126,31 @@ TEST(SystemFiles, EnvdataKeepsTheMenuSettings) {
     EXPECT_TRUE(again.traced("menu 40007"));
     EXPECT_TRUE(again.traced("menu 40018"));
     EXPECT_FALSE(again.traced("menu 40002"));
+}
+
+TEST(SystemFiles, AFileThatWouldNotChangeIsNotWrittenAgain) {
+    // The file's inode tells a rewrite (a new file renamed over it) from a
+    // file left alone.
+    auto inode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    ScenarioResult first = runScenario(game("same", "あ@\n", "click\n"));
+    const fs::path env = first.gameDir / "envdata";
+    const std::string before = slurp(env);
+    const ino_t written = inode(env);
+    ASSERT_NE(written, ino_t{0});
+
+    // Each run ends at its wait, out of input.
+    ScenarioResult same = runAgain(first, "*define\ngame\n*start\nい@\n", "");
+    ASSERT_EQ(same.exitStatus, 0) << same.stderrText;
+    EXPECT_EQ(inode(env), written);
+    EXPECT_EQ(slurp(env), before);
+
+    // A changed setting is written.
+    ScenarioResult changed = runAgain(first, "*define\ngame\n*start\nう@\nend\n", "menu 40007\nmenu 40018\n");
+    ASSERT_EQ(changed.exitStatus, 0) << changed.stderrText;
+    EXPECT_NE(slurp(env), before);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "platform/program_module.h"
+
+#include <dlfcn.h>
+
+#include "platform/files.h"
+
+namespace velk::platform {
+
+void* loadProgramModule(const char* fileName, std::string& why) {
+    why.clear();
+    const auto path = programFolder() / fileName;
+    // Never closed: objects made by the module run its code until the end.
+    // A second dlopen of the same file only counts a reference.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        why = e ? e : std::string("cannot load ") + fileName;
+        for (char& c : why)
+            if (c == '\n' || c == '\r') c = ' ';
+    }
+    return handle;
+}
+
+void* programModuleSymbol(void* module, const char* name) { return module ? dlsym(module, name) : nullptr; }
+
+}  // namespace velk::platform

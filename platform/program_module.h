@@ -1,0 +1,18 @@
+#pragma once
+// Shared objects installed beside the program and loaded only when a game
+// needs them: the window (SDL and its fifty libraries) and the codecs
+// (FFmpeg and FluidSynth, over a hundred). A game that shows no window or
+// plays no sound never pays for loading them.
+#include <string>
+
+namespace velk::platform {
+
+// The module FILE_NAME from the program's folder, loaded on the first call
+// and kept for the life of the process (later calls are cheap and give the
+// same handle). Nothing, with `why` in one line, when it cannot be loaded.
+void* loadProgramModule(const char* fileName, std::string& why);
+
+// An entry point of a loaded module, or nothing.
+void* programModuleSymbol(void* module, const char* name);
+
+}  // namespace velk::platform
