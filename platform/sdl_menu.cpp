@@ -7,7 +7,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -34,6 +36,10 @@ struct Item {
     std::vector<Item> items;
 };
 
+// How a held key's press went to the menu: so that its release goes the
+// same way.
+enum class KeyForm : std::uint8_t { None, Own, Space };
+
 struct MenuState {
     ImGuiContext* context = nullptr;
     std::vector<Item> bar;
@@ -57,6 +63,7 @@ struct MenuState {
     // glyphs it needs from it instead of loading megabytes anew.
     MappedFile fontFile;
     int fontIndex = 0;
+    std::array<KeyForm, SDL_NUM_SCANCODES> downAs{};  // by the key's scancode
 };
 MenuState menu;
 
@@ -174,14 +181,43 @@ void drawItems(const std::vector<Item>& items, std::vector<int>& chosen, bool on
 }
 
 // Enter chooses a menu item as space does (the menu's own activation key).
-const SDL_Event& asMenuKey(const SDL_Event& e) {
-    static SDL_Event translated;
+SDL_Event asMenuKey(const SDL_Event& e) {
+    SDL_Event translated = e;
     SDL_Keycode sym = e.key.keysym.sym;
-    if (sym != SDLK_RETURN && sym != SDLK_KP_ENTER) return e;
-    translated = e;
+    if (sym != SDLK_RETURN && sym != SDLK_KP_ENTER) return translated;
     translated.key.keysym.sym = SDLK_SPACE;
     translated.key.keysym.scancode = SDL_SCANCODE_SPACE;
     return translated;
+}
+
+// A key goes to the menu's queue; its release later goes up in the same
+// form. Enter is space for the bar but itself for a dialog, and a dialog can
+// open or close between the two: Enter that chose 終了 goes up while the
+// question is shown. Released as Enter, the bar's space stayed held, and the
+// next Enter into the bar did nothing.
+void queueKey(const SDL_Event& raw, const SDL_Event& queued) {
+    const SDL_Scancode scan = raw.key.keysym.scancode;
+    if (scan > SDL_SCANCODE_UNKNOWN && scan < SDL_NUM_SCANCODES) {
+        auto& form = menu.downAs[static_cast<std::size_t>(scan)];
+        if (raw.type == SDL_KEYDOWN)
+            form = queued.key.keysym.scancode == scan ? KeyForm::Own : KeyForm::Space;
+        else
+            form = KeyForm::None;
+    }
+    menu.keys.push_back(queued);
+}
+
+// The release of `e` in the form its press was queued in; `fallback` when
+// the press never reached the queue.
+SDL_Event releaseForm(const SDL_Event& e, const SDL_Event& fallback) {
+    const SDL_Scancode scan = e.key.keysym.scancode;
+    if (scan <= SDL_SCANCODE_UNKNOWN || scan >= SDL_NUM_SCANCODES) return fallback;
+    switch (menu.downAs[static_cast<std::size_t>(scan)]) {
+        case KeyForm::Own: return e;
+        case KeyForm::Space: return asMenuKey(e);
+        case KeyForm::None: break;
+    }
+    return fallback;
 }
 
 }  // namespace
@@ -247,15 +283,18 @@ void feedEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (!menu.active) break;
-            menu.keys.push_back(asMenuKey(e));
+            queueKey(e, asMenuKey(e));
             menu.framesWanted = std::max(menu.framesWanted, 3);
             break;
         case SDL_KEYUP: {
-            const SDL_Event& key = asMenuKey(e);
+            const SDL_Event key = releaseForm(e, asMenuKey(e));
             const SDL_Scancode scan = key.key.keysym.scancode;
             bool downInMenu = scan >= 0 && scan < IM_ARRAYSIZE(ImGui::GetIO().KeysDown) && ImGui::GetIO().KeysDown[scan];
-            if (!menu.active && !downInMenu && menu.keys.empty()) break;
-            menu.keys.push_back(key);
+            const bool queuedDown = e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
+                                    e.key.keysym.scancode < SDL_NUM_SCANCODES &&
+                                    menu.downAs[static_cast<std::size_t>(e.key.keysym.scancode)] != KeyForm::None;
+            if (!menu.active && !downInMenu && !queuedDown && menu.keys.empty()) break;
+            queueKey(e, key);
             menu.framesWanted = std::max(menu.framesWanted, 3);
             break;
         }
@@ -296,8 +335,12 @@ void addGlyphs(const std::string& utf8) {
 
 void feedDialogEvent(const SDL_Event& e) {
     if (menu.context == nullptr) return;
-    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-        menu.keys.push_back(e);
+    if (e.type == SDL_KEYDOWN) {
+        queueKey(e, e);
+        return;
+    }
+    if (e.type == SDL_KEYUP) {
+        queueKey(e, releaseForm(e, e));
         return;
     }
     ImGui_ImplSDL2_ProcessEvent(&e);

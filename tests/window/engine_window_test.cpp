@@ -135,6 +135,39 @@ TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
     EXPECT_TRUE(traced("exit 0"));
 }
 
+// Enter chooses a bar item as the menu's own activation key; when the item
+// opens a box, Enter goes up while the box has the keyboard. The menu must
+// not take the key as still held (it then ignored the next Enter, and the
+// next arrow opened the wrong item).
+TEST_F(EngineWindowTest, AfterABoxTheKeyboardStillDrivesTheBar) {
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\n@\n@\n");
+    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000",
+                                     (dir / "game").string()};
+    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    ASSERT_TRUE(traced("wait click"));
+    auto keys = [&](std::initializer_list<const char*> names) {
+        for (const char* key : names) {
+            run(std::string("xdotool key ") + key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    };
+    // システム, its last item (終了): Enter held until the box is up.
+    keys({"F10", "Return", "Down"});
+    run("xdotool keydown Return");
+    ASSERT_TRUE(traced("wait confirm"));
+    run("xdotool keyup Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    keys({"Escape"});
+    ASSERT_TRUE(traced("answer no"));
+    // The same keys again reach the same item.
+    keys({"F10", "Return", "Down", "Return"});
+    ASSERT_TRUE(waitForCount(dir / "trace.txt", "wait confirm", 2));
+    // Not バージョン情報, which a lost Enter and a Down opening the menu gave.
+    EXPECT_EQ(readFile(dir / "trace.txt").find("menu 40005"), std::string::npos);
+    keys({"Escape"});
+    EXPECT_TRUE(waitForCount(dir / "trace.txt", "answer no", 2));
+}
+
 TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
     writeScenario("*define\nautomode\ngame\n*start\nbg #3366cc,1\nmenu_dwavvol\n@\n@\n");
     start("wait 60000\n");
