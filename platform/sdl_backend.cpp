@@ -651,7 +651,29 @@ private:
         dialogFrame(v, true);
         buildMenuFrame();
         renderFrame();
+        awaitAnswerKeysUp();
         return outcome;
+    }
+
+    // A box answered from the keyboard closes as the key goes down, and the
+    // key is still down for a moment after: the game, which reads keys as
+    // they are held, must not take it as well (Escape held at a click wait
+    // is the right-click action and hid the text window; Enter a click).
+    // So the dialog returns once the keys that answer it are up again, or
+    // after a second for a key held on.
+    void awaitAnswerKeysUp() {
+        static constexpr std::array<SDL_Scancode, 4> kAnswerKeys = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN,
+                                                                    SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE};
+        constexpr Uint32 kLongestWaitMs = 1000;
+        const Uint32 start = SDL_GetTicks();
+        for (;;) {
+            SDL_PumpEvents();
+            const Uint8* held = SDL_GetKeyboardState(nullptr);
+            bool any = false;
+            for (SDL_Scancode key : kAnswerKeys) any = any || held[key] != 0;
+            if (!any || SDL_GetTicks() - start >= kLongestWaitMs) return;
+            SDL_Delay(DialogFrameMs);
+        }
     }
 
     void dialogFrame(sdldialog::DialogView& v, bool closing) {

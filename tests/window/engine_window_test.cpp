@@ -168,6 +168,36 @@ TEST_F(EngineWindowTest, AfterABoxTheKeyboardStillDrivesTheBar) {
     EXPECT_TRUE(waitForCount(dir / "trace.txt", "answer no", 2));
 }
 
+// Escape answers the close question as it goes down; held a moment longer,
+// it must not reach the game too (Escape held at a click wait is the
+// right-click action: here a subroutine that says みぎ).
+TEST_F(EngineWindowTest, TheKeyThatAnswersABoxStaysWithTheBox) {
+    writeScenario("*define\nrgosub *right\ngame\n*start\nあ@\nい@\nend\n*right\nみぎ@\nreturn\n");
+    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000",
+                                     (dir / "game").string()};
+    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    ASSERT_TRUE(traced("wait click"));
+    for (const char* key : {"F10", "Return", "Down", "Return"}) {
+        run(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(traced("wait confirm"));
+    run("xdotool keydown Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    run("xdotool keyup Escape");
+    ASSERT_TRUE(traced("answer no"));
+    // The game's own loop looks at the keys every few milliseconds: half a
+    // second is plenty for a held Escape to have reached it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(readFile(dir / "trace.txt").find("みぎ"), std::string::npos);
+    // Escape alone at the click wait still is the right-click action (held
+    // as a player holds a key, not only for the instant of a synthetic tap).
+    run("xdotool keydown Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    run("xdotool keyup Escape");
+    EXPECT_TRUE(traced("text みぎ"));
+}
+
 TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
     writeScenario("*define\nautomode\ngame\n*start\nbg #3366cc,1\nmenu_dwavvol\n@\n@\n");
     start("wait 60000\n");
