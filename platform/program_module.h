@@ -3,6 +3,8 @@
 // needs them: the window (SDL and its fifty libraries) and the codecs
 // (FFmpeg and FluidSynth, over a hundred). A game that shows no window or
 // plays no sound never pays for loading them.
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace velk::platform {
@@ -14,5 +16,13 @@ void* loadProgramModule(const char* fileName, std::string& why);
 
 // An entry point of a loaded module, or nothing.
 void* programModuleSymbol(void* module, const char* name);
+
+// Text handed out of a module through a caller's buffer of `size` bytes,
+// cut to fit and always terminated.
+inline void copyToBuffer(const std::string& text, char* out, std::size_t size) {
+    if (size == 0) return;
+    std::strncpy(out, text.c_str(), size - 1);
+    out[size - 1] = '\0';
+}
 
 }  // namespace velk::platform

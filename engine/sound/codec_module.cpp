@@ -2,19 +2,10 @@
 // reader behind C names.
 #include "engine/sound/codec_module.h"
 
-#include <cstring>
 #include <exception>
 #include <string>
 
-namespace {
-
-void copyOut(const std::string& text, char* out, std::size_t size) {
-    if (size == 0) return;
-    std::strncpy(out, text.c_str(), size - 1);
-    out[size - 1] = '\0';
-}
-
-}  // namespace
+#include "platform/program_module.h"
 
 extern "C" {
 
@@ -42,11 +33,11 @@ __attribute__((visibility("default"))) velk::video::MovieDecoder* velkoraOpenMov
     try {
         velk::video::OpenedMovie opened = velk::video::openMovie(file, screenWidth, screenHeight);
         *failedAt = static_cast<int>(opened.failedAt);
-        copyOut(opened.reason, reason, reasonSize);
+        velk::platform::copyToBuffer(opened.reason, reason, reasonSize);
         return opened.movie.release();
     } catch (const std::exception& e) {
         *failedAt = static_cast<int>(velk::video::OpenStep::Open);
-        copyOut(e.what(), reason, reasonSize);
+        velk::platform::copyToBuffer(e.what(), reason, reasonSize);
         return nullptr;
     }
 }

@@ -63,10 +63,7 @@ TEST_F(EngineWindowTest, MenuCommandsFromTheBarReachTheEngine) {
     start("wait 60000\n");
     ASSERT_TRUE(traced("wait click"));
     // The keyboard into the bar, the second menu (画面), its second item (ウィンドウ).
-    for (const char* key : {"F10", "Right", "Return", "Down", "Return"}) {
-        run(std::string("xdotool key ") + key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    pressKeys({"F10", "Right", "Return", "Down", "Return"});
     EXPECT_TRUE(traced("menu 40003"));
 }
 
@@ -83,10 +80,7 @@ TEST_F(EngineWindowTest, TheScenariosOwnBarIsTheOneOnTheWindow) {
     ASSERT_TRUE(traced("wait click"));
     ASSERT_TRUE(traced("bar 進む:40006 ゲーム[低速:40014 高速:40016]"));
     // The keyboard into the bar, the second item (ゲーム), its second item (高速).
-    for (const char* key : {"F10", "Right", "Return", "Down", "Return"}) {
-        run(std::string("xdotool key ") + key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    pressKeys({"F10", "Right", "Return", "Down", "Return"});
     EXPECT_TRUE(traced("menu 40016"));
     EXPECT_TRUE(traced("bar 進む:40006 ゲーム[低速:40014 高速:40016*]"));
 }
@@ -95,9 +89,7 @@ TEST_F(EngineWindowTest, TheScenariosOwnBarIsTheOneOnTheWindow) {
 // confirmation is a box in the window that waits for an answer.
 TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
     writeScenario("*define\ngame\n*start\nbg #3366cc,1\n@\n@\n");
-    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000",
-                                     (dir / "game").string()};
-    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    startAsPlayer();
     ASSERT_TRUE(traced("wait click"));
     auto askToEnd = [&] {
         // With the mouse through the bar, 20 pixels above the picture: the
@@ -141,30 +133,22 @@ TEST_F(EngineWindowTest, TheCloseQuestionWaitsForThePlayersAnswer) {
 // next arrow opened the wrong item).
 TEST_F(EngineWindowTest, AfterABoxTheKeyboardStillDrivesTheBar) {
     writeScenario("*define\ngame\n*start\nbg #3366cc,1\n@\n@\n");
-    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000",
-                                     (dir / "game").string()};
-    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    startAsPlayer();
     ASSERT_TRUE(traced("wait click"));
-    auto keys = [&](std::initializer_list<const char*> names) {
-        for (const char* key : names) {
-            run(std::string("xdotool key ") + key);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-    };
     // システム, its last item (終了): Enter held until the box is up.
-    keys({"F10", "Return", "Down"});
+    pressKeys({"F10", "Return", "Down"});
     run("xdotool keydown Return");
     ASSERT_TRUE(traced("wait confirm"));
     run("xdotool keyup Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    keys({"Escape"});
+    pressKeys({"Escape"});
     ASSERT_TRUE(traced("answer no"));
     // The same keys again reach the same item.
-    keys({"F10", "Return", "Down", "Return"});
+    pressKeys({"F10", "Return", "Down", "Return"});
     ASSERT_TRUE(waitForCount(dir / "trace.txt", "wait confirm", 2));
     // Not バージョン情報, which a lost Enter and a Down opening the menu gave.
     EXPECT_EQ(readFile(dir / "trace.txt").find("menu 40005"), std::string::npos);
-    keys({"Escape"});
+    pressKeys({"Escape"});
     EXPECT_TRUE(waitForCount(dir / "trace.txt", "answer no", 2));
 }
 
@@ -173,14 +157,9 @@ TEST_F(EngineWindowTest, AfterABoxTheKeyboardStillDrivesTheBar) {
 // right-click action: here a subroutine that says みぎ).
 TEST_F(EngineWindowTest, TheKeyThatAnswersABoxStaysWithTheBox) {
     writeScenario("*define\nrgosub *right\ngame\n*start\nあ@\nい@\nend\n*right\nみぎ@\nreturn\n");
-    std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000",
-                                     (dir / "game").string()};
-    ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+    startAsPlayer();
     ASSERT_TRUE(traced("wait click"));
-    for (const char* key : {"F10", "Return", "Down", "Return"}) {
-        run(std::string("xdotool key ") + key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    pressKeys({"F10", "Return", "Down", "Return"});
     ASSERT_TRUE(traced("wait confirm"));
     run("xdotool keydown Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -491,10 +470,7 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
     ASSERT_TRUE(traced("wait click")) << readFile(dir / "output.txt");
     // The keyboard into the bar: 文字, 表示速度, 高速.
-    for (const char* key : {"F10", "Right", "Right", "Return", "Down", "Right", "Down", "Down", "Return"}) {
-        run(std::string("xdotool key ") + key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    pressKeys({"F10", "Right", "Right", "Return", "Down", "Right", "Down", "Down", "Return"});
     ASSERT_TRUE(traced("menu 40016"));
     clickClient(300, 300);
     ASSERT_TRUE(traced("wait select"));
