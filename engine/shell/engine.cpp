@@ -2,6 +2,7 @@
 #include "engine/shell/engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 
 #include "engine/graphics/graphics.h"
@@ -127,6 +128,11 @@ bool pumpMessages(Engine& e) {
     if (!m) return false;
     windowProcedure(e, *m);
     return true;
+}
+
+std::uint32_t msUntil(std::uint32_t now, std::uint32_t start, std::int64_t afterMs) {
+    const std::int64_t left = afterMs - std::int64_t{now - start};
+    return left <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(left, UINT32_MAX));
 }
 
 bool pumpMessages(Engine& e, std::uint32_t idleMs) {

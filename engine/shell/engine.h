@@ -79,6 +79,10 @@ bool pumpMessages(Engine& e);
 // that long for the host instead of polling again after about 1 ms.
 bool pumpMessages(Engine& e, std::uint32_t idleMs);
 
+// Milliseconds from `now` until `afterMs` have passed since `start` (times of
+// the engine's clock); 0 once they have. For the idle time of a wait.
+std::uint32_t msUntil(std::uint32_t now, std::uint32_t start, std::int64_t afterMs);
+
 // The engine waits for the player; scripted player actions arrive only then.
 void waitingForPlayer(Engine& e, platform::PlayerWait kind);
 

@@ -288,7 +288,12 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
 
         shell::waitingForPlayer(e, platform::PlayerWait::Button);
         shell::sleepMs(e, 0);
-        const bool dispatched = shell::pumpMessages(e);
+        // Asleep until a message, a cell, the files' second or the limit is
+        // due (the pump still wakes once a sleep slice, for the sound).
+        std::uint32_t idle = graphics::msUntilNextCell(e);
+        if (!filesWritten) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
+        if (set.timeoutMs >= 0) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{set.timeoutMs} + 1));
+        const bool dispatched = shell::pumpMessages(e, idle);
         const MessageKind id = e.shell.messageId;
 
         if (dispatched && id == MessageKind::MouseMove) {

@@ -113,13 +113,6 @@ std::uint32_t msUntilCursorFrame(Engine& e, const CursorOnScreen& c) {
     return passed >= due ? 0 : due - passed;
 }
 
-// Milliseconds from `now` until `afterMs` have passed since `start`; 0 once
-// they have.
-std::uint32_t msUntil(std::uint32_t now, std::uint32_t start, std::int64_t afterMs) {
-    const std::int64_t left = afterMs - std::int64_t{now - start};
-    return left <= 0 ? 0 : static_cast<std::uint32_t>(std::min<std::int64_t>(left, UINT32_MAX));
-}
-
 void removeCursor(Engine& e, CursorOnScreen& c) {
     if (c.drawn) {
         picture::copyRect(e.screen.screenSurface, c.x, c.y, c.w, c.h, c.saved, 0, 0);
@@ -382,7 +375,7 @@ WaitEnd clickWait(Engine& e) {
             save::writeSystemFiles(e);
             filesWritten = true;
         }
-        if (!filesWritten) idle = std::min(idle, msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
+        if (!filesWritten) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
         if (e.input.autoMode) {
             const std::int64_t characters = e.text.window.charactersInLine;
             std::int64_t delay =
@@ -390,10 +383,10 @@ WaitEnd clickWait(Engine& e) {
             // Auto mode also waits for the voice: the single wave, then
             // the voice channel.
             if (std::int64_t{now - start} >= delay && !sound::isWavePlaying(e) && sound::voiceChannelDone(e)) break;
-            idle = std::min(idle, msUntil(now, start, delay));
+            idle = std::min(idle, shell::msUntil(now, start, delay));
         }
         if (e.input.autoClick && now - start >= static_cast<std::uint32_t>(waits.autoClickDelay)) break;
-        if (e.input.autoClick) idle = std::min(idle, msUntil(now, start, waits.autoClickDelay));
+        if (e.input.autoClick) idle = std::min(idle, shell::msUntil(now, start, waits.autoClickDelay));
         // Skipping needs no player: the wait ends before asking for one.
         if (!e.input.autoClick && e.input.skipMode) break;
         shell::waitingForPlayer(e, kind);

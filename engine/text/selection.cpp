@@ -2,6 +2,7 @@
 #include "engine/text/selection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -430,7 +431,8 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
         if (e.input.pending.restartRequest) return 0;
         shell::waitingForPlayer(e, platform::PlayerWait::Select);
         shell::sleepMs(e, 0);
-        if (shell::pumpMessages(e) && count > 0) {
+        // Only a message or a cell changes the choice before the player acts.
+        if (shell::pumpMessages(e, menu ? UINT32_MAX : graphics::msUntilNextCell(e)) && count > 0) {
             const auto id = e.shell.messageId;
             const int key = e.shell.inputValue1;
             bool keyUp = (id == platform::MessageKind::KeyDown && key == platform::KeyUp) ||
