@@ -64,6 +64,10 @@ struct CheckStop {};
 
 inline bool checking(const Engine& e);
 
+// Checking mode: a warning at the statement being checked (the first one
+// only, when several are given there).
+void checkWarning(Engine& e, std::string cp932Message);
+
 // Checking mode: true when the picture, sound or movie `cp932Name` is a loose
 // game file or an archive member the engine would find; otherwise the
 // engine's load error is recorded at the current position, unless

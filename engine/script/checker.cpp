@@ -220,6 +220,14 @@ int countFiles(const Engine& e, const std::string& packed) {
 
 }  // namespace
 
+void checkWarning(Engine& e, std::string cp932Message) {
+    // One a statement: what follows the first misstep of a line is seldom
+    // news.
+    const auto& said = e.script.check.diagnostics;
+    if (!said.empty() && said.back().position == pos(e) && said.back().severity == Severity::Warning) return;
+    note(e, pos(e), Severity::Warning, std::move(cp932Message));
+}
+
 bool checkResource(Engine& e, std::string_view name, bool silenced) {
     if (name.empty()) return true;
     CheckState& c = e.script.check;

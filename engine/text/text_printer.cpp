@@ -123,7 +123,20 @@ bool printUnit(Engine& e, Walk& w) {
         shell::reportErrorf(e, "エラー！", "文字がウィンドウからはみ出ました");
     if (b2 == 0) return false;
     const char unit[2] = {static_cast<char>(b1), static_cast<char>(b2)};
-    // Checking mode only follows the cursor: whether the text fits.
+    // Checking mode only follows the cursor: whether the text fits; and it
+    // warns where two bytes of a cell are not what the author meant: a
+    // half-width character takes the next byte as the other half of its
+    // cell, be it the first byte of a full-width character (the rest of the
+    // line then prints as garbage) or a wait that is printed, not obeyed.
+    if (script::checking(e) && !platform::isLeadByte(b1)) {
+        if (platform::isLeadByte(b2))
+            script::checkWarning(e, "an odd number of half-width characters before a full-width one: the rest of the "
+                                    "line prints as other characters (make the run even, e.g. with a space)");
+        else if (b2 == '@' || b2 == '\\')
+            script::checkWarning(e, std::string("an odd number of half-width characters before \"") +
+                                        static_cast<char>(b2) +
+                                        "\": it is printed, not obeyed (make the run even, e.g. with a space)");
+    }
     if (!script::checking(e)) {
         logUnit(e, {unit, 2});
         notePrinted(e, {unit, 2});

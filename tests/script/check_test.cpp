@@ -144,6 +144,19 @@ TEST(Check, GamesGiveExactlyTheirDiagnostics) {
          "0.txt:8: warning: 文字が枠をはみ出してしまいました。\n"
          "0 errors, 2 warnings in 1 file\n",
          0},
+        // Two half-width characters share a cell: after an odd run, the
+        // next byte is the other half of a cell, be it a full-width
+        // character's first byte or a wait. Even runs are fine.
+        {"half-width-pairs",
+         {{"0.txt", kDefine + "猫ABCで猫@\n猫ABで猫@\n猫ABC@\n猫AB@\n猫1\\\n猫12\\\nend\n"}},
+         "0.txt:4: warning: an odd number of half-width characters before a full-width one: the rest of the line "
+         "prints as other characters (make the run even, e.g. with a space)\n"
+         "0.txt:6: warning: an odd number of half-width characters before \"@\": it is printed, not obeyed (make the "
+         "run even, e.g. with a space)\n"
+         "0.txt:8: warning: an odd number of half-width characters before \"\\\": it is printed, not obeyed (make "
+         "the run even, e.g. with a space)\n"
+         "0 errors, 3 warnings in 1 file\n",
+         0},
         // The sprite programs of extended buttons.
         {"button-programs",
          {{"0.txt", kDefine + "lsp 1,\"b.bmp\",0,0\nexbtn_d \"C1\"\nexbtn 1,1,\"P1,1C2\"\nexbtn_d \"C1X\"\n"
