@@ -55,9 +55,17 @@ private:
     iconv_t cd_;
 };
 
+// Both encodings keep the ASCII range as it is (cp932 too: 0x5C is the
+// backslash and 0x7E the tilde), so ASCII text, most file names among it,
+// skips the converter, which costs far more to open than such text to copy.
+bool allAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string cp932ToUtf8(std::string_view cp932) {
+    if (allAscii(cp932)) return std::string(cp932);
     Converter conv("UTF-8", "CP932");
     std::string out;
     if (!conv.valid()) return std::string(cp932);
@@ -71,6 +79,10 @@ std::string cp932ToUtf8(std::string_view cp932) {
 
 Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
     Cp932Conversion result;
+    if (allAscii(utf8)) {
+        result.text = std::string(utf8);
+        return result;
+    }
     Converter conv("CP932", "UTF-8");
     if (!conv.valid()) {
         result.failedAt = 0;
@@ -85,6 +97,7 @@ Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
 }
 
 std::optional<std::string> utf8ToCp932(std::string_view utf8) {
+    if (allAscii(utf8)) return std::string(utf8);
     Converter conv("CP932", "UTF-8");
     if (!conv.valid()) return std::nullopt;
     std::string out;
@@ -94,6 +107,7 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8) {
 }
 
 std::string sj(std::string_view utf8) {
+    if (allAscii(utf8)) return std::string(utf8);
     Converter conv("CP932", "UTF-8");
     std::string out;
     if (!conv.valid()) return std::string(utf8);
