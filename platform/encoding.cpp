@@ -55,6 +55,18 @@ private:
     iconv_t cd_;
 };
 
+// The two converters, opened once a thread and reset before each use:
+// opening one costs far more than converting a line, and the engine converts
+// every message and menu caption it builds.
+Converter& fromCp932() {
+    thread_local Converter conv("UTF-8", "CP932");
+    return conv;
+}
+Converter& toCp932() {
+    thread_local Converter conv("CP932", "UTF-8");
+    return conv;
+}
+
 // Both encodings keep the ASCII range as it is (cp932 too: 0x5C is the
 // backslash and 0x7E the tilde), so ASCII text, most file names among it,
 // skips the converter, which costs far more to open than such text to copy.
@@ -66,7 +78,7 @@ bool allAscii(std::string_view s) {
 
 std::string cp932ToUtf8(std::string_view cp932) {
     if (allAscii(cp932)) return std::string(cp932);
-    Converter conv("UTF-8", "CP932");
+    Converter& conv = fromCp932();
     std::string out;
     if (!conv.valid()) return std::string(cp932);
     conv.run(cp932, out, [](std::string& o, unsigned char first, size_t left) -> size_t {
@@ -83,7 +95,7 @@ Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
         result.text = std::string(utf8);
         return result;
     }
-    Converter conv("CP932", "UTF-8");
+    Converter& conv = toCp932();
     if (!conv.valid()) {
         result.failedAt = 0;
         return result;
@@ -98,7 +110,7 @@ Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
 
 std::optional<std::string> utf8ToCp932(std::string_view utf8) {
     if (allAscii(utf8)) return std::string(utf8);
-    Converter conv("CP932", "UTF-8");
+    Converter& conv = toCp932();
     if (!conv.valid()) return std::nullopt;
     std::string out;
     bool ok = conv.run(utf8, out, [](std::string&, unsigned char, size_t) -> size_t { return 0; });
@@ -108,7 +120,7 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8) {
 
 std::string sj(std::string_view utf8) {
     if (allAscii(utf8)) return std::string(utf8);
-    Converter conv("CP932", "UTF-8");
+    Converter& conv = toCp932();
     std::string out;
     if (!conv.valid()) return std::string(utf8);
     conv.run(utf8, out, [](std::string& o, unsigned char first, size_t left) -> size_t {

@@ -56,7 +56,7 @@ TEST_F(GameFiles, AnExactSpellingWinsOverOtherCases) {
         std::string name;
         fs::path expected;
     } cases[] = {
-        {"data\same.txt", "Data/same.txt"},
+        {"data\\same.txt", "Data/same.txt"},
         {"DATA/SAME.txt", "Data/SAME.txt"},
         {absolute + "/Data/same.txt", dir_ / "Data" / "same.txt"},
         {absolute + "/data/SAME.txt", dir_ / "Data" / "SAME.txt"},
