@@ -58,7 +58,7 @@ std::string cannotOpenMessage(std::string_view name) {
 // Copies up to `length` bytes; a member cut short by the end of its archive
 // gives what is there.
 bool copyBytes(std::istream& in, std::uint64_t length, std::ostream& out) {
-    std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1u << 20)));
+    std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(length, kExtractChunkBytes)));
     while (length > 0) {
         in.read(chunk.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(length, chunk.size())));
         const auto got = in.gcount();

@@ -36,6 +36,12 @@ bool decodeLzssToFile(std::istream& in, std::uint32_t storedLength, std::ostream
 // matches of 17 bytes, and the fewer than 13 bits left one literal more.
 constexpr std::uint64_t lzssLargestExpansion(std::uint64_t storedBytes) { return storedBytes * 8 / 13 * 17 + 1; }
 
+// Members are written out through a buffer of at most this many bytes. The
+// size a table claims is not what the archive holds: a buffer of that size
+// (or of 1 MiB) cleared for every tiny member of a hostile table costs more
+// than the member; 64 KiB already makes each write a large one.
+inline constexpr std::uint64_t kExtractChunkBytes = 64 * 1024;
+
 // Called before every 5000th token with the input bytes read so far.
 using LzssProgress = std::function<void(std::uint64_t bytesRead, std::uint64_t totalBytes)>;
 

@@ -66,7 +66,7 @@ std::size_t decodeLzssToMemory(std::istream& in, std::uint32_t storedLength, std
 
 bool decodeLzssToFile(std::istream& in, std::uint32_t storedLength, std::ostream& out, std::uint64_t maxOutput) {
     StreamSource src(in, storedLength);
-    std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(maxOutput, 1u << 20));
+    std::vector<std::uint8_t> chunk(std::min<std::uint64_t>(maxOutput, kExtractChunkBytes));
     std::uint64_t left = maxOutput;
     bool ok = true;
     std::size_t used = 0;
@@ -108,8 +108,12 @@ std::vector<std::uint8_t> encodeLzss(std::span<const std::uint8_t> in, const Lzs
         const int maxLen = std::min(17, e - r);
         int best = 1, bestPos = 0;
         const std::uint8_t first = buf[r];
-        for (int k = r - 1; k >= s; --k) {
-            if (buf[k] != first) continue;
+        // Candidates nearest first; memrchr skips the window's other bytes
+        // many at a time.
+        for (int k = r; k > s;) {
+            const void* hit = memrchr(buf.data() + s, first, static_cast<std::size_t>(k - s));
+            if (hit == nullptr) break;
+            k = static_cast<int>(static_cast<const std::uint8_t*>(hit) - buf.data());
             int l = 1;
             while (l < maxLen && buf[k + l] == buf[r + l]) ++l;
             if (l > best) {

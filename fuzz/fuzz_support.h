@@ -3,6 +3,7 @@
 // folder, an engine for the loaders, and a headless backend that ends a run
 // after a budget of statements.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/shell/engine.h"
@@ -170,6 +172,55 @@ inline const std::filesystem::path& playerActions() {
     return script.file;
 }
 
+// The memory of the engine of every run. An engine (over 2 MB) and its four
+// screen pictures (900 KB each) allocated anew are fresh mappings whose page
+// faults, under the address sanitizer, cost more than a short run itself.
+// Every run still gets an engine built anew in this memory; only the screen
+// pictures' buffers are handed on, and the boot clears them before any use
+// (Surface::create keeps a buffer of the right size), and so are the 5 MB
+// scenario buffer and the save point's 130 KB (the boot keeps both).
+struct EngineMemory {
+    alignas(velk::Engine) std::array<std::byte, sizeof(velk::Engine)> bytes;
+    std::array<velk::picture::Surface, 4> screen;
+    velk::script::ScriptBytes script;
+    std::vector<std::uint8_t> savePoint;
+
+    static std::array<velk::picture::Surface*, 4> surfaces(velk::Engine& e) {
+        return {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface, &e.screen.workSurface};
+    }
+};
+
+// A fresh engine in the kept memory, taken apart when the run is over.
+class KeptEngine {
+public:
+    explicit KeptEngine(velk::platform::Backend* backend) : memory_(memory()) {
+        engine_ = std::construct_at(reinterpret_cast<velk::Engine*>(memory_.bytes.data()));
+        engine_->backend = backend;
+        const auto screen = EngineMemory::surfaces(*engine_);
+        for (std::size_t i = 0; i < screen.size(); ++i) *screen[i] = std::move(memory_.screen[i]);
+        engine_->script.buffer.bytes = std::move(memory_.script);
+        engine_->save.point = std::move(memory_.savePoint);
+    }
+    ~KeptEngine() {
+        const auto screen = EngineMemory::surfaces(*engine_);
+        for (std::size_t i = 0; i < screen.size(); ++i) memory_.screen[i] = std::move(*screen[i]);
+        memory_.script = std::move(engine_->script.buffer.bytes);
+        memory_.savePoint = std::move(engine_->save.point);
+        std::destroy_at(engine_);
+    }
+    KeptEngine(const KeptEngine&) = delete;
+    KeptEngine& operator=(const KeptEngine&) = delete;
+    velk::Engine& operator*() { return *engine_; }
+
+private:
+    static EngineMemory& memory() {
+        static EngineMemory kept;
+        return kept;
+    }
+    EngineMemory& memory_;
+    velk::Engine* engine_ = nullptr;
+};
+
 // Runs the game in the game folder headless, as a fresh engine with the
 // budget above and the player's actions in `inputScript`, until it ends,
 // fails, or has spent its budget.
@@ -177,7 +228,7 @@ inline void runBudgeted(const std::filesystem::path& inputScript) {
     velk::platform::BackendOptions options;
     options.inputScript = inputScript;
     BudgetBackend backend(velk::platform::createHeadlessBackend(options));
-    std::unique_ptr<velk::Engine> engine = velk::makeEngine(&backend);
+    KeptEngine engine(&backend);
     velk::Engine& e = *engine;
     e.shell.options.headless = true;
     e.shell.options.maxTimeMs = kMaxTimeMs;

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         velk::script::buildLabelTable(e);
     } catch (const velk::shell::EngineExit&) {
     }
-    velk::script::freeScriptBuffer(e);
+    // The buffer stays for the next input: allocating and freeing 5 MB
+    // under the address sanitizer cost more than the rest of the input.
     return 0;
 }

@@ -222,12 +222,22 @@ bool DibBitmap::save(std::string_view cp932Path) {
 // --- Surface ----------------------------------------------------------------
 
 void Surface::create(int w, int h) {
+    // A surface made again at the byte size it has keeps its buffer (the
+    // screen and the text layers are made anew at every boot and reset):
+    // clearing it costs less than a new allocation's page faults.
+    std::vector<std::uint8_t> kept = std::move(bits);
     release();
     if (w <= 0 || h <= 0 || !pictureFits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 24)) return;
     width = w;
     height = h;
     stride = static_cast<int>(strideFor(w, 24));
-    bits.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
+    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+    if (kept.size() == size) {
+        std::fill(kept.begin(), kept.end(), std::uint8_t{0});
+        bits = std::move(kept);
+    } else {
+        bits.assign(size, 0);
+    }
 }
 
 void Surface::release() {

@@ -55,10 +55,30 @@ private:
     iconv_t cd_;
 };
 
+// The two converters, opened once a thread and reset before each use:
+// opening one costs far more than converting a line, and the engine converts
+// every message and menu caption it builds.
+Converter& fromCp932() {
+    thread_local Converter conv("UTF-8", "CP932");
+    return conv;
+}
+Converter& toCp932() {
+    thread_local Converter conv("CP932", "UTF-8");
+    return conv;
+}
+
+// Both encodings keep the ASCII range as it is (cp932 too: 0x5C is the
+// backslash and 0x7E the tilde), so ASCII text, most file names among it,
+// skips the converter, which costs far more to open than such text to copy.
+bool allAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string cp932ToUtf8(std::string_view cp932) {
-    Converter conv("UTF-8", "CP932");
+    if (allAscii(cp932)) return std::string(cp932);
+    Converter& conv = fromCp932();
     std::string out;
     if (!conv.valid()) return std::string(cp932);
     conv.run(cp932, out, [](std::string& o, unsigned char first, size_t left) -> size_t {
@@ -71,7 +91,11 @@ std::string cp932ToUtf8(std::string_view cp932) {
 
 Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
     Cp932Conversion result;
-    Converter conv("CP932", "UTF-8");
+    if (allAscii(utf8)) {
+        result.text = std::string(utf8);
+        return result;
+    }
+    Converter& conv = toCp932();
     if (!conv.valid()) {
         result.failedAt = 0;
         return result;
@@ -85,7 +109,8 @@ Cp932Conversion convertUtf8ToCp932(std::string_view utf8) {
 }
 
 std::optional<std::string> utf8ToCp932(std::string_view utf8) {
-    Converter conv("CP932", "UTF-8");
+    if (allAscii(utf8)) return std::string(utf8);
+    Converter& conv = toCp932();
     if (!conv.valid()) return std::nullopt;
     std::string out;
     bool ok = conv.run(utf8, out, [](std::string&, unsigned char, size_t) -> size_t { return 0; });
@@ -94,7 +119,8 @@ std::optional<std::string> utf8ToCp932(std::string_view utf8) {
 }
 
 std::string sj(std::string_view utf8) {
-    Converter conv("CP932", "UTF-8");
+    if (allAscii(utf8)) return std::string(utf8);
+    Converter& conv = toCp932();
     std::string out;
     if (!conv.valid()) return std::string(utf8);
     conv.run(utf8, out, [](std::string& o, unsigned char first, size_t left) -> size_t {

@@ -41,10 +41,15 @@ std::map<fs::path, Listing>& listingCache() {
     return cache;
 }
 
-const Listing& listing(const fs::path& folder) {
+const Listing* cachedListing(const fs::path& folder) {
     auto& cache = listingCache();
     auto it = cache.find(folder);
-    if (it != cache.end()) return it->second;
+    return it != cache.end() ? &it->second : nullptr;
+}
+
+const Listing& listing(const fs::path& folder) {
+    if (const Listing* cached = cachedListing(folder)) return *cached;
+    auto& cache = listingCache();
     Listing names;
     std::error_code ec;
     for (fs::directory_iterator dir(folder.empty() ? fs::path(".") : folder, ec), end; !ec && dir != end;
@@ -101,11 +106,20 @@ fs::path resolveGamePath(std::string_view cp932Name) {
             continue;
         }
         std::string name = componentToUtf8(part);
-        // An entry spelled exactly as asked wins over others that differ in case.
-        const Listing& names = listing(result);
-        if (!names.exact.count(name)) {
-            auto it = names.folded.find(lowerAscii(name));
-            if (it != names.folded.end()) name = it->second;
+        // An entry spelled exactly as asked wins over others that differ in
+        // case. While the folder is not listed, one lookup of the exact name
+        // answers that without listing it: the folders of an absolute path
+        // (the temporary folder's /tmp) may hold thousands of entries, and
+        // every write of a game file drops the listings.
+        const Listing* cached = cachedListing(result);
+        std::error_code ec;
+        const bool exact = cached ? cached->exact.count(name) != 0 : fs::exists(fs::symlink_status(result / name, ec));
+        if (!exact) {
+            const Listing& names = listing(result);
+            if (!names.exact.count(name)) {
+                auto it = names.folded.find(lowerAscii(name));
+                if (it != names.folded.end()) name = it->second;
+            }
         }
         result /= name;
     }

@@ -37,6 +37,14 @@ mkdir -p "$root/corpus/$target" "$root/artifacts/$target"
 dict=""
 if [ -f "$root/seeds/$target.dict" ]; then dict="-dict=$root/seeds/$target.dict"; fi
 
+# The game folders and the engine's temporary folders are made in memory
+# when the machine has a tmpfs: the targets write and read files for every
+# input, and a disk's file system costs far more than the code under test.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm/velk-fuzz
+    mkdir -p "$TMPDIR"
+fi
+
 # Leaks are errors, except the font library's configuration, kept for the
 # life of the process. The targets' own output (error boxes) is dropped.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -2,6 +2,8 @@
 // sprites and the switches of the composition.
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "engine/graphics/effect_hook.h"
 #include "engine/graphics/graphics.h"
@@ -409,7 +411,12 @@ constexpr std::array kCommands = {
 
 void setBackgroundByName(Engine& e, const std::string& name) {
     Surface& bg = e.screen.backgroundSurface;
+    // Every setting back to its default; the pixels' buffer goes on to
+    // create, which keeps it when the size is the same (as it is at nearly
+    // every bg).
+    std::vector<std::uint8_t> buffer = std::move(bg.bits);
     bg.reset();
+    bg.bits = std::move(buffer);
     bg.create(e.shell.screenWidth, e.shell.screenHeight);
     e.scene.run.backgroundName = name;
     if (name == "black" || name.empty()) {

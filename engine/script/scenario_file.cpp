@@ -98,8 +98,9 @@ void loadLooseFiles(Engine& e) {
 
 void allocateScriptBuffer(Engine& e) {
     ScriptBuffer& b = e.script.buffer;
-    b.bytes = {};
-    b.bytes.resize(static_cast<std::size_t>(kScriptBufferSize));
+    // A buffer left by a run that ended without freeing it serves again.
+    if (b.bytes.size() != static_cast<std::size_t>(kScriptBufferSize))
+        b.bytes.allocate(static_cast<std::size_t>(kScriptBufferSize));
     b.bytes[0] = 0;
     b.length = 0;
     b.position = 0;
@@ -107,7 +108,7 @@ void allocateScriptBuffer(Engine& e) {
 
 void freeScriptBuffer(Engine& e) {
     ScriptBuffer& b = e.script.buffer;
-    b.bytes = {};
+    b.bytes.release();
     b.length = 0;
     b.position = 0;
 }

@@ -3,9 +3,9 @@
 // whole interpreter reads by byte position.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace velk {
 struct Engine;
@@ -17,32 +17,52 @@ inline constexpr std::int32_t kScriptBufferSize = 5 * 1024 * 1024;
 // fileEnds entry of a file number that has no file.
 inline constexpr std::int32_t kMissingFileEnd = 9999999;
 
-// Leaves new elements uninitialised: the scenario buffer is never read past
-// its terminating zero, and zeroing 5 MB on every boot would only cost the
-// start-up its page faults.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        if constexpr (sizeof...(Args) == 0) {
-            ::new (static_cast<void*>(p)) U;
-        } else {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
+// The scenario buffer's bytes, allocated and never zeroed: the buffer is
+// never read past its terminating zero, and zeroing 5 MB on every boot would
+// only cost the start-up its page faults. (A vector with an allocator that
+// skips the zeroing still walks every byte to construct and destroy it, 5 M
+// steps a boot wherever the optimiser leaves that loop in: unoptimised and
+// instrumented builds.)
+class ScriptBytes {
+public:
+    ScriptBytes() = default;
+    ScriptBytes(ScriptBytes&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    ScriptBytes& operator=(ScriptBytes&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
     }
+    ScriptBytes(const ScriptBytes&) = delete;
+    ScriptBytes& operator=(const ScriptBytes&) = delete;
+
+    void allocate(std::size_t n) {
+        data_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+        size_ = n;
+    }
+    void release() {
+        data_.reset();
+        size_ = 0;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::uint8_t* begin() { return data_.get(); }
+    const std::uint8_t* begin() const { return data_.get(); }
+    std::uint8_t* end() { return data_.get() + size_; }
+    const std::uint8_t* end() const { return data_.get() + size_; }
+    std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+    const std::uint8_t& operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
 };
 
 struct ScriptBuffer {
     // kScriptBufferSize bytes while a boot cycle runs; only the first
     // length + 1 are ever written or read.
-    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> bytes;
+    ScriptBytes bytes;
     std::int32_t length = 0;          // bytes before the terminating zero
     std::int32_t position = 0;        // the read position of the lexer and the loop
     std::array<std::int32_t, 100> fileEnds{};  // position of the LF after each N.txt

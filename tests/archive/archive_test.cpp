@@ -166,6 +166,20 @@ TEST_F(ArchiveLookup, LoadResourceExtractsIntoTheTemporaryFolder) {
     EXPECT_EQ(name, "absent.wav");
 }
 
+TEST_F(ArchiveLookup, MembersLargerThanTheWriteBufferComeOutWhole) {
+    // Three buffers and a part, so that full and partial writes both happen.
+    std::vector<std::uint8_t> data(3 * kExtractChunkBytes + 123);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    put("arc.vka", {{"stored.dat", kindStored, data},
+                    {"packed.dat", kindLzss, encodeLzss(data), static_cast<std::uint32_t>(data.size())}});
+    set.enabled = true;
+    for (const std::string member : {"stored.dat", "packed.dat"}) {
+        std::string name = member;
+        ASSERT_TRUE(loadResource(set, name)) << member;
+        EXPECT_EQ(readFile(temp.path() / member), data) << member;
+    }
+}
+
 TEST_F(ArchiveLookup, LoadResourceFailures) {
     put("arc.vka", {{"pic.bmp", kindSpb, text("spb")}, {"cut.wav", kindStored, text("abc"), 1000}});
     set.enabled = true;

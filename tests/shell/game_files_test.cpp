@@ -46,6 +46,42 @@ TEST_F(GameFiles, ResolvesAnyCaseAndEitherSeparator) {
     EXPECT_EQ(platform::resolveGamePath(*platform::utf8ToCp932("DATA\\SUB\\PIC.BMP")), fs::path("Data/Sub/Pic.BMP"));
 }
 
+TEST_F(GameFiles, AnExactSpellingWinsOverOtherCases) {
+    std::ofstream(dir_ / "Data" / "same.txt") << "1";
+    std::ofstream(dir_ / "Data" / "SAME.txt") << "2";
+    const std::string absolute = platform::utf8ToCp932(dir_.string()).value();
+    // Each name resolved with nothing listed yet, and again with its folders
+    // listed by an earlier lookup.
+    const struct {
+        std::string name;
+        fs::path expected;
+    } cases[] = {
+        {"data\\same.txt", "Data/same.txt"},
+        {"DATA/SAME.txt", "Data/SAME.txt"},
+        {absolute + "/Data/same.txt", dir_ / "Data" / "same.txt"},
+        {absolute + "/data/SAME.txt", dir_ / "Data" / "SAME.txt"},
+    };
+    for (const auto& c : cases) {
+        platform::invalidateFolderListings();
+        EXPECT_EQ(platform::resolveGamePath(c.name), c.expected) << c.name << ", nothing listed";
+        EXPECT_TRUE(platform::gameFileExists("data/Same.TXT"));  // lists Data
+        EXPECT_EQ(platform::resolveGamePath(c.name), c.expected) << c.name << ", listed";
+    }
+}
+
+TEST(Encoding, AsciiIsTheSameInBothEncodings) {
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(platform::cp932ToUtf8(ascii), ascii);
+    EXPECT_EQ(platform::utf8ToCp932(ascii), ascii);
+    EXPECT_EQ(platform::sj(ascii), ascii);
+    EXPECT_EQ(platform::convertUtf8ToCp932(ascii).text, ascii);
+    EXPECT_FALSE(platform::convertUtf8ToCp932(ascii).failedAt);
+    // One byte past ASCII and the converter decides again.
+    EXPECT_EQ(platform::cp932ToUtf8("a\\\x82\xA0~"), "a\\\xE3\x81\x82~");
+    EXPECT_EQ(platform::utf8ToCp932("a\\\xE3\x81\x82~"), "a\\\x82\xA0~");
+}
+
 TEST_F(GameFiles, TrailByteThatLooksLikeBackslashIsNoSeparator) {
     // "表" is 0x95 0x5C in cp932: its second byte is `\`.
     std::ofstream(dir_ / "表.txt") << "z";
