@@ -14,9 +14,7 @@ void* loadProgramModule(const char* fileName, std::string& why) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* e = dlerror();
-        why = e ? e : std::string("cannot load ") + fileName;
-        for (char& c : why)
-            if (c == '\n' || c == '\r') c = ' ';
+        why = oneLine(e ? e : std::string("cannot load ") + fileName);
     }
     return handle;
 }

@@ -17,6 +17,13 @@ void* loadProgramModule(const char* fileName, std::string& why);
 // An entry point of a loaded module, or nothing.
 void* programModuleSymbol(void* module, const char* name);
 
+// A reason for a one-line message: line breaks become spaces.
+inline std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 // Text handed out of a module through a caller's buffer of `size` bytes,
 // cut to fit and always terminated.
 inline void copyToBuffer(const std::string& text, char* out, std::size_t size) {

@@ -59,8 +59,8 @@ struct MenuState {
     // events, so a press and release between two frames would be lost.
     std::deque<SDL_Event> keys;
     std::string extraText;       // dialog texts, for the glyph set
-    // The bar's font file, mapped once: every atlas build reads the few
-    // glyphs it needs from it instead of loading megabytes anew.
+    // The bar's font file, mapped once: an atlas build copies it from
+    // memory instead of reading (and first clearing) megabytes anew.
     MappedFile fontFile;
     int fontIndex = 0;
     std::array<KeyForm, SDL_NUM_SCANCODES> downAs{};  // by the key's scancode
@@ -106,8 +106,8 @@ void rebuildAtlas() {
     if (!menu.fontFile.empty() && menu.fontFile.size() <= static_cast<std::size_t>(INT_MAX)) {
         ImFontConfig config;
         config.FontNo = menu.fontIndex;
-        // The atlas only reads the data (it never writes into a font it
-        // does not own), so the read-only mapping serves.
+        // The atlas copies a font it does not own and reads only that copy,
+        // so the read-only mapping serves.
         config.FontDataOwnedByAtlas = false;
         font = io.Fonts->AddFontFromMemoryTTF(const_cast<void*>(menu.fontFile.data()),
                                               static_cast<int>(menu.fontFile.size()), FontPixels, &config,
@@ -195,24 +195,27 @@ SDL_Event asMenuKey(const SDL_Event& e) {
 // open or close between the two: Enter that chose 終了 goes up while the
 // question is shown. Released as Enter, the bar's space stayed held, and the
 // next Enter into the bar did nothing.
+// The form the key of `e` went down in; None for a key the menu never took
+// (or a scancode outside the table).
+KeyForm pressedAs(const SDL_Event& e) {
+    const SDL_Scancode scan = e.key.keysym.scancode;
+    if (scan <= SDL_SCANCODE_UNKNOWN || scan >= SDL_NUM_SCANCODES) return KeyForm::None;
+    return menu.downAs[static_cast<std::size_t>(scan)];
+}
+
 void queueKey(const SDL_Event& raw, const SDL_Event& queued) {
     const SDL_Scancode scan = raw.key.keysym.scancode;
-    if (scan > SDL_SCANCODE_UNKNOWN && scan < SDL_NUM_SCANCODES) {
-        auto& form = menu.downAs[static_cast<std::size_t>(scan)];
-        if (raw.type == SDL_KEYDOWN)
-            form = queued.key.keysym.scancode == scan ? KeyForm::Own : KeyForm::Space;
-        else
-            form = KeyForm::None;
-    }
+    if (scan > SDL_SCANCODE_UNKNOWN && scan < SDL_NUM_SCANCODES)
+        menu.downAs[static_cast<std::size_t>(scan)] = raw.type != SDL_KEYDOWN                 ? KeyForm::None
+                                                      : queued.key.keysym.scancode == scan ? KeyForm::Own
+                                                                                           : KeyForm::Space;
     menu.keys.push_back(queued);
 }
 
 // The release of `e` in the form its press was queued in; `fallback` when
 // the press never reached the queue.
 SDL_Event releaseForm(const SDL_Event& e, const SDL_Event& fallback) {
-    const SDL_Scancode scan = e.key.keysym.scancode;
-    if (scan <= SDL_SCANCODE_UNKNOWN || scan >= SDL_NUM_SCANCODES) return fallback;
-    switch (menu.downAs[static_cast<std::size_t>(scan)]) {
+    switch (pressedAs(e)) {
         case KeyForm::Own: return e;
         case KeyForm::Space: return asMenuKey(e);
         case KeyForm::None: break;
@@ -290,10 +293,7 @@ void feedEvent(const SDL_Event& e) {
             const SDL_Event key = releaseForm(e, asMenuKey(e));
             const SDL_Scancode scan = key.key.keysym.scancode;
             bool downInMenu = scan >= 0 && scan < IM_ARRAYSIZE(ImGui::GetIO().KeysDown) && ImGui::GetIO().KeysDown[scan];
-            const bool queuedDown = e.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
-                                    e.key.keysym.scancode < SDL_NUM_SCANCODES &&
-                                    menu.downAs[static_cast<std::size_t>(e.key.keysym.scancode)] != KeyForm::None;
-            if (!menu.active && !downInMenu && !queuedDown && menu.keys.empty()) break;
+            if (!menu.active && !downInMenu && pressedAs(e) == KeyForm::None && menu.keys.empty()) break;
             queueKey(e, key);
             menu.framesWanted = std::max(menu.framesWanted, 3);
             break;

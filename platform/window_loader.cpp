@@ -8,17 +8,6 @@
 #include "platform/window_module.h"
 
 namespace velk::platform {
-namespace {
-
-// The reason goes into a one-line message.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-}  // namespace
-
 std::unique_ptr<Backend> loadWindowBackend(const BackendOptions& options, std::string& why) {
     why.clear();
     void* module = loadProgramModule(VELK_WINDOW_MODULE, why);

@@ -106,6 +106,20 @@ void characterDelay(Engine& e, std::uint32_t start) {
     }
 }
 
+// Checking mode: a half-width character takes the next byte as the other
+// half of its cell, be it the first byte of a full-width character (the rest
+// of the line then prints as garbage) or a wait that is printed, not obeyed.
+void warnAboutCellPair(Engine& e, std::uint8_t b1, std::uint8_t b2) {
+    if (platform::isLeadByte(b1)) return;
+    if (platform::isLeadByte(b2))
+        script::checkWarning(e, "an odd number of half-width characters before a full-width one: the rest of the "
+                                "line prints as other characters (make the run even, e.g. with a space)");
+    else if (b2 == '@' || b2 == '\\')
+        script::checkWarning(e, std::string("an odd number of half-width characters before \"") +
+                                    static_cast<char>(b2) +
+                                    "\": it is printed, not obeyed (make the run even, e.g. with a space)");
+}
+
 // Prints the unit at w.i; false when printing stops.
 bool printUnit(Engine& e, Walk& w) {
     TextWindow& tw = e.text.window;
@@ -123,21 +137,11 @@ bool printUnit(Engine& e, Walk& w) {
         shell::reportErrorf(e, "エラー！", "文字がウィンドウからはみ出ました");
     if (b2 == 0) return false;
     const char unit[2] = {static_cast<char>(b1), static_cast<char>(b2)};
-    // Checking mode only follows the cursor: whether the text fits; and it
-    // warns where two bytes of a cell are not what the author meant: a
-    // half-width character takes the next byte as the other half of its
-    // cell, be it the first byte of a full-width character (the rest of the
-    // line then prints as garbage) or a wait that is printed, not obeyed.
-    if (script::checking(e) && !platform::isLeadByte(b1)) {
-        if (platform::isLeadByte(b2))
-            script::checkWarning(e, "an odd number of half-width characters before a full-width one: the rest of the "
-                                    "line prints as other characters (make the run even, e.g. with a space)");
-        else if (b2 == '@' || b2 == '\\')
-            script::checkWarning(e, std::string("an odd number of half-width characters before \"") +
-                                        static_cast<char>(b2) +
-                                        "\": it is printed, not obeyed (make the run even, e.g. with a space)");
-    }
-    if (!script::checking(e)) {
+    // Checking mode only follows the cursor: whether the text fits, and
+    // whether the cell's two bytes are the ones meant.
+    if (script::checking(e)) {
+        warnAboutCellPair(e, b1, b2);
+    } else {
         logUnit(e, {unit, 2});
         notePrinted(e, {unit, 2});
         std::uint32_t start = shell::ticks(e);
