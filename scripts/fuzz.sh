@@ -5,7 +5,7 @@
 # TARGET is one of fuzz/*_fuzz.cpp without "_fuzz.cpp" (bmp, jpeg, png, spb,
 # lzss, archive, plain_archive, scenario_pack, cursor, interpreter,
 # input_script, config, save, wave, movie). The corpus grows in build-fuzz/corpus/TARGET; the
-# seeds and the dictionary are written anew into build-fuzz/seeds; inputs
+# target's seeds and dictionary are written anew into build-fuzz/seeds; inputs
 # that fail are kept in build-fuzz/artifacts/TARGET. VELK_JOBS sets the
 # build's parallel jobs (default: every core).
 set -eu
@@ -31,9 +31,18 @@ cmake --build build-fuzz -j"${VELK_JOBS:-$(nproc)}" --target "${target}_fuzz" ve
 # Paths are absolute: the targets make a scratch game folder their working
 # folder.
 root=$(pwd)/build-fuzz
-rm -rf "$root/seeds"
-"$root/fuzz/velk_fuzz_seeds" "$root/seeds" "$(pwd)"
-mkdir -p "$root/corpus/$target" "$root/artifacts/$target"
+# The seeds are made in a folder of this run's own and only this target's
+# are put in place: two targets can run side by side, one on each core,
+# without one taking the other's seeds away while it reads them.
+fresh=$(mktemp -d "$root/seeds.XXXXXX")
+trap 'rm -rf "$fresh"' EXIT
+"$root/fuzz/velk_fuzz_seeds" "$fresh" "$(pwd)"
+mkdir -p "$root/seeds" "$root/corpus/$target" "$root/artifacts/$target"
+rm -rf "$root/seeds/$target" "$root/seeds/$target.dict"
+mv "$fresh/$target" "$root/seeds/$target"
+if [ -f "$fresh/$target.dict" ]; then mv "$fresh/$target.dict" "$root/seeds/$target.dict"; fi
+rm -rf "$fresh"
+trap - EXIT
 dict=""
 if [ -f "$root/seeds/$target.dict" ]; then dict="-dict=$root/seeds/$target.dict"; fi
 
