@@ -81,13 +81,22 @@ TEST(Velkpack, TheFirstMissingNumberEndsTheInput) {
     writeText(scratch.path() / "0.txt", "zero");
     writeText(scratch.path() / "1.txt", "one");
     writeText(scratch.path() / "3.txt", "three");
-    ASSERT_EQ(runTool(kVelkpack, quoted(scratch.path().string())).exitCode, 0);
+    writeText(scratch.path() / "10.TXT", "ten");
+    writeText(scratch.path() / "03.txt", "never looked for");
+    const auto gap = runTool(kVelkpack, quoted(scratch.path().string()));
+    ASSERT_EQ(gap.exitCode, 0) << gap.err;
     EXPECT_EQ(packedScenario(scratch.path()), "zero\none\n\n");
+    // The files past the gap are named, in the order of their numbers.
+    EXPECT_EQ(gap.err, "3.txtは2.txtがないため含まれません。\n10.TXTは2.txtがないため含まれません。\n");
 
     // No 0.txt: an empty packed file, which loads as one empty line.
     fs::remove(scratch.path() / "0.txt");
-    ASSERT_EQ(runTool(kVelkpack, quoted(scratch.path().string())).exitCode, 0);
+    const auto none = runTool(kVelkpack, quoted(scratch.path().string()));
+    ASSERT_EQ(none.exitCode, 0);
     EXPECT_TRUE(readFile(scratch.path() / "velkscn.dat").empty());
+    EXPECT_NE(none.err.find("0.txtがありません。velkscn.datは空のシナリオになります。\n1.txtは0.txtがないため含まれません。"),
+              std::string::npos)
+        << none.err;
 }
 
 TEST(Velkpack, FailuresAreReportedAndNothingIsLeftBehind) {

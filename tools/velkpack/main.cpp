@@ -1,10 +1,13 @@
 // velkpack: joins 0.txt, 1.txt, ... of a folder (up to the first number
 // missing) into the scrambled scenario velkscn.dat.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -26,6 +29,37 @@ constexpr const char* kUsage =
 
 // No scenario the engine can hold comes near this.
 constexpr std::size_t kMaxScenarioFile = std::size_t{1} << 30;
+
+// The number of a scenario file name ("12.txt", any letter case), if it is
+// one the packer would look for ("012.txt" is not).
+std::optional<int> scenarioNumber(std::string_view name) {
+    constexpr std::string_view kSuffix = ".txt";
+    if (name.size() <= kSuffix.size() || name.size() > kSuffix.size() + 9) return std::nullopt;  // 9 digits fit an int
+    const std::string_view digits = name.substr(0, name.size() - kSuffix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+    if (!std::equal(kSuffix.begin(), kSuffix.end(), name.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return std::nullopt;
+    return std::stoi(std::string(digits));
+}
+
+// Packing stops at the first number missing, while a game run from its loose
+// files reads past the gap: the author is told which files stay out of the
+// packed game (it is made all the same).
+void warnAboutLeftOutFiles(int packedFiles) {
+    std::vector<std::pair<int, std::string>> leftOut;
+    for (const std::string& name : velk::platform::gameFolderFiles(".")) {
+        const auto n = scenarioNumber(name);
+        if (n && *n >= packedFiles) leftOut.emplace_back(*n, name);
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    std::fflush(stdout);
+    if (packedFiles == 0)
+        std::fprintf(stderr, "0.txtがありません。velkscn.datは空のシナリオになります。\n");
+    for (const auto& [n, name] : leftOut)
+        std::fprintf(stderr, "%sは%d.txtがないため含まれません。\n", name.c_str(), packedFiles);
+}
 
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -49,7 +83,8 @@ int run(int argc, char** argv) {
 
     std::printf("スクリプト暗号化アーカイブを作成します。\nvelkscn.dat creating.\n");
     std::string joined;
-    for (int n = 0;; ++n) {
+    int n = 0;
+    for (;; ++n) {
         const std::string name = std::to_string(n) + ".txt";
         if (!velk::platform::gameFileExists(name)) break;
         std::printf("%sを処理しています。\n", name.c_str());
@@ -73,6 +108,7 @@ int run(int argc, char** argv) {
         joined += velk::archive::textModeContent(std::get<std::vector<std::uint8_t>>(text));
         joined += '\n';
     }
+    warnAboutLeftOutFiles(n);
     std::vector<std::uint8_t> packed(joined.begin(), joined.end());
     velk::archive::scrambleScenario(packed);
     if (!velk::platform::writeGameFile("velkscn.dat", packed.data(), packed.size())) {
