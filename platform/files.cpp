@@ -356,17 +356,42 @@ bool PendingFile::commit() {
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kTempPrefix = "velkora-";
+constexpr std::size_t kTempSuffixLength = 6;  // mkdtemp's XXXXXX
+// The owner lock is made under another name, locked and then renamed to this
+// one: a folder being made is never mistaken for an abandoned one.
+constexpr const char* kOwnerLock = "owner.lock";
+constexpr const char* kOwnerLockMaking = "owner.lock.new";
+
+fs::path tempBase() {
+    const char* base = std::getenv("TMPDIR");
+    return (base && *base) ? fs::path(base) : fs::path("/tmp");
+}
+
+}  // namespace
+
 TempFolder::~TempFolder() { remove(); }
 
 bool TempFolder::create() {
     remove();
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base && *base) ? base : "/tmp";
-    pattern += "/velkora-XXXXXX";
+    std::string pattern = (tempBase() / (std::string(kTempPrefix) + std::string(kTempSuffixLength, 'X'))).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) return false;
     path_ = buf.data();
+    // Without the lock the folder still serves; it is only never swept.
+    const fs::path making = path_ / kOwnerLockMaking;
+    const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(making.c_str(), (path_ / kOwnerLock).c_str()) == 0) {
+            ownerFd_ = fd;
+        } else {
+            ::close(fd);
+            ::unlink(making.c_str());
+        }
+    }
     return true;
 }
 
@@ -375,6 +400,32 @@ void TempFolder::remove() {
     std::error_code ec;
     fs::remove_all(path_, ec);
     path_.clear();
+    if (ownerFd_ >= 0) ::close(ownerFd_);
+    ownerFd_ = -1;
+}
+
+int removeAbandonedTempFolders() {
+    int removed = 0;
+    std::error_code ec;
+    const fs::path base = tempBase();
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kTempPrefix.size() + kTempSuffixLength || !name.starts_with(kTempPrefix)) continue;
+        // Not through a link, and only what this user made: the base may be
+        // shared with others.
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        const fs::path lock = it->path() / kOwnerLock;
+        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Held while removing: a second sweep at the same moment skips it.
+            std::error_code removeError;
+            if (fs::remove_all(it->path(), removeError) > 0 && !removeError) ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 InstanceLock::~InstanceLock() { release(); }

@@ -105,7 +105,9 @@ private:
 };
 
 // A private folder for temporary files, made with mkdtemp under $TMPDIR (else
-// /tmp) and removed with its content when the object goes.
+// /tmp) and removed with its content when the object goes. While it exists,
+// the owner holds a lock on a file inside it: a folder whose lock nobody
+// holds was left by a process that was killed or crashed.
 class TempFolder {
 public:
     TempFolder() = default;
@@ -118,7 +120,15 @@ public:
 
 private:
     std::filesystem::path path_;
+    int ownerFd_ = -1;
 };
+
+// Removes the temporary folders under $TMPDIR (else /tmp) that belong to
+// this user and whose owner has gone (a kill, a crash, a lost session): only
+// real folders named as TempFolder names them, holding an owner lock that no
+// process holds. Folders of running processes, and folders without an owner
+// lock, are left alone. Returns how many were removed.
+int removeAbandonedTempFolders();
 
 // The single-instance lock of a game: one lock file per user and game
 // folder in $XDG_RUNTIME_DIR (else /tmp), held with flock. It is named after

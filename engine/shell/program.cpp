@@ -179,6 +179,14 @@ int checkGameFolder(const std::filesystem::path& gameDir, bool scenarioUtf8) {
     return script::checkGame(e, std::cout) > 0 ? kExitError : kExitOk;
 }
 
+// The engine's own temporary folder, after the ones earlier runs left behind
+// when they were killed or crashed are gone (their extracted sounds and
+// movies would otherwise stay in the temporary folder for good).
+bool makeTempFolder(Engine& e) {
+    platform::removeAbandonedTempFolders();
+    return e.shell.tempFolder.create();
+}
+
 }  // namespace
 
 int velkoraMain(int argc, char** argv) {
@@ -282,7 +290,7 @@ int velkoraMain(int argc, char** argv) {
         status = refuseStart(e, ("ゲームフォルダ" + gameDir.string() +
                                  "にシナリオがありません。\n0.txt～99.txt、velkscn.dat、velk_sec.datのどれかが必要です。")
                                     .c_str());
-    } else if (!e.shell.tempFolder.create()) {
+    } else if (!makeTempFolder(e)) {
         status = refuseStart(e, "一時フォルダを作成できません。");
     } else {
         // The player's last choice of scale, unless the command line makes one.

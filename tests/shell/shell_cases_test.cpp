@@ -161,6 +161,31 @@ TEST(StartUp, OneGameFolderRunsOnce) {
     }
 }
 
+TEST(StartUp, TheTemporaryFolderOfAKilledRunIsRemovedByTheNextStart) {
+    namespace fs = std::filesystem;
+    const fs::path tmp = velk::testing::caseRoot() / "killed-run-tmp";
+    fs::create_directories(tmp);
+    const auto leftFolders = [&tmp] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(tmp)) n += entry.path().filename().string().starts_with("velkora-");
+        return n;
+    };
+    {
+        // A game that never stops, killed once its temporary folder is there.
+        ScenarioCase endless = game("endless", "*loop\ngoto *loop\n");
+        endless.env["TMPDIR"] = tmp.string();
+        velk::testing::RunningScenario running = velk::testing::startScenario(endless);
+        for (int i = 0; i < 400 && leftFolders() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_EQ(leftFolders(), 1);
+    }  // killed here
+    ASSERT_EQ(leftFolders(), 1);
+    ScenarioCase next = game("next", "ひとこと@\n");
+    next.env["TMPDIR"] = tmp.string();
+    ScenarioResult r = runScenario(next);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(leftFolders(), 0);
+}
+
 TEST(StartUp, ColourDepth) {
     struct Case {
         const char* depth;

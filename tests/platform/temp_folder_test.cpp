@@ -1,0 +1,112 @@
+// Temporary folders left by runs that were killed are found by their owner
+// lock and removed; nothing else in the shared temporary folder is touched.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace velk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points TMPDIR at a folder of the test's own for its lifetime.
+class PrivateTmpdir {
+public:
+    PrivateTmpdir() {
+        EXPECT_TRUE(holder_.create());
+        const char* old = std::getenv("TMPDIR");
+        if (old) old_ = old;
+        hadOld_ = old != nullptr;
+        setenv("TMPDIR", holder_.path().c_str(), 1);
+    }
+    ~PrivateTmpdir() {
+        if (hadOld_) setenv("TMPDIR", old_.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+    PrivateTmpdir(const PrivateTmpdir&) = delete;
+    PrivateTmpdir& operator=(const PrivateTmpdir&) = delete;
+    fs::path path() const { return holder_.path(); }
+
+private:
+    TempFolder holder_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// A folder made by a process that then ends without removing it, as a
+// killed run does.
+fs::path folderOfAProcessThatDied() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        TempFolder folder;  // _exit runs no destructor: the folder stays
+        if (folder.create()) {
+            const std::string path = folder.path().string();
+            if (write(fds[1], path.data(), path.size()) < 0) _exit(2);
+        }
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string path;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) path.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return path;
+}
+
+TEST(TempFolders, OnlyThoseWhoseOwnerIsGoneAreRemoved) {
+    PrivateTmpdir tmp;
+    TempFolder alive;
+    ASSERT_TRUE(alive.create());
+    EXPECT_EQ(alive.path().parent_path(), tmp.path());
+    std::ofstream(alive.path() / "music.ogg") << "x";
+
+    const fs::path dead = folderOfAProcessThatDied();
+    ASSERT_FALSE(dead.empty());
+    ASSERT_TRUE(fs::is_directory(dead));
+    std::ofstream(dead / "movie.mpg") << "left behind";
+
+    // Not the sweep's to judge: no owner lock (a folder being made, or made
+    // by an older version), a link to a folder, a name of another length.
+    const fs::path unlocked = tmp.path() / "velkora-AbC123";
+    fs::create_directory(unlocked);
+    std::ofstream(unlocked / "owner.lock.new") << "";
+    const fs::path elsewhere = tmp.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    std::ofstream(elsewhere / "owner.lock") << "";
+    fs::create_directory_symlink(elsewhere, tmp.path() / "velkora-link00");
+    const fs::path longer = tmp.path() / "velkora-1234567";
+    fs::create_directory(longer);
+    std::ofstream(longer / "owner.lock") << "";
+
+    EXPECT_EQ(removeAbandonedTempFolders(), 1);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive.path() / "music.ogg"));
+    EXPECT_TRUE(fs::exists(unlocked));
+    EXPECT_TRUE(fs::exists(elsewhere / "owner.lock"));
+    EXPECT_TRUE(fs::is_symlink(tmp.path() / "velkora-link00"));
+    EXPECT_TRUE(fs::exists(longer));
+    // Nothing more the second time.
+    EXPECT_EQ(removeAbandonedTempFolders(), 0);
+
+    // The folder's own end takes the lock with it.
+    const fs::path gone = alive.path();
+    alive.remove();
+    EXPECT_FALSE(fs::exists(gone));
+}
+
+}  // namespace
+}  // namespace velk::platform
