@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,8 +246,17 @@ bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel)
     posix_spawn_file_actions_init(&actions);
     if (withChannel) posix_spawn_file_actions_adddup2(&actions, fds[1], kChildChannelFd);
     posix_spawn_file_actions_addclosefrom_np(&actions, withChannel ? kChildChannelFd + 1 : kChildChannelFd);
+    // The engine blocks the signals that ask it to end (they reach it as a
+    // request); the program it starts gets none blocked, as from a shell.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (withChannel) ::close(fds[1]);
     if (rc != 0) {

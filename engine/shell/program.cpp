@@ -189,7 +189,7 @@ bool makeTempFolder(Engine& e) {
 
 }  // namespace
 
-int velkoraMain(int argc, char** argv) {
+int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     bool done = false;
     auto options = parseOptions(argc, argv, done);
     if (!options) return kExitUsage;
@@ -260,6 +260,7 @@ int velkoraMain(int argc, char** argv) {
 
     std::unique_ptr<Engine> engine = makeEngine(backend.get());
     Engine& e = *engine;
+    e.shell.endSignals = endSignals;
     RunOptions& run = e.shell.options;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) run.commandLine += ' ';

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "engine/resources/menu_resource.h"
 #include "platform/platform.h"
@@ -58,6 +59,10 @@ struct ShellState {
     std::unique_ptr<std::FILE, FileCloser> traceFile;  // --trace
     platform::TempFolder tempFolder;
     platform::InstanceLock instanceLock;  // one running copy per game folder
+    // The program's requests to end from outside (owned by the program; none
+    // in an engine a test builds) and the one taken.
+    const platform::EndSignals* endSignals = nullptr;
+    int endSignalTaken = 0;
     std::uint32_t wallCheckCounter = 0;
 
     // 640x480, or 800x600 after ";mode800".

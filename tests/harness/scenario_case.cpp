@@ -164,6 +164,10 @@ RunningScenario::~RunningScenario() {
     waitpid(pid_, &status, 0);
 }
 
+void RunningScenario::signal(int number) const {
+    if (pid_ > 0) kill(pid_, number);
+}
+
 ScenarioResult RunningScenario::finish() {
     ScenarioResult r = std::move(result_);
     int status = 0;

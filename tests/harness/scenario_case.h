@@ -48,6 +48,8 @@ public:
     ~RunningScenario();
     // Waits for the program's end and collects what it did.
     ScenarioResult finish();
+    // Sends the program a signal, as a terminal or a session does.
+    void signal(int number) const;
 
 private:
     friend RunningScenario startScenario(const ScenarioCase& c);

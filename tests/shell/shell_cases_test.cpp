@@ -1,6 +1,7 @@
 // The shell end to end: start-up, the error box, the window's input rules,
 // menu commands and the command line.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,42 @@ TEST(StartUp, TheTemporaryFolderOfAKilledRunIsRemovedByTheNextStart) {
     ScenarioResult r = runScenario(next);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
     EXPECT_EQ(leftFolders(), 0);
+}
+
+TEST(StartUp, ASignalToEndEndsTheRunAsEndDoes) {
+    namespace fs = std::filesystem;
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case& k : {Case{SIGTERM, "SIGTERM"}, Case{SIGINT, "SIGINT"}, Case{SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(k.name);
+        const fs::path tmp = velk::testing::caseRoot() / (std::string("signal-tmp-") + k.name);
+        fs::create_directories(tmp);
+        // A game that waits on for ever, with a global variable to keep; it
+        // makes started.txt once the variable is set.
+        ScenarioCase endless;
+        endless.name = std::string("signalled-") + k.name;
+        endless.gameDir = velk::testing::caseRoot() / endless.name;
+        fs::create_directories(endless.gameDir);
+        std::ofstream(endless.gameDir / "0.txt")
+            << "*define\nglobalon\ngame\n*start\nmov %200,7\nfilecreate \"started.txt\"\n*loop\nwait 10\ngoto *loop\n";
+        endless.env["TMPDIR"] = tmp.string();
+        endless.maxTimeMs = 2000000000;  // never, in engine time
+        velk::testing::RunningScenario running = velk::testing::startScenario(endless);
+        for (int i = 0; i < 400 && !fs::exists(endless.gameDir / "started.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_TRUE(fs::exists(endless.gameDir / "started.txt"));
+        running.signal(k.signal);
+        ScenarioResult r = running.finish();
+        // The process ends by the signal, after the end `end` makes.
+        EXPECT_EQ(r.exitStatus, 128 + k.signal) << r.stderrText;
+        ASSERT_GE(r.trace.size(), 2u);
+        EXPECT_EQ(r.trace[r.trace.size() - 2], std::string("signal ") + k.name);
+        EXPECT_EQ(r.trace.back(), "exit 0");
+        EXPECT_TRUE(fs::exists(r.gameDir / "gloval.sav"));
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
 }
 
 TEST(StartUp, ColourDepth) {

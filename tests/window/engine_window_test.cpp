@@ -376,7 +376,9 @@ TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
     std::ofstream(dir / "game" / "talk.sh")
         << "#!/bin/sh\necho 1034 >&\"$VELKORA_WINDOW_FD\"\n"
            "for i in $(seq 200); do [ -e 0.txt ] || exit 0; sleep 0.1; done\n";
-    std::ofstream(dir / "game" / "quiet.sh") << "#!/bin/sh\nexit 0\n";
+    // The quiet one notes the signals it has blocked: none, as from a shell
+    // (the engine blocks those that ask it to end).
+    std::ofstream(dir / "game" / "quiet.sh") << "#!/bin/sh\ngrep SigBlk /proc/self/status > blocked.txt\nexit 0\n";
     for (const char* f : {"talk.sh", "quiet.sh"})
         fs::permissions(dir / "game" / f, fs::perms::owner_exec, fs::perm_options::add);
     auto cp932 = platform::utf8ToCp932(
@@ -390,6 +392,7 @@ TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
     int waits = 0;
     for (std::string line; std::getline(trace, line);) waits += line.find("wait program") != std::string::npos;
     EXPECT_EQ(waits, 2);
+    EXPECT_EQ(readFile(dir / "game" / "blocked.txt"), "SigBlk:\t0000000000000000\n");
 }
 
 }  // namespace

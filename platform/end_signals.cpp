@@ -1,0 +1,102 @@
+#include "platform/end_signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace velk::platform {
+namespace {
+
+sigset_t endSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    return set;
+}
+
+// The default action of `signal` for the whole process, from the calling
+// thread.
+[[noreturn]] void dieBy(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);  // only when the default action did not end it
+}
+
+}  // namespace
+
+EndSignals::EndSignals() {
+    const sigset_t set = endSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    if (signalFd_ < 0 || stopFd_ < 0) {
+        // Without them the signals keep their default action.
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        return;
+    }
+    watcher_ = std::thread([this] { watch(); });
+}
+
+EndSignals::~EndSignals() {
+    if (watcher_.joinable()) {
+        const std::uint64_t one = 1;
+        if (::write(stopFd_, &one, sizeof one) == sizeof one) watcher_.join();
+        else watcher_.detach();
+    }
+    const sigset_t set = endSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    for (int fd : {signalFd_, stopFd_})
+        if (fd >= 0) ::close(fd);
+}
+
+void EndSignals::watch() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline{};
+    for (;;) {
+        int timeout = -1;
+        if (requested()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) dieBy(requested());
+            timeout = static_cast<int>(left);
+        }
+        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        if (::poll(fds, 2, timeout) < 0) continue;  // interrupted: look again
+        if (fds[1].revents & POLLIN) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        signalfd_siginfo info{};
+        if (::read(signalFd_, &info, sizeof info) != sizeof info) continue;
+        const int signal = static_cast<int>(info.ssi_signo);
+        if (requested()) dieBy(signal);  // asked twice: at once
+        deadline = Clock::now() + kEndGraceMs;
+        requested_.store(signal, std::memory_order_release);
+    }
+}
+
+void EndSignals::endBySignal(int signal) {
+    if (watcher_.joinable()) {
+        const std::uint64_t one = 1;
+        if (::write(stopFd_, &one, sizeof one) == sizeof one) watcher_.join();
+    }
+    dieBy(signal);
+}
+
+const char* endSignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal";
+    }
+}
+
+}  // namespace velk::platform
