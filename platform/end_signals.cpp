@@ -32,10 +32,20 @@ sigset_t endSet() {
     std::_Exit(128 + signal);  // only when the default action did not end it
 }
 
+// In a child a library forks, the program it runs would keep the signals
+// blocked for good, unless the library sets the mask itself (the desktop
+// bus's autolaunch puts back the mask it forked with). Our own programs are
+// started with an empty mask (desktop.cpp).
+void unblockInChild() {
+    const sigset_t set = endSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 }  // namespace
 
 EndSignals::EndSignals() {
     const sigset_t set = endSet();
+    pthread_atfork(nullptr, nullptr, unblockInChild);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
     stopFd_ = eventfd(0, EFD_CLOEXEC);

@@ -9,7 +9,10 @@
 // The signals are blocked in every thread and taken by a watcher thread of
 // this object. A second request, or a run that has not ended within
 // kEndGraceMs of the first (a scenario looping without ever waiting), ends
-// the process as the signal would have.
+// the process as the signal would have. A child made by fork() gets them
+// unblocked at once; a program a library starts through posix_spawn, or
+// after setting its own mask (the desktop bus's autolaunch, only when there
+// is no session bus), inherits them blocked.
 #include <atomic>
 #include <chrono>
 #include <thread>
