@@ -360,10 +360,16 @@ namespace {
 
 constexpr std::string_view kTempPrefix = "velkora-";
 constexpr std::size_t kTempSuffixLength = 6;  // mkdtemp's XXXXXX
-// The owner lock is made under another name, locked and then renamed to this
-// one: a folder being made is never mistaken for an abandoned one.
-constexpr const char* kOwnerLock = "owner.lock";
-constexpr const char* kOwnerLockMaking = "owner.lock.new";
+// The owner lock lies beside the folder (FOLDER.owner), so that the folder
+// holds only what its owner puts there. It is made under another name,
+// locked and then renamed: a folder being made is never taken for an
+// abandoned one.
+constexpr std::string_view kOwnerSuffix = ".owner";
+constexpr std::string_view kOwnerMakingSuffix = ".owner-new";
+
+fs::path ownerLockOf(const fs::path& folder, std::string_view suffix) {
+    return folder.parent_path() / (folder.filename().string() + std::string(suffix));
+}
 
 fs::path tempBase() {
     const char* base = std::getenv("TMPDIR");
@@ -382,10 +388,10 @@ bool TempFolder::create() {
     if (!mkdtemp(buf.data())) return false;
     path_ = buf.data();
     // Without the lock the folder still serves; it is only never swept.
-    const fs::path making = path_ / kOwnerLockMaking;
+    const fs::path making = ownerLockOf(path_, kOwnerMakingSuffix);
     const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(making.c_str(), (path_ / kOwnerLock).c_str()) == 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(making.c_str(), ownerLockOf(path_, kOwnerSuffix).c_str()) == 0) {
             ownerFd_ = fd;
         } else {
             ::close(fd);
@@ -399,9 +405,12 @@ void TempFolder::remove() {
     if (path_.empty()) return;
     std::error_code ec;
     fs::remove_all(path_, ec);
-    path_.clear();
-    if (ownerFd_ >= 0) ::close(ownerFd_);
+    if (ownerFd_ >= 0) {
+        ::unlink(ownerLockOf(path_, kOwnerSuffix).c_str());
+        ::close(ownerFd_);
+    }
     ownerFd_ = -1;
+    path_.clear();
 }
 
 int removeAbandonedTempFolders() {
@@ -415,13 +424,16 @@ int removeAbandonedTempFolders() {
         // shared with others.
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-        const fs::path lock = it->path() / kOwnerLock;
+        const fs::path lock = ownerLockOf(it->path(), kOwnerSuffix);
         const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Held while removing: a second sweep at the same moment skips it.
             std::error_code removeError;
-            if (fs::remove_all(it->path(), removeError) > 0 && !removeError) ++removed;
+            if (fs::remove_all(it->path(), removeError) > 0 && !removeError) {
+                ::unlink(lock.c_str());
+                ++removed;
+            }
         }
         ::close(fd);
     }

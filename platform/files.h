@@ -106,8 +106,8 @@ private:
 
 // A private folder for temporary files, made with mkdtemp under $TMPDIR (else
 // /tmp) and removed with its content when the object goes. While it exists,
-// the owner holds a lock on a file inside it: a folder whose lock nobody
-// holds was left by a process that was killed or crashed.
+// the owner holds a lock on a file beside it (FOLDER.owner): a folder whose
+// lock nobody holds was left by a process that was killed or crashed.
 class TempFolder {
 public:
     TempFolder() = default;

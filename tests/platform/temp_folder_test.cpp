@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/files.h"
@@ -83,20 +84,24 @@ TEST(TempFolders, OnlyThoseWhoseOwnerIsGoneAreRemoved) {
     // by an older version), a link to a folder, a name of another length.
     const fs::path unlocked = tmp.path() / "velkora-AbC123";
     fs::create_directory(unlocked);
-    std::ofstream(unlocked / "owner.lock.new") << "";
+    std::ofstream(tmp.path() / "velkora-AbC123.owner-new") << "";
     const fs::path elsewhere = tmp.path() / "elsewhere";
     fs::create_directory(elsewhere);
-    std::ofstream(elsewhere / "owner.lock") << "";
     fs::create_directory_symlink(elsewhere, tmp.path() / "velkora-link00");
+    std::ofstream(tmp.path() / "velkora-link00.owner") << "";
     const fs::path longer = tmp.path() / "velkora-1234567";
     fs::create_directory(longer);
-    std::ofstream(longer / "owner.lock") << "";
+    std::ofstream(tmp.path() / "velkora-1234567.owner") << "";
+
+    // A folder holds only what its owner put there.
+    EXPECT_EQ(std::distance(fs::directory_iterator(alive.path()), fs::directory_iterator()), 1);
 
     EXPECT_EQ(removeAbandonedTempFolders(), 1);
     EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(dead.string() + ".owner"));
     EXPECT_TRUE(fs::exists(alive.path() / "music.ogg"));
     EXPECT_TRUE(fs::exists(unlocked));
-    EXPECT_TRUE(fs::exists(elsewhere / "owner.lock"));
+    EXPECT_TRUE(fs::exists(elsewhere));
     EXPECT_TRUE(fs::is_symlink(tmp.path() / "velkora-link00"));
     EXPECT_TRUE(fs::exists(longer));
     // Nothing more the second time.
@@ -106,6 +111,7 @@ TEST(TempFolders, OnlyThoseWhoseOwnerIsGoneAreRemoved) {
     const fs::path gone = alive.path();
     alive.remove();
     EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(fs::exists(gone.string() + ".owner"));
 }
 
 }  // namespace

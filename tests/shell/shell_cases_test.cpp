@@ -168,7 +168,7 @@ TEST(StartUp, TheTemporaryFolderOfAKilledRunIsRemovedByTheNextStart) {
     fs::create_directories(tmp);
     const auto leftFolders = [&tmp] {
         int n = 0;
-        for (const auto& entry : fs::directory_iterator(tmp)) n += entry.path().filename().string().starts_with("velkora-");
+        for (const auto& entry : fs::directory_iterator(tmp)) n += entry.is_directory();
         return n;
     };
     {
@@ -184,7 +184,7 @@ TEST(StartUp, TheTemporaryFolderOfAKilledRunIsRemovedByTheNextStart) {
     next.env["TMPDIR"] = tmp.string();
     ScenarioResult r = runScenario(next);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-    EXPECT_EQ(leftFolders(), 0);
+    EXPECT_TRUE(fs::is_empty(tmp));  // its lock beside it too
 }
 
 TEST(StartUp, ASignalToEndEndsTheRunAsEndDoes) {
