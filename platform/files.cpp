@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <system_error>
@@ -414,23 +416,31 @@ void TempFolder::remove() {
 }
 
 int removeAbandonedTempFolders() {
-    int removed = 0;
-    std::error_code ec;
+    // Read with readdir: every start pays for this look, and a shared
+    // temporary folder may hold thousands of other programs' files.
     const fs::path base = tempBase();
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != kTempPrefix.size() + kTempSuffixLength || !name.starts_with(kTempPrefix)) continue;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(base.c_str()), ::closedir);
+    if (!listing) return 0;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == kTempPrefix.size() + kTempSuffixLength && name.starts_with(kTempPrefix))
+            candidates.emplace_back(name);
+    }
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        const fs::path folder = base / name;
         // Not through a link, and only what this user made: the base may be
         // shared with others.
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-        const fs::path lock = ownerLockOf(it->path(), kOwnerSuffix);
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        const fs::path lock = ownerLockOf(folder, kOwnerSuffix);
         const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Held while removing: a second sweep at the same moment skips it.
             std::error_code removeError;
-            if (fs::remove_all(it->path(), removeError) > 0 && !removeError) {
+            if (fs::remove_all(folder, removeError) > 0 && !removeError) {
                 ::unlink(lock.c_str());
                 ++removed;
             }

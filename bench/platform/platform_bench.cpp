@@ -1,12 +1,18 @@
 // The font layer and the window: one character at the text window's
 // drawing size, and the window's start and frames (these need a display,
-// e.g. tests/window/with_xvfb.sh).
+// e.g. tests/window/with_xvfb.sh); the start's look for abandoned temporary
+// folders.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/platform.h"
 
@@ -133,6 +139,35 @@ void BM_WindowPresentFullScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowPresentFullScreen)->Unit(benchmark::kMicrosecond);
+
+// Every start looks through the temporary folder: a crowded one (Arg
+// entries of other programs, two live folders of ours) and nothing to remove,
+// the common case.
+void BM_SweepCrowdedTempFolder(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    TempFolder base;
+    if (!base.create()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    for (int i = 0; i < state.range(0); ++i) {
+        const fs::path p = base.path() / ("other-" + std::to_string(i));
+        if (i % 2 == 0) fs::create_directory(p);
+        else std::ofstream(p) << "";
+    }
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", base.path().c_str(), 1);
+    {
+        TempFolder live1, live2;
+        live1.create();
+        live2.create();
+        for (auto _ : state) benchmark::DoNotOptimize(removeAbandonedTempFolders());
+    }
+    if (old) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+}
+BENCHMARK(BM_SweepCrowdedTempFolder)->Arg(100)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velk::platform
