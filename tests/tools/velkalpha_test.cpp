@@ -47,6 +47,8 @@ TEST(Velkalpha, ConvertsOnlyPairsWithALowerCaseB) {
                                "の直下のファイル名末尾が_b.bmp,_w.bmpのファイルをVelkのα値形式に変換します。"),
                   std::string::npos);
         EXPECT_NE(run.out.find("終了しました。"), std::string::npos);
+        // Told, as the only pair without its partner.
+        EXPECT_EQ(run.err, "solo_w.bmpがないため、白地の絵を真っ白として変換します。\n");
     }
     std::vector<std::string> written;
     for (const auto& e : fs::directory_iterator(dir / "out")) written.push_back(e.path().filename().string());
@@ -93,10 +95,12 @@ TEST(Velkalpha, MissingFolderAndCommandLine) {
     EXPECT_EQ(runTool(kVelkalpha, "--help").exitCode, 0);
     EXPECT_EQ(runTool(kVelkalpha, "").exitCode, 2);
 
-    // A folder without pairs still prints both messages.
+    // A folder without pairs still prints both messages, and says why
+    // nothing was made.
     const auto empty = runTool(kVelkalpha, quoted(scratch.path().string()));
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_NE(empty.out.find("終了しました。"), std::string::npos);
+    EXPECT_EQ(empty.err, "ファイル名末尾が_b.bmpのファイルがありません。\n");
 }
 
 }  // namespace

@@ -88,8 +88,13 @@ int run(int argc, char** argv) {
         bases.push_back(*cp932);
     }
 
+    // Both are made all the same; the author is told why the result may not
+    // be what was meant.
+    if (bases.empty()) std::fprintf(stderr, "ファイル名末尾が_b.bmpのファイルがありません。\n");
     for (const std::string& base : bases) {
         const std::string shown = velk::platform::cp932ToUtf8(base);
+        if (!velk::platform::gameFileExists(base + "_w.bmp"))
+            std::fprintf(stderr, "%s_w.bmpがないため、白地の絵を真っ白として変換します。\n", shown.c_str());
         switch (velk::picture::convertBlackWhiteToAlpha(base, false)) {
             case velk::picture::AlphaConvertResult::Written: break;
             case velk::picture::AlphaConvertResult::NoBlackPicture:
