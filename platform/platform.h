@@ -184,8 +184,14 @@ struct ChoiceDialog {
 // scaledWindow). Fit is the largest whole scale that fits the desktop.
 enum class WindowScale : std::uint8_t { Auto, One, Two, Three, Fit };
 
+class EndSignals;
+
 struct BackendOptions {
     std::optional<std::filesystem::path> inputScript;
+    // The program's requests to end from outside: a modal dialog open when
+    // one comes gives way (it returns as cancelled) so that the engine can
+    // end. None: dialogs wait for the player only.
+    const EndSignals* endSignals = nullptr;
 };
 
 // What the engine may rely on from either backend. Not thread-safe: the

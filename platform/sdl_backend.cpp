@@ -18,6 +18,7 @@
 
 #include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/end_signals.h"
 #include "platform/message_source.h"
 #include "platform/platform.h"
 #include "platform/script_loader.h"
@@ -132,7 +133,8 @@ BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons b
 class SdlBackend final : public Backend {
 public:
     // SDL's video must be ready (see Video).
-    SdlBackend(std::vector<ScriptAction> actions, bool scripted) : source_(std::move(actions), scripted) {
+    SdlBackend(std::vector<ScriptAction> actions, bool scripted, const EndSignals* endSignals)
+        : endSignals_(endSignals), source_(std::move(actions), scripted) {
         barHeight_ = sdlmenu::barHeight();
         // Hidden until the first picture, so that it never shows at a
         // wrong size or without its menu.
@@ -590,6 +592,7 @@ private:
     SDL_AudioDeviceID audio_ = 0;  // 0: no device (yet)
     bool audioTried_ = false;
     Speaker speaker_;
+    const EndSignals* endSignals_ = nullptr;
     enum class Modal { Done, Cancelled, Unavailable };
 
     // Runs the dialog's own frames until its button (or Enter), or, when
@@ -632,7 +635,9 @@ private:
                 if (ev.type == SDL_TEXTINPUT) v.composition.clear();
                 sdlmenu::feedDialogEvent(ev);
             }
-            if (cancel) {
+            // A request to end from outside: the engine takes it once the
+            // dialog has given way, whether the player could cancel it or not.
+            if (cancel || (endSignals_ && endSignals_->requested() != 0)) {
                 outcome = Modal::Cancelled;
                 break;
             }
@@ -1046,7 +1051,7 @@ std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::st
         if (why) *why = reason.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : reason;
         return nullptr;
     }
-    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value());
+    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value(), options.endSignals);
     if (!backend->ready()) {
         if (why) *why = backend->failure();
         return nullptr;

@@ -42,17 +42,6 @@ constexpr std::uint32_t kSleepSliceMs = 20;
 
 // Wall-clock guard for --max-time: a scenario that loops without ever
 // waiting does not move the virtual clock, so real time ends it too.
-// A request to end from outside (Ctrl+C, the session's end) ends the run as
-// `end` does, once: the end itself may look at the messages again.
-void checkEndRequest(Engine& e) {
-    if (!e.shell.endSignals || e.shell.endSignalTaken != 0) return;
-    const int signal = e.shell.endSignals->requested();
-    if (signal == 0) return;
-    e.shell.endSignalTaken = signal;
-    trace(e, "signal", platform::endSignalName(signal));
-    endGame(e);
-}
-
 void checkTimeLimit(Engine& e) {
     checkEndRequest(e);
     const std::uint32_t limit = e.shell.options.maxTimeMs;
@@ -65,6 +54,16 @@ void checkTimeLimit(Engine& e) {
 }
 
 }  // namespace
+
+void checkEndRequest(Engine& e) {
+    // Once: the end itself may look at the messages again.
+    if (!e.shell.endSignals || e.shell.endSignalTaken != 0) return;
+    const int signal = e.shell.endSignals->requested();
+    if (signal == 0) return;
+    e.shell.endSignalTaken = signal;
+    trace(e, "signal", platform::endSignalName(signal));
+    endGame(e);
+}
 
 void resetBoot(Engine& e) {
     script::resetScriptBoot(e);

@@ -73,6 +73,11 @@ const std::filesystem::path& temporaryFolder(const Engine& e);
 std::uint32_t ticks(Engine& e);
 void sleepMs(Engine& e, std::uint32_t ms);
 
+// A request to end from outside (Ctrl+C, the session's end) ends the run as
+// `end` does; every look at the messages makes this check. Does nothing
+// when there is none.
+void checkEndRequest(Engine& e);
+
 // Dispatches at most one message; true when there was one.
 bool pumpMessages(Engine& e);
 // The same for a wait with nothing to do for `idleMs`: a window may wait

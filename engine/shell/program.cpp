@@ -235,6 +235,7 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
 
     platform::BackendOptions backendOptions;
     backendOptions.inputScript = options->input;
+    backendOptions.endSignals = endSignals;
     std::unique_ptr<platform::Backend> backend;
     try {
         if (!options->headless) {

@@ -198,6 +198,9 @@ std::string runInputDialog(Engine& e, const InputRequest& r) {
         d.editHeight = pointsToPixels(r.editHeight);
     }
     for (;;) {
+        // A dialog the player cannot cancel gives way to a request to end:
+        // taken here, or it would open again.
+        shell::checkEndRequest(e);
         shell::waitingForPlayer(e, platform::PlayerWait::Input);
         shell::trace(e, "wait", "input");
         platform::DialogResult result = e.backend->inputDialog(d);

@@ -2,6 +2,7 @@
 // clicks, keys and menu reach its window procedure, and the window shows its
 // picture.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,6 +176,46 @@ TEST_F(EngineWindowTest, TheKeyThatAnswersABoxStaysWithTheBox) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     run("xdotool keyup Escape");
     EXPECT_TRUE(traced("text みぎ"));
+}
+
+// A request to end from outside (a session that ends) while a box waits for
+// the player: the box gives way and the game ends as `end` ends it, whether
+// the player could cancel the box (the close question) or not (a name
+// without a default). A box that held on would see the process killed after
+// the grace time, without the end's trace lines.
+TEST_F(EngineWindowTest, ASignalToEndGetsPastAnOpenBox) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        bool throughTheBar;  // the close question, from システム → 終了
+        const char* wait;
+    };
+    const Case cases[] = {
+        {"the close question", "*define\ngame\n*start\nbg #3366cc,1\n@\n", true, "wait confirm"},
+        {"an entry without a default", "*define\ngame\n*start\nbg #3366cc,1\ninputstr $1,\"なまえ\",8,0\n", false,
+         "wait input"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        writeScenario(k.scenario);
+        startAsPlayer();
+        if (k.throughTheBar) {
+            ASSERT_TRUE(traced("wait click"));
+            pressKeys({"F10", "Return", "Down", "Return"});
+        }
+        ASSERT_TRUE(traced(k.wait));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the box drawn
+        ::kill(engine.pid(), SIGTERM);
+        std::optional<int> status;
+        for (int i = 0; i < 200 && !(status = engine.exited()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 128 + SIGTERM);
+        const std::string trace = readFile(dir / "trace.txt");
+        EXPECT_NE(trace.find(" signal SIGTERM\n"), std::string::npos) << trace;
+        EXPECT_NE(trace.find(" exit 0\n"), std::string::npos) << trace;
+        engine.stop();
+    }
 }
 
 TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
