@@ -22,11 +22,17 @@ if [ ! -f "fuzz/${target}_fuzz.cpp" ]; then
     exit 2
 fi
 
+# One build at a time in the folder: two runs started together would build
+# the libraries they share at once and break them.
+mkdir -p build-fuzz
+exec 9>build-fuzz/.build-lock
+flock 9
 if [ ! -f build-fuzz/build.ninja ]; then
     CC=clang CXX=clang++ cmake -G Ninja -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVELK_FUZZ=ON -DVELK_TESTS=OFF -DVELK_BENCH=OFF
 fi
 cmake --build build-fuzz -j"${VELK_JOBS:-$(nproc)}" --target "${target}_fuzz" velk_fuzz_seeds
+exec 9>&-
 
 # Paths are absolute: the targets make a scratch game folder their working
 # folder.
