@@ -32,11 +32,11 @@ sigset_t endSet() {
     std::_Exit(128 + signal);  // only when the default action did not end it
 }
 
-// In a child a library forks, the program it runs would keep the signals
-// blocked for good, unless the library sets the mask itself (the desktop
-// bus's autolaunch puts back the mask it forked with). Our own programs are
-// started with an empty mask (desktop.cpp).
-void unblockInChild() {
+// Also run in a child a library forks: the program it runs would keep the
+// signals blocked for good, unless the library sets the mask itself (the
+// desktop bus's autolaunch puts back the mask it forked with). Our own
+// programs are started with an empty mask (desktop.cpp).
+void unblockEndSignals() {
     const sigset_t set = endSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
@@ -45,26 +45,21 @@ void unblockInChild() {
 
 EndSignals::EndSignals() {
     const sigset_t set = endSet();
-    pthread_atfork(nullptr, nullptr, unblockInChild);
+    pthread_atfork(nullptr, nullptr, unblockEndSignals);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     if (signalFd_ < 0 || stopFd_ < 0) {
         // Without them the signals keep their default action.
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        unblockEndSignals();
         return;
     }
     watcher_ = std::thread([this] { watch(); });
 }
 
 EndSignals::~EndSignals() {
-    if (watcher_.joinable()) {
-        const std::uint64_t one = 1;
-        if (::write(stopFd_, &one, sizeof one) == sizeof one) watcher_.join();
-        else watcher_.detach();
-    }
-    const sigset_t set = endSet();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    stopWatcher();
+    unblockEndSignals();
     for (int fd : {signalFd_, stopFd_})
         if (fd >= 0) ::close(fd);
 }
@@ -92,11 +87,15 @@ void EndSignals::watch() {
     }
 }
 
+void EndSignals::stopWatcher() {
+    if (!watcher_.joinable()) return;
+    const std::uint64_t one = 1;
+    if (::write(stopFd_, &one, sizeof one) == sizeof one) watcher_.join();
+    else watcher_.detach();
+}
+
 void EndSignals::endBySignal(int signal) {
-    if (watcher_.joinable()) {
-        const std::uint64_t one = 1;
-        if (::write(stopFd_, &one, sizeof one) == sizeof one) watcher_.join();
-    }
+    stopWatcher();
     dieBy(signal);
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     void watch();
+    void stopWatcher();
 
     std::atomic<int> requested_{0};
     int signalFd_ = -1;
