@@ -49,22 +49,15 @@ constexpr std::size_t MaxFaces = 16;
 // Beyond this a cell is a mistake, not a font size.
 constexpr int MaxCellPixels = 2048;
 
-struct FontState {
-    std::unique_ptr<FT_LibraryRec_, FtLibraryClose> library;
-    std::array<FaceSlot, MaxFaces> faces;
-    std::size_t faceCount = 0;
-    std::vector<std::pair<std::string, int>> byName;  // cp932 name -> slot
-    bool fontconfigReady = false;
-};
-FontState fontState;
-
+// Fontconfig's configuration belongs to the process, not to one Fonts:
+// loaded once, and freed at the end, or leak checkers count it.
 bool ensureFontconfig() {
-    if (!fontState.fontconfigReady) {
-        fontState.fontconfigReady = FcInit() == FcTrue;
-        // Its configuration is freed at the end, or leak checkers count it.
-        if (fontState.fontconfigReady) std::atexit(FcFini);
-    }
-    return fontState.fontconfigReady;
+    static const bool ready = [] {
+        if (FcInit() != FcTrue) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
 }
 
 const FcChar8* fcText(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
@@ -142,7 +135,14 @@ std::optional<FontFile> resolveFont(const std::string& utf8Name) {
     return findAnyJapanese();
 }
 
-int openSlot(const FontFile& file) {
+struct FontState {
+    std::unique_ptr<FT_LibraryRec_, FtLibraryClose> library;
+    std::array<FaceSlot, MaxFaces> faces;
+    std::size_t faceCount = 0;
+    std::vector<std::pair<std::string, int>> byName;  // cp932 name -> slot
+};
+
+int openSlot(FontState& fontState, const FontFile& file) {
     for (std::size_t i = 0; i < fontState.faceCount; ++i)
         if (fontState.faces[i].file.path == file.path && fontState.faces[i].file.index == file.index)
             return static_cast<int>(i);
@@ -221,19 +221,29 @@ void drawOver(GlyphCoverage& out, const FT_Bitmap& bitmap, int left, int top) {
 
 }  // namespace
 
-FontFace openFont(std::string_view cp932Name) {
+struct Fonts::State : FontState {};
+
+// The faces are members after the library, so they close before it.
+Fonts::Fonts() : state_(std::make_unique<State>()) {}
+Fonts::~Fonts() = default;
+Fonts::Fonts(Fonts&&) noexcept = default;
+Fonts& Fonts::operator=(Fonts&&) noexcept = default;
+
+FontFace Fonts::openFont(std::string_view cp932Name) {
+    FontState& fontState = *state_;
     std::string name(cp932Name);
     for (const auto& [n, slot] : fontState.byName)
         if (n == name) return FontFace{slot};
     auto file = resolveFont(cp932ToUtf8(name));
     if (!file) return {};
-    int slot = openSlot(*file);
+    int slot = openSlot(fontState, *file);
     if (slot < 0) return {};
     fontState.byName.emplace_back(std::move(name), slot);
     return FontFace{slot};
 }
 
-GlyphCoverage renderGlyph(FontFace face, std::string_view cp932Char, CellSize size, bool bold) {
+GlyphCoverage Fonts::renderGlyph(FontFace face, std::string_view cp932Char, CellSize size, bool bold) {
+    FontState& fontState = *state_;
     GlyphCoverage out;
     if (size.width <= 0 || size.height <= 0 || size.width > MaxCellPixels || size.height > MaxCellPixels) return out;
     if (cp932Char.empty()) return out;
@@ -272,7 +282,8 @@ GlyphCoverage renderGlyph(FontFace face, std::string_view cp932Char, CellSize si
     return out;
 }
 
-std::optional<FontFile> fontFileOf(FontFace face) {
+std::optional<FontFile> Fonts::fontFileOf(FontFace face) const {
+    const FontState& fontState = *state_;
     if (!face.valid() || static_cast<std::size_t>(face.slot) >= fontState.faceCount) return std::nullopt;
     return fontState.faces[static_cast<std::size_t>(face.slot)].file;
 }
@@ -314,7 +325,8 @@ std::vector<std::string> listFixedPitchJapaneseFonts() {
     return names;
 }
 
-void resetFonts() {
+void Fonts::reset() {
+    FontState& fontState = *state_;
     // Faces before the library that made them.
     for (auto& slot : fontState.faces) slot = FaceSlot{};
     fontState.faceCount = 0;

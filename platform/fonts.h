@@ -4,6 +4,7 @@
 // as 8-bit coverage (white on black).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 
 namespace velk::platform {
 
-// A face opened by openFont; valid until resetFonts.
+// A face opened by Fonts::openFont; valid in that object until its reset.
 struct FontFace {
     int slot = -1;
     bool valid() const { return slot >= 0; }
@@ -39,29 +40,49 @@ struct GlyphCoverage {
     }
 };
 
-// The face of that name (cp932, e.g. "ＭＳ ゴシック"), or the installed
-// Japanese gothic (mincho for a mincho name) when no face has that name.
-// Invalid only when no Japanese face is installed at all. Faces are cached.
-FontFace openFont(std::string_view cp932Name);
-
-// Draws one cp932 character (one byte, or a lead byte and its trail byte)
-// in a cell of `size`. `bold` draws it a second time one pixel to the right,
-// so the result is one pixel wider than the advance. A character the face
-// lacks, or a byte pair that is no character, gives an empty cell.
-GlyphCoverage renderGlyph(FontFace face, std::string_view cp932Char, CellSize size, bool bold);
-
-// The file behind a face (for the menu bar's own text renderer).
+// A font file and the face's index in it.
 struct FontFile {
     std::filesystem::path path;
     int index = 0;
 };
-std::optional<FontFile> fontFileOf(FontFace face);
+
+// The faces a program has opened, each kept open until reset or the end of
+// the object: opening one maps its file and reads its tables, far more than
+// drawing a character costs. Every engine owns one; nothing is shared.
+class Fonts {
+public:
+    Fonts();
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    Fonts(Fonts&&) noexcept;
+    Fonts& operator=(Fonts&&) noexcept;
+
+    // The face of that name (cp932, e.g. "ＭＳ ゴシック"), or the installed
+    // Japanese gothic (mincho for a mincho name) when no face has that name.
+    // Invalid only when no Japanese face is installed at all.
+    FontFace openFont(std::string_view cp932Name);
+
+    // Draws one cp932 character (one byte, or a lead byte and its trail
+    // byte) in a cell of `size`. `bold` draws it a second time one pixel to
+    // the right, so the result is one pixel wider than the advance. A
+    // character the face lacks, or a byte pair that is no character, gives
+    // an empty cell.
+    GlyphCoverage renderGlyph(FontFace face, std::string_view cp932Char, CellSize size, bool bold);
+
+    // The file behind a face (for the menu bar's own text renderer).
+    std::optional<FontFile> fontFileOf(FontFace face) const;
+
+    // Closes every face opened so far.
+    void reset();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The installed fixed-pitch Japanese faces by their cp932 names (the
 // Japanese name where the font has one), sorted, each once.
 std::vector<std::string> listFixedPitchJapaneseFonts();
-
-// Closes every cached face.
-void resetFonts();
 
 }  // namespace velk::platform

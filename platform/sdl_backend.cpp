@@ -130,6 +130,9 @@ BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons b
     return (!answer || *answer) ? BoxAnswer::Yes : BoxAnswer::No;
 }
 
+// Where a held key's press went, so that its release goes the same way.
+enum class KeyPress : std::uint8_t { None, Game, Menu };
+
 class SdlBackend final : public Backend {
 public:
     // SDL's video must be ready (see Video).
@@ -149,7 +152,7 @@ public:
             failure_ = std::string("cannot draw in the window: ") + SDL_GetError();
             return;
         }
-        menuReady_ = sdlmenu::init(window_.get(), renderer_.get());
+        menuReady_ = bar_.init(window_.get(), renderer_.get());
         SDL_RendererInfo info{};
         retainsFrames_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
                          std::string_view(info.name) == "software";
@@ -161,12 +164,14 @@ public:
         startTicks_ = SDL_GetTicks();
     }
 
+    const sdlmenu::Menu& menuBar() const { return bar_; }
+
     ~SdlBackend() override {
         if (audio_ != 0) {
             SDL_CloseAudioDevice(audio_);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        if (menuReady_) sdlmenu::shutdown();
+        if (menuReady_) bar_.shutdown();
         cursor_.reset();
         texture_.reset();
         renderer_.reset();
@@ -190,7 +195,7 @@ public:
     std::optional<Message> take(std::uint32_t maxWaitMs) {
         pumpEvents();
         pollPrograms();
-        if (shown_ && menuReady_ && sdlmenu::busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
+        if (shown_ && menuReady_ && bar_.busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
             buildMenuFrame();
             renderFrame();
         }
@@ -214,7 +219,7 @@ public:
         if (auto due = source_.msUntilDue(ticks())) wait = std::min(wait, *due);
         const std::uint32_t now = SDL_GetTicks();
         if (!pending_.empty()) wait = std::min(wait, msLeft(lastFrame_, frameMs_, now));
-        if (shown_ && menuReady_ && sdlmenu::busy()) wait = std::min(wait, msLeft(lastMenuFrame_, MenuFrameMs, now));
+        if (shown_ && menuReady_ && bar_.busy()) wait = std::min(wait, msLeft(lastMenuFrame_, MenuFrameMs, now));
         // SDL takes an int; the engine never asks for more than a sleep slice.
         return std::clamp<std::uint32_t>(wait, 1, INT32_MAX);
     }
@@ -376,7 +381,7 @@ public:
     void setMenuBar(const MenuBar& menu) override {
         if (!menuReady_ || menu == menu_) return;
         menu_ = menu;
-        sdlmenu::setMenu(menu);
+        bar_.setMenu(menu);
         if (shown_) {
             buildMenuFrame();
             renderFrame();
@@ -413,6 +418,10 @@ public:
 
     bool isKeyHeld(Key key) override {
         if (source_.keyHeld(key)) return true;
+        // The player's keys are the open menu's: the game waits meanwhile,
+        // as behind a desktop's menu, instead of seeing the Escape or the
+        // arrows that drive the menu as held keys of its own.
+        if (bar_.active()) return false;
         SDL_Keymod mods = SDL_GetModState();
         switch (key) {
             case KeyCtrl: return (mods & KMOD_CTRL) != 0;
@@ -425,7 +434,10 @@ public:
         SDL_Scancode scan = SDL_GetScancodeFromKey(code);
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
-        return scan > 0 && scan < count && state[scan] != 0;
+        if (scan <= 0 || scan >= count || state[scan] == 0) return false;
+        // A key whose press went to the menu stays the menu's until it is
+        // released: the Escape that closed a menu is no right-click.
+        return scan >= SDL_NUM_SCANCODES || keyPressTo_[static_cast<std::size_t>(scan)] != KeyPress::Menu;
     }
 
     bool isForeground() override { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
@@ -608,7 +620,7 @@ private:
         std::string texts = v.caption + v.prompt + v.button + v.cancelButton;
         for (const std::string& t : v.sliderLabels) texts += t;
         for (const std::string& t : v.choices) texts += t;
-        sdlmenu::addGlyphs(texts);
+        bar_.addGlyphs(texts);
         Modal outcome = Modal::Done;
         for (;;) {
             bool cancel = false;
@@ -633,7 +645,7 @@ private:
                     continue;
                 }
                 if (ev.type == SDL_TEXTINPUT) v.composition.clear();
-                sdlmenu::feedDialogEvent(ev);
+                bar_.feedDialogEvent(ev);
             }
             // A request to end from outside: the engine takes it once the
             // dialog has given way, whether the player could cancel it or not.
@@ -682,10 +694,10 @@ private:
     }
 
     void dialogFrame(sdldialog::DialogView& v, bool closing) {
-        sdlmenu::addGlyphs(std::string(v.entry.data()) + v.composition);
+        bar_.addGlyphs(std::string(v.entry.data()) + v.composition);
         WindowLayout l = layout();
         std::vector<int> chosen;  // the bar cannot be used under a modal dialog
-        sdlmenu::buildFrame(menuShown(), chosen, [&] {
+        bar_.buildFrame(menuShown(), chosen, [&] {
             v.closing = closing;
             sdldialog::draw(v, l.windowWidth, l.windowHeight);
         });
@@ -724,7 +736,7 @@ private:
     // The pointer belongs to the menu over the shown bar and while a menu
     // is open.
     bool menuTakesPointer(int windowY) const {
-        return menuReady_ && (sdlmenu::active() || (menuShown() && windowY < barHeight_));
+        return menuReady_ && (bar_.active() || (menuShown() && windowY < barHeight_));
     }
 
     // The window at the scale asked for, on the desktop area of its display.
@@ -813,7 +825,7 @@ private:
         const WindowRect r = pictureRect(layout());
         const PictureView picture = presented_.view();
         const int k = texture_ ? wholeScaleOf(r) : 0;
-        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && sdlmenu::active()) || !texture_ ||
+        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || !texture_ ||
             picture.width != textureW_ || picture.height != textureH_ || k == 0 || (k > 1 && smooth_)) {
             renderFrame();
             return;
@@ -840,14 +852,14 @@ private:
             SDL_Rect dst{r.x, r.y, r.width, r.height};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
         }
-        if (menuShown() || dialogDrawn_) sdlmenu::draw();
+        if (menuShown() || dialogDrawn_) bar_.draw();
         SDL_RenderPresent(renderer_.get());
         lastFrame_ = SDL_GetTicks();
     }
 
     void buildMenuFrame() {
         std::vector<int> chosen;
-        sdlmenu::buildFrame(menuShown(), chosen);
+        bar_.buildFrame(menuShown(), chosen);
         lastMenuFrame_ = SDL_GetTicks();
         for (int id : chosen) post(MessageKind::Command, 0, 0, id);
     }
@@ -871,7 +883,7 @@ private:
         switch (e.type) {
             case SDL_WINDOWEVENT: translateWindowEvent(e); break;
             case SDL_MOUSEMOTION: {
-                sdlmenu::feedEvent(e);
+                bar_.feedEvent(e);
                 pointerWindowY_ = e.motion.y;
                 if (menuTakesPointer(e.motion.y)) break;
                 if (auto p = windowToClient(layout(), e.motion.x, e.motion.y)) {
@@ -884,7 +896,7 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: translateButton(e); break;
             case SDL_MOUSEWHEEL: {
-                sdlmenu::feedEvent(e);
+                bar_.feedEvent(e);
                 if (menuTakesPointer(pointerWindowY_)) break;
                 int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
                 if (notches != 0) postAtPointer(MessageKind::Wheel, notches * 120);
@@ -895,7 +907,7 @@ private:
             case SDL_TEXTINPUT:
                 // With Alt held these are system characters, and an open
                 // menu takes the keyboard.
-                if (sdlmenu::active() || (SDL_GetModState() & KMOD_ALT) != 0) break;
+                if (bar_.active() || (SDL_GetModState() & KMOD_ALT) != 0) break;
                 for (int code : charCodesOfText(e.text.text)) postAtPointer(MessageKind::Char, code);
                 break;
             default: break;
@@ -904,7 +916,7 @@ private:
 
     void translateWindowEvent(const SDL_Event& e) {
         if (e.window.windowID != SDL_GetWindowID(window_.get())) return;
-        sdlmenu::feedEvent(e);
+        bar_.feedEvent(e);
         switch (e.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
                 if (shown_) renderFrame();
@@ -923,14 +935,14 @@ private:
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
         if (b < 0) {
-            sdlmenu::feedEvent(e);
+            bar_.feedEvent(e);
             return;
         }
         altAlone_ = false;
         // A press the menu took keeps its release too.
         const bool toMenu = down ? menuTakesPointer(e.button.y) : buttonToMenu_[static_cast<std::size_t>(b)];
         if (down) buttonToMenu_[static_cast<std::size_t>(b)] = toMenu;
-        sdlmenu::feedEvent(e);
+        bar_.feedEvent(e);
         if (toMenu) return;
         auto p = windowToClient(layout(), e.button.x, e.button.y);
         if (!p) return;
@@ -957,30 +969,48 @@ private:
             return;
         }
         if (key == KeyF10) {
-            if (!repeat) sdlmenu::tapMenuKey();
+            if (!repeat) bar_.tapMenuKey();
             return;
         }
-        if (sdlmenu::active()) {
-            sdlmenu::feedEvent(e);
+        if (bar_.active()) {
+            pressOf(e) = KeyPress::Menu;
+            bar_.feedEvent(e);
             return;
         }
         if (alt || key == KeyNone) return;
+        pressOf(e) = KeyPress::Game;
         postAtPointer(MessageKind::KeyDown, key);
         if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
     }
 
     void translateKeyUp(const SDL_Event& e) {
         const Key key = keyFromSdl(e.key.keysym.sym);
-        const bool menuHadKeyboard = sdlmenu::active();
-        sdlmenu::feedEvent(e);
+        const KeyPress pressedTo = std::exchange(pressOf(e), KeyPress::None);
+        const bool menuHadKeyboard = bar_.active();
+        bar_.feedEvent(e);
         if (key == KeyAlt) {
             postAtPointer(MessageKind::SysKeyUp, KeyAlt);
-            if (altAlone_) sdlmenu::tapMenuKey();
+            if (altAlone_) bar_.tapMenuKey();
             altAlone_ = false;
             return;
         }
-        if (key == KeyF10 || key == KeyNone || menuHadKeyboard || (e.key.keysym.mod & KMOD_ALT) != 0) return;
+        if (key == KeyF10 || key == KeyNone || (e.key.keysym.mod & KMOD_ALT) != 0) return;
+        // A release goes where its press went: the Escape that closes an
+        // open menu must not reach the game as it goes up (at a click wait
+        // it would be the right-click action), and a key held in the game
+        // does not stay held there because a menu opened meanwhile. A
+        // release whose press nobody saw goes to the menu while it has the
+        // keyboard.
+        if (pressedTo == KeyPress::Menu || (pressedTo == KeyPress::None && menuHadKeyboard)) return;
         postAtPointer(MessageKind::KeyUp, key);
+    }
+
+    // Where the press of the key of `e` went (keys without a scancode share
+    // one place).
+    KeyPress& pressOf(const SDL_Event& e) {
+        const SDL_Scancode scan = e.key.keysym.scancode;
+        if (scan <= SDL_SCANCODE_UNKNOWN || scan >= SDL_NUM_SCANCODES) return keyPressTo_[SDL_SCANCODE_UNKNOWN];
+        return keyPressTo_[static_cast<std::size_t>(scan)];
     }
 
     MessageSource source_;
@@ -1001,6 +1031,8 @@ private:
     std::unique_ptr<SDL_Renderer, RendererClose> renderer_;
     std::unique_ptr<SDL_Texture, TextureClose> texture_;
     std::unique_ptr<SDL_Cursor, CursorFree> cursor_;
+    // After the renderer: the bar draws with it until it ends.
+    sdlmenu::Menu bar_;
     int textureW_ = 0;
     int textureH_ = 0;
     SDL_ScaleMode textureMode_ = SDL_ScaleModeLinear;
@@ -1019,6 +1051,7 @@ private:
     std::uint32_t lastMenuFrame_ = 0;
     bool altAlone_ = false;
     std::array<bool, 2> buttonToMenu_{};
+    std::array<KeyPress, SDL_NUM_SCANCODES> keyPressTo_{};  // by the key's scancode
     int pointerX_ = 0;
     int pointerY_ = 0;
     int pointerWindowY_ = 0;
@@ -1029,6 +1062,11 @@ private:
 };
 
 }  // namespace
+
+const sdlmenu::Menu* sdlmenu::menuOf(const Backend& backend) {
+    const auto* window = dynamic_cast<const SdlBackend*>(&backend);
+    return window != nullptr ? &window->menuBar() : nullptr;
+}
 
 bool displayAvailable(std::string& why) {
     why.clear();

@@ -19,12 +19,13 @@
 #include "platform/sdl_input.h"
 
 namespace velk::platform::sdlmenu {
-namespace {
 
+namespace {
 // 14-pixel text in a bar of 20 rows: the engine shows the bar in full
 // screen while the pointer is in the top 20 rows.
 constexpr float FontPixels = 14.0f;
 constexpr float FramePaddingY = 3.0f;
+}  // namespace
 
 struct Item {
     int id = 0;
@@ -40,6 +41,8 @@ struct Item {
 // same way.
 enum class KeyForm : std::uint8_t { None, Own, Space };
 
+// Everything a window's menu keeps between frames, with its own Dear ImGui
+// context: two windows' menus never share a thing.
 struct MenuState {
     ImGuiContext* context = nullptr;
     std::vector<Item> bar;
@@ -65,7 +68,16 @@ struct MenuState {
     int fontIndex = 0;
     std::array<KeyForm, SDL_NUM_SCANCODES> downAs{};  // by the key's scancode
 };
-MenuState menu;
+
+namespace {
+
+// Makes the menu's context the one Dear ImGui draws with; false when the
+// menu has none (not made, or shut down).
+bool enter(MenuState& menu) {
+    if (menu.context == nullptr) return false;
+    ImGui::SetCurrentContext(menu.context);
+    return true;
+}
 
 Item convert(const MenuItem& m, std::string& text) {
     Item it;
@@ -84,7 +96,7 @@ Item convert(const MenuItem& m, std::string& text) {
 
 // The atlas holds only the glyphs that the captions use: building it for
 // the whole Japanese repertoire would cost the first frame far too much.
-void rebuildAtlas() {
+void rebuildAtlas(MenuState& menu) {
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     ImFontGlyphRangesBuilder builder;
@@ -96,7 +108,10 @@ void rebuildAtlas() {
     menu.ranges.assign(built.begin(), built.end());
     ImFont* font = nullptr;
     if (menu.fontFile.empty()) {
-        if (auto file = fontFileOf(openFont(sj("ＭＳ ゴシック")))) {
+        // The bar's text renderer reads the file itself; the face opened to
+        // find it is closed again at once.
+        Fonts fonts;
+        if (auto file = fonts.fontFileOf(fonts.openFont(sj("ＭＳ ゴシック")))) {
             menu.fontFile = MappedFile(file->path);
             menu.fontIndex = file->index;
         }
@@ -151,7 +166,7 @@ ItemBox lastItemBox() {
             static_cast<int>(max.y - min.y)};
 }
 
-void drawItems(const std::vector<Item>& items, std::vector<int>& chosen, bool onBar) {
+void drawItems(MenuState& menu, const std::vector<Item>& items, std::vector<int>& chosen, bool onBar) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         ImGui::PushID(static_cast<int>(i));
@@ -168,7 +183,7 @@ void drawItems(const std::vector<Item>& items, std::vector<int>& chosen, bool on
                 menu.barIds[i] = ImGui::GetItemID();
             }
             if (open) {
-                drawItems(it.items, chosen, false);
+                drawItems(menu, it.items, chosen, false);
                 ImGui::EndMenu();
             }
         } else {
@@ -197,13 +212,13 @@ SDL_Event asMenuKey(const SDL_Event& e) {
 // next Enter into the bar did nothing.
 // The form the key of `e` went down in; None for a key the menu never took
 // (or a scancode outside the table).
-KeyForm pressedAs(const SDL_Event& e) {
+KeyForm pressedAs(const MenuState& menu, const SDL_Event& e) {
     const SDL_Scancode scan = e.key.keysym.scancode;
     if (scan <= SDL_SCANCODE_UNKNOWN || scan >= SDL_NUM_SCANCODES) return KeyForm::None;
     return menu.downAs[static_cast<std::size_t>(scan)];
 }
 
-void queueKey(const SDL_Event& raw, const SDL_Event& queued) {
+void queueKey(MenuState& menu, const SDL_Event& raw, const SDL_Event& queued) {
     const SDL_Scancode scan = raw.key.keysym.scancode;
     if (scan > SDL_SCANCODE_UNKNOWN && scan < SDL_NUM_SCANCODES)
         menu.downAs[static_cast<std::size_t>(scan)] = raw.type != SDL_KEYDOWN                 ? KeyForm::None
@@ -214,8 +229,8 @@ void queueKey(const SDL_Event& raw, const SDL_Event& queued) {
 
 // The release of `e` in the form its press was queued in; `fallback` when
 // the press never reached the queue.
-SDL_Event releaseForm(const SDL_Event& e, const SDL_Event& fallback) {
-    switch (pressedAs(e)) {
+SDL_Event releaseForm(const MenuState& menu, const SDL_Event& e, const SDL_Event& fallback) {
+    switch (pressedAs(menu, e)) {
         case KeyForm::Own: return e;
         case KeyForm::Space: return asMenuKey(e);
         case KeyForm::None: break;
@@ -225,7 +240,12 @@ SDL_Event releaseForm(const SDL_Event& e, const SDL_Event& fallback) {
 
 }  // namespace
 
-bool init(SDL_Window* window, SDL_Renderer* renderer) {
+Menu::Menu() : state_(std::make_unique<MenuState>()) {}
+
+Menu::~Menu() { shutdown(); }
+
+bool Menu::init(SDL_Window* window, SDL_Renderer* renderer) {
+    MenuState& menu = *state_;
     IMGUI_CHECKVERSION();
     menu.context = ImGui::CreateContext();
     ImGui::SetCurrentContext(menu.context);
@@ -244,31 +264,37 @@ bool init(SDL_Window* window, SDL_Renderer* renderer) {
         if (platformReady) ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext(menu.context);
         menu = MenuState{};
+        ImGui::SetCurrentContext(nullptr);
         return false;
     }
     menu.framesWanted = 1;
     return true;
 }
 
-void shutdown() {
-    if (menu.context == nullptr) return;
+void Menu::shutdown() {
+    MenuState& menu = *state_;
+    if (!enter(menu)) return;
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(menu.context);
     menu = MenuState{};
+    // No context stays current that is gone.
+    ImGui::SetCurrentContext(nullptr);
 }
 
 int barHeight() { return static_cast<int>(FontPixels + 2 * FramePaddingY); }
 
-void setMenu(const MenuBar& bar) {
+void Menu::setMenu(const MenuBar& bar) {
+    MenuState& menu = *state_;
     menu.bar.clear();
     menu.text.clear();
     for (const MenuItem& m : bar) menu.bar.push_back(convert(m, menu.text));
     menu.framesWanted = std::max(menu.framesWanted, 2);
 }
 
-void feedEvent(const SDL_Event& e) {
-    if (menu.context == nullptr) return;
+void Menu::feedEvent(const SDL_Event& e) {
+    MenuState& menu = *state_;
+    if (!enter(menu)) return;
     switch (e.type) {
         case SDL_MOUSEMOTION: {
             // Frames only where the bar can change: hovering it, or an open menu.
@@ -286,15 +312,15 @@ void feedEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (!menu.active) break;
-            queueKey(e, asMenuKey(e));
+            queueKey(menu, e, asMenuKey(e));
             menu.framesWanted = std::max(menu.framesWanted, 3);
             break;
         case SDL_KEYUP: {
-            const SDL_Event key = releaseForm(e, asMenuKey(e));
+            const SDL_Event key = releaseForm(menu, e, asMenuKey(e));
             const SDL_Scancode scan = key.key.keysym.scancode;
             bool downInMenu = scan >= 0 && scan < IM_ARRAYSIZE(ImGui::GetIO().KeysDown) && ImGui::GetIO().KeysDown[scan];
-            if (!menu.active && !downInMenu && pressedAs(e) == KeyForm::None && menu.keys.empty()) break;
-            queueKey(e, key);
+            if (!menu.active && !downInMenu && pressedAs(menu, e) == KeyForm::None && menu.keys.empty()) break;
+            queueKey(menu, e, key);
             menu.framesWanted = std::max(menu.framesWanted, 3);
             break;
         }
@@ -306,17 +332,22 @@ void feedEvent(const SDL_Event& e) {
     }
 }
 
-void tapMenuKey() {
+void Menu::tapMenuKey() {
+    MenuState& menu = *state_;
     if (menu.context == nullptr) return;
     menu.keyTap = true;
     menu.framesWanted = std::max(menu.framesWanted, 3);
 }
 
-bool active() { return menu.active; }
+bool Menu::active() const { return state_->active; }
 
-bool busy() { return menu.framesWanted > 0 || menu.keyTap || !menu.keys.empty(); }
+bool Menu::busy() const {
+    const MenuState& menu = *state_;
+    return menu.framesWanted > 0 || menu.keyTap || !menu.keys.empty();
+}
 
-void addGlyphs(const std::string& utf8) {
+void Menu::addGlyphs(const std::string& utf8) {
+    MenuState& menu = *state_;
     if (menu.context == nullptr) return;
     // Only characters not seen yet, so that the set does not grow with
     // every frame.
@@ -333,26 +364,28 @@ void addGlyphs(const std::string& utf8) {
     }
 }
 
-void feedDialogEvent(const SDL_Event& e) {
-    if (menu.context == nullptr) return;
+void Menu::feedDialogEvent(const SDL_Event& e) {
+    MenuState& menu = *state_;
+    if (!enter(menu)) return;
     if (e.type == SDL_KEYDOWN) {
-        queueKey(e, e);
+        queueKey(menu, e, e);
         return;
     }
     if (e.type == SDL_KEYUP) {
-        queueKey(e, releaseForm(e, e));
+        queueKey(menu, e, releaseForm(menu, e, e));
         return;
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
-void buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()>& overlay) {
-    if (menu.context == nullptr) return;
+void Menu::buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()>& overlay) {
+    MenuState& menu = *state_;
+    if (!enter(menu)) return;
     if (!menu.atlasBuilt || menu.atlasText != menu.text + menu.extraText) {
         if (menu.atlasBuilt && atlasCovers(menu.text + menu.extraText))
             menu.atlasText = menu.text + menu.extraText;
         else
-            rebuildAtlas();
+            rebuildAtlas(menu);
     }
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -388,7 +421,7 @@ void buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()
     }
     menu.itemBoxes.clear();
     if (shown && ImGui::BeginMainMenuBar()) {
-        drawItems(menu.bar, chosen, true);
+        drawItems(menu, menu.bar, chosen, true);
         ImGui::EndMainMenuBar();
     }
     if (overlay) overlay();
@@ -400,12 +433,13 @@ void buildFrame(bool shown, std::vector<int>& chosen, const std::function<void()
     if (menu.active && menu.framesWanted == 0) menu.framesWanted = 1;
 }
 
-void draw() {
-    if (menu.context == nullptr) return;
+void Menu::draw() {
+    MenuState& menu = *state_;
+    if (!enter(menu)) return;
     if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplSDLRenderer_RenderDrawData(data);
 }
 
-std::vector<std::pair<int, ItemBox>> lastItemBoxes() { return menu.itemBoxes; }
-std::vector<ItemBox> lastBarBoxes() { return menu.barBoxes; }
+std::vector<std::pair<int, ItemBox>> Menu::lastItemBoxes() const { return state_->itemBoxes; }
+std::vector<ItemBox> Menu::lastBarBoxes() const { return state_->barBoxes; }
 
 }  // namespace velk::platform::sdlmenu

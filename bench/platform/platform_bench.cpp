@@ -21,11 +21,12 @@ namespace {
 
 // The default text window draws 26x26 characters at three times the size.
 void BM_RenderGlyphAtThreeTimesSize(benchmark::State& state) {
-    FontFace face = openFont(sj("ＭＳ ゴシック"));
+    Fonts fonts;
+    FontFace face = fonts.openFont(sj("ＭＳ ゴシック"));
     const std::string chars = sj("吾輩は猫である。名前はまだ無い。");
     std::size_t i = 0;
     for (auto _ : state) {
-        GlyphCoverage g = renderGlyph(face, std::string_view(chars).substr(i, 2), {78, 78}, state.range(0) != 0);
+        GlyphCoverage g = fonts.renderGlyph(face, std::string_view(chars).substr(i, 2), {78, 78}, state.range(0) != 0);
         benchmark::DoNotOptimize(g.coverage.data());
         i = (i + 2) % chars.size();
     }
@@ -33,9 +34,10 @@ void BM_RenderGlyphAtThreeTimesSize(benchmark::State& state) {
 BENCHMARK(BM_RenderGlyphAtThreeTimesSize)->Arg(0)->Arg(1);
 
 void BM_OpenFontCold(benchmark::State& state) {
+    Fonts fonts;
     for (auto _ : state) {
-        resetFonts();
-        benchmark::DoNotOptimize(openFont(sj("ＭＳ 明朝")).slot);
+        fonts.reset();
+        benchmark::DoNotOptimize(fonts.openFont(sj("ＭＳ 明朝")).slot);
     }
 }
 BENCHMARK(BM_OpenFontCold)->Unit(benchmark::kMillisecond);
@@ -64,7 +66,6 @@ void BM_WindowFirstFrame(benchmark::State& state) {
     }
     std::vector<std::uint8_t> bits(640 * 480 * 3, 0x40);
     for (auto _ : state) {
-        resetFonts();
         auto backend = createSdlBackend({});
         backend->setClientSize(640, 480);
         backend->setMenuBar(sampleMenu());

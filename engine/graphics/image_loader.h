@@ -79,7 +79,7 @@ std::string jpegRetryName(std::string_view tag);
 
 // Draws a text sprite into `surface`: one cell per colour, each the text in
 // that colour beside its mask.
-void renderTextSprite(const Engine& e, picture::Surface& surface, const TextSpriteRequest& request);
+void renderTextSprite(Engine& e, picture::Surface& surface, const TextSpriteRequest& request);
 
 // transmode, jpegmode, spi, convgif.
 std::span<const script::CommandEntry> imageCommands();

@@ -235,13 +235,13 @@ void drawNumber(Engine& e, const NumberDisplay& n, const Rect& area) {
     canvas.fillRect(0, 0, cw, ch, 0);
     char text[16];
     std::snprintf(text, sizeof text, "%3d", n.value);
-    const platform::FontFace face = platform::openFont(platform::sj("ＭＳ ゴシック"));
+    const platform::FontFace face = e.text.fonts.openFont(platform::sj("ＭＳ ゴシック"));
     if (face.valid()) {
         // Half-width digits: the full-width cell is twice the digit's width.
         const platform::CellSize cell{6 * n.digitHeight, 3 * n.digitWidth};
         int pen = 0;
         for (const char* c = text; *c && pen < cw; ++c) {
-            const platform::GlyphCoverage g = platform::renderGlyph(face, std::string_view(c, 1), cell, false);
+            const platform::GlyphCoverage g = e.text.fonts.renderGlyph(face, std::string_view(c, 1), cell, false);
             for (int y = 0; y < std::min(g.height, ch); ++y)
                 for (int x = 0; x < g.width && pen + x < cw; ++x) {
                     std::uint8_t* p = canvas.pixel(pen + x, y);

@@ -28,7 +28,7 @@ struct CellCoverage {
     }
 };
 
-CellCoverage renderUnit(platform::FontFace face, std::string_view unit, const TextSpriteFont& font) {
+CellCoverage renderUnit(platform::Fonts& fonts, platform::FontFace face, std::string_view unit, const TextSpriteFont& font) {
     const int big = 3;
     const platform::CellSize cell{font.glyphWidth * big, font.glyphHeight * big};
     // A unit is one double-byte character or two single-byte ones side by side.
@@ -36,7 +36,7 @@ CellCoverage renderUnit(platform::FontFace face, std::string_view unit, const Te
     int penX = 0;
     for (std::size_t i = 0; i < unit.size();) {
         const std::size_t len = platform::isLeadByte(static_cast<unsigned char>(unit[i])) ? 2 : 1;
-        const platform::GlyphCoverage g = platform::renderGlyph(face, unit.substr(i, len), cell, false);
+        const platform::GlyphCoverage g = fonts.renderGlyph(face, unit.substr(i, len), cell, false);
         for (int y = 0; y < std::min(g.height, cell.height); ++y)
             for (int x = 0; x < g.width && penX + x < cell.width; ++x) {
                 std::uint8_t& v = large[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
@@ -91,7 +91,7 @@ void drawCoverage(Surface& s, int areaLeft, int areaWidth, int x0, const CellCov
 
 }  // namespace
 
-void renderTextSprite(const Engine& e, Surface& s, const TextSpriteRequest& request) {
+void renderTextSprite(Engine& e, Surface& s, const TextSpriteRequest& request) {
     const ImageState& images = e.images;
     TextSpriteFont font = (!request.sized && images.spriteFont) ? *images.spriteFont : images.textWindowFont;
     if (request.sized) {
@@ -113,7 +113,7 @@ void renderTextSprite(const Engine& e, Surface& s, const TextSpriteRequest& requ
     const int W = static_cast<int>(halfWidth), H = static_cast<int>(height);
     s.create(2 * W * static_cast<int>(m), H);
 
-    const platform::FontFace face = platform::openFont(font.face);
+    const platform::FontFace face = e.text.fonts.openFont(font.face);
     // The mask: white, with the text in black.
     std::vector<std::pair<int, CellCoverage>> units;
     int drawn = 0;
@@ -124,7 +124,7 @@ void renderTextSprite(const Engine& e, Surface& s, const TextSpriteRequest& requ
             continue;
         }
         const std::size_t len = std::min<std::size_t>(2, request.text.size() - i);
-        units.emplace_back(drawn * font.pitch, renderUnit(face, std::string_view(request.text).substr(i, len), font));
+        units.emplace_back(drawn * font.pitch, renderUnit(e.text.fonts, face, std::string_view(request.text).substr(i, len), font));
         ++drawn;
         i += len;
     }

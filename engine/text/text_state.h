@@ -9,6 +9,7 @@
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "picture/surface.h"
+#include "platform/fonts.h"
 
 namespace velk::text {
 
@@ -18,6 +19,9 @@ struct TextState {
     CoverageMap coverage;    // the layer's coverage
     GlyphSurface glyph;      // the glyph being drawn, at three times its size
     GlyphCache glyphCache;   // glyphs drawn before, filtered to their size
+    // The faces opened so far, by name. Like the glyph cache, not cleared by
+    // the resets: what a name opens does not change while the game runs.
+    platform::Fonts fonts;
     TintedBackdrop tint;     // the window's tint, for recompositions over the same scene
     WaitState waits;
     KidokuMap kidoku;

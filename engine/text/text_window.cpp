@@ -55,7 +55,7 @@ void pasteCoverage(GlyphSurface& glyph, const platform::GlyphCoverage& g, int dx
 
 // The glyph surface at three times the cell, filled black, the unit drawn
 // white at its top-left corner.
-void renderUnit(GlyphSurface& glyph, std::string_view unit, const GlyphStyle& style) {
+void renderUnit(platform::Fonts& fonts, GlyphSurface& glyph, std::string_view unit, const GlyphStyle& style) {
     int w = 3 * style.glyphWidth;
     int h = 3 * style.glyphHeight;
     if (glyph.width < w || glyph.height < h) {
@@ -63,18 +63,18 @@ void renderUnit(GlyphSurface& glyph, std::string_view unit, const GlyphStyle& st
         glyph.height = std::max(glyph.height, h);
     }
     glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * glyph.height, 0);
-    platform::FontFace face = platform::openFont(style.face);
+    platform::FontFace face = fonts.openFont(style.face);
     platform::CellSize size{w, h};
     if (unit.empty()) return;
     if (platform::isLeadByte(static_cast<unsigned char>(unit[0]))) {
-        pasteCoverage(glyph, platform::renderGlyph(face, unit.substr(0, 2), size, style.bold), 0);
+        pasteCoverage(glyph, fonts.renderGlyph(face, unit.substr(0, 2), size, style.bold), 0);
         return;
     }
     // Two half-width characters share the cell.
     int x = 0;
     for (std::size_t i = 0; i < unit.size() && i < 2; ++i) {
         if (unit[i] == 0) break;
-        platform::GlyphCoverage g = platform::renderGlyph(face, unit.substr(i, 1), size, style.bold);
+        platform::GlyphCoverage g = fonts.renderGlyph(face, unit.substr(i, 1), size, style.bold);
         pasteCoverage(glyph, g, x);
         x += g.advance;
     }
@@ -97,7 +97,7 @@ const std::vector<std::uint8_t>& cellCoverage(Engine& e, std::string_view unit, 
     GlyphCache& cache = e.text.glyphCache;
     const std::string key = GlyphCache::keyOf(style.face, unit, style.glyphWidth, style.glyphHeight, style.bold);
     if (const std::vector<std::uint8_t>* kept = cache.find(key)) return *kept;
-    renderUnit(e.text.glyph, unit, style);
+    renderUnit(e.text.fonts, e.text.glyph, unit, style);
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(style.glyphWidth) * static_cast<std::size_t>(style.glyphHeight));
     for (int cy = 0; cy < style.glyphHeight; ++cy)
         for (int cx = 0; cx < style.glyphWidth; ++cx)

@@ -372,7 +372,7 @@ TEST_F(LoaderTest, TextSpritesHaveOneCellPerColour) {
             if (mask.b < 128 && pixelOf(s, x, y).r > 200) anyInk = true;
         }
     // Ink needs a Japanese face on the machine.
-    if (platform::openFont(e.images.textWindowFont.face).valid()) {
+    if (e.text.fonts.openFont(e.images.textWindowFont.face).valid()) {
         EXPECT_TRUE(anyInk);
     }
 

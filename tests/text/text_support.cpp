@@ -49,12 +49,13 @@ void drawReferenceUnit(Picture& p, const std::string& unitUtf8, int x, int y, st
     const int w3 = 3 * style.glyphWidth;
     const int h3 = 3 * style.glyphHeight;
     std::vector<unsigned> big(static_cast<std::size_t>(w3) * h3, 0);
-    platform::FontFace face = platform::openFont(platform::sj(style.faceUtf8));
+    platform::Fonts fonts;
+    platform::FontFace face = fonts.openFont(platform::sj(style.faceUtf8));
     std::string unit = platform::sj(unitUtf8);
     int pen = 0;
     for (std::size_t i = 0; i < unit.size();) {
         std::size_t n = platform::isLeadByte(static_cast<unsigned char>(unit[i])) ? 2 : 1;
-        platform::GlyphCoverage g = platform::renderGlyph(face, unit.substr(i, n), {w3, h3}, style.bold);
+        platform::GlyphCoverage g = fonts.renderGlyph(face, unit.substr(i, n), {w3, h3}, style.bold);
         for (int gy = 0; gy < std::min(g.height, h3); ++gy)
             for (int gx = 0; gx < g.width; ++gx)
                 if (pen + gx < w3) {

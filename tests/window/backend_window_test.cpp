@@ -130,12 +130,14 @@ protected:
     }
 
     void chooseWithMouse(std::size_t barIndex, int id) {
-        std::vector<sdlmenu::ItemBox> bar = sdlmenu::lastBarBoxes();
+        const sdlmenu::Menu* menu = sdlmenu::menuOf(*backend);
+        ASSERT_NE(menu, nullptr);
+        std::vector<sdlmenu::ItemBox> bar = menu->lastBarBoxes();
         ASSERT_GT(bar.size(), barIndex);
         clickWindowPixel(bar[barIndex].x + bar[barIndex].width / 2, bar[barIndex].y + bar[barIndex].height / 2);
         pump(200);
         std::optional<sdlmenu::ItemBox> box;
-        for (const auto& [itemId, b] : sdlmenu::lastItemBoxes())
+        for (const auto& [itemId, b] : menu->lastItemBoxes())
             if (itemId == id) box = b;
         ASSERT_TRUE(box.has_value()) << "the menu did not open";
         clickWindowPixel(box->x + box->width / 2, box->y + box->height / 2);

@@ -179,6 +179,30 @@ TEST_F(EngineWindowTest, TheKeyThatAnswersABoxStaysWithTheBox) {
     EXPECT_TRUE(traced("text みぎ"));
 }
 
+// Escape closes a menu opened from the bar; its release comes after the menu
+// has closed, and must not reach the game either (at a click wait it would
+// be the right-click action: a subroutine that says みぎ).
+TEST_F(EngineWindowTest, TheKeyThatClosesAMenuStaysWithTheMenu) {
+    writeScenario("*define\nrgosub *right\ngame\n*start\nあ@\nい@\nend\n*right\nみぎ@\nreturn\n");
+    startAsPlayer();
+    ASSERT_TRUE(traced("wait click"));
+    // システム, the bar's first caption, in the 20 rows above the client area.
+    clickClient(30, -10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("xdotool keydown Escape");
+    // Long enough for the menu to close while the key is still down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    run("xdotool keyup Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string trace = readFile(dir / "trace.txt");
+    EXPECT_EQ(trace.find("みぎ"), std::string::npos);
+    // The click went to the bar, not to the wait.
+    EXPECT_EQ(trace.find("text い"), std::string::npos);
+    // With the menu closed, Escape is the game's again.
+    pressKeys({"Escape"});
+    EXPECT_TRUE(traced("text みぎ"));
+}
+
 // A request to end from outside (a session that ends) while a box waits for
 // the player: the box gives way and the game ends as `end` ends it, whether
 // the player could cancel the box (the close question) or not (a name
