@@ -259,6 +259,11 @@ bool Menu::init(SDL_Window* window, SDL_Renderer* renderer) {
     // never draws, and the picture would stay dark after the dialog closed.
     ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 0);
     ImGui::GetStyle().FramePadding.y = FramePaddingY;
+    // Lines drawn from the atlas's line texture need bilinear sampling,
+    // which the software renderer does not do: a separator came out as two
+    // half lines a row apart. Lines as polygons draw right with any
+    // renderer.
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
     bool platformReady = ImGui_ImplSDL2_InitForSDLRenderer(window);
     if (!platformReady || !ImGui_ImplSDLRenderer_Init(renderer)) {
         if (platformReady) ImGui_ImplSDL2_Shutdown();

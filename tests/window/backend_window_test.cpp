@@ -252,6 +252,35 @@ TEST_F(WindowTest, MenuItemsChosenWithTheMouseAreCommands) {
     EXPECT_TRUE(waitForKind(MessageKind::LButtonUp).has_value());
 }
 
+// A separator is one straight line across its menu: drawn from the font
+// atlas's line texture, which the software renderer samples without
+// filtering, it came out as two half lines a row apart.
+TEST_F(WindowTest, ASeparatorIsOneStraightLine) {
+    const sdlmenu::Menu* menu = sdlmenu::menuOf(*backend);
+    ASSERT_NE(menu, nullptr);
+    std::vector<sdlmenu::ItemBox> bar = menu->lastBarBoxes();
+    ASSERT_GT(bar.size(), 1u);
+    clickWindowPixel(bar[1].x + bar[1].width / 2, bar[1].y + bar[1].height / 2);
+    pump(300);
+    std::optional<sdlmenu::ItemBox> above, below;  // フルスクリーン, ウィンドウ
+    for (const auto& [id, b] : menu->lastItemBoxes()) {
+        if (id == 40002) above = b;
+        if (id == 40003) below = b;
+    }
+    ASSERT_TRUE(above && below) << "the menu did not open";
+    const ScreenShot shot = takeScreenShot();
+    auto at = [&](int x, int y) { return shot.at(ClientX + x, ClientY - BarHeight + y); };
+    const Rgb background = at(above->x + 2, above->y + 1);
+    int lineRows = 0;
+    for (int y = above->y + above->height; y < below->y; ++y) {
+        const Rgb left = at(above->x + above->width / 4, y);
+        const Rgb right = at(above->x + above->width * 3 / 4, y);
+        EXPECT_TRUE(near(left, right)) << "row " << y;
+        if (!near(left, background)) ++lineRows;
+    }
+    EXPECT_GE(lineRows, 1) << "no separator between the items";
+}
+
 TEST_F(WindowTest, TheMenuRebuildsAtRunTime) {
     MenuBar menu = testMenu();
     MenuItem extra;
