@@ -434,10 +434,9 @@ public:
         SDL_Scancode scan = SDL_GetScancodeFromKey(code);
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
-        if (scan <= 0 || scan >= count || state[scan] == 0) return false;
         // A key whose press went to the menu stays the menu's until it is
         // released: the Escape that closed a menu is no right-click.
-        return scan >= SDL_NUM_SCANCODES || keyPressTo_[static_cast<std::size_t>(scan)] != KeyPress::Menu;
+        return scan > 0 && scan < count && state[scan] != 0 && pressOf(scan) != KeyPress::Menu;
     }
 
     bool isForeground() override { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
@@ -973,19 +972,19 @@ private:
             return;
         }
         if (bar_.active()) {
-            pressOf(e) = KeyPress::Menu;
+            pressOf(e.key.keysym.scancode) = KeyPress::Menu;
             bar_.feedEvent(e);
             return;
         }
         if (alt || key == KeyNone) return;
-        pressOf(e) = KeyPress::Game;
+        pressOf(e.key.keysym.scancode) = KeyPress::Game;
         postAtPointer(MessageKind::KeyDown, key);
         if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
     }
 
     void translateKeyUp(const SDL_Event& e) {
         const Key key = keyFromSdl(e.key.keysym.sym);
-        const KeyPress pressedTo = std::exchange(pressOf(e), KeyPress::None);
+        const KeyPress pressedTo = std::exchange(pressOf(e.key.keysym.scancode), KeyPress::None);
         const bool menuHadKeyboard = bar_.active();
         bar_.feedEvent(e);
         if (key == KeyAlt) {
@@ -1005,10 +1004,9 @@ private:
         postAtPointer(MessageKind::KeyUp, key);
     }
 
-    // Where the press of the key of `e` went (keys without a scancode share
-    // one place).
-    KeyPress& pressOf(const SDL_Event& e) {
-        const SDL_Scancode scan = e.key.keysym.scancode;
+    // Where the press of the key with this scancode went (keys without a
+    // scancode share one place).
+    KeyPress& pressOf(SDL_Scancode scan) {
         if (scan <= SDL_SCANCODE_UNKNOWN || scan >= SDL_NUM_SCANCODES) return keyPressTo_[SDL_SCANCODE_UNKNOWN];
         return keyPressTo_[static_cast<std::size_t>(scan)];
     }
