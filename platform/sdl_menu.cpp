@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -67,6 +68,7 @@ struct MenuState {
     MappedFile fontFile;
     int fontIndex = 0;
     std::array<KeyForm, SDL_NUM_SCANCODES> downAs{};  // by the key's scancode
+    SDL_Window* window = nullptr;  // the backend's, which outlives its menu
 };
 
 namespace {
@@ -238,6 +240,22 @@ SDL_Event releaseForm(const MenuState& menu, const SDL_Event& e, const SDL_Event
     return fallback;
 }
 
+// The pointer where the window's own events put it. The platform layer
+// asks the desktop instead, and SDL refreshes that answer only on raw device
+// events, which a virtual or nested display may never send: the pointer
+// stayed where a click had been, and the caption under it stayed lit after
+// its menu closed.
+void pointerFromWindowEvents(const MenuState& menu) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (SDL_GetMouseFocus() != menu.window) {
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        return;
+    }
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
 }  // namespace
 
 Menu::Menu() : state_(std::make_unique<MenuState>()) {}
@@ -272,6 +290,7 @@ bool Menu::init(SDL_Window* window, SDL_Renderer* renderer) {
         ImGui::SetCurrentContext(nullptr);
         return false;
     }
+    menu.window = window;
     menu.framesWanted = 1;
     return true;
 }
@@ -394,6 +413,7 @@ void Menu::buildFrame(bool shown, std::vector<int>& chosen, const std::function<
     }
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    pointerFromWindowEvents(menu);
     if (!menu.keys.empty()) {
         ImGui_ImplSDL2_ProcessEvent(&menu.keys.front());
         menu.keys.pop_front();

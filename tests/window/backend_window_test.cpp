@@ -321,6 +321,48 @@ TEST_F(WindowTest, TheKeyboardOpensTheMenuWithF10OrAlt) {
     }
 }
 
+// Escape in a menu opened with the mouse closes it, and the bar lets the
+// keyboard go: its caption goes back to plain once the pointer has left it
+// (it stayed lit where the click had been) and the next Escape is the game's.
+TEST_F(WindowTest, EscapeClosesAMouseOpenedMenuAndItsMark) {
+    const sdlmenu::Menu* menu = sdlmenu::menuOf(*backend);
+    ASSERT_NE(menu, nullptr);
+    std::vector<sdlmenu::ItemBox> bar = menu->lastBarBoxes();
+    ASSERT_FALSE(bar.empty());
+    const sdlmenu::ItemBox caption = bar[0];
+    auto captionPixels = [&](const ScreenShot& shot) {
+        std::vector<Rgb> pixels;
+        for (int y = caption.y; y < caption.y + caption.height; ++y)
+            for (int x = caption.x; x < caption.x + caption.width; ++x)
+                pixels.push_back(shot.at(ClientX + x, ClientY - BarHeight + y));
+        return pixels;
+    };
+    const std::vector<Rgb> plain = captionPixels(takeScreenShot());
+    auto plainCaption = [&](const ScreenShot& shot) {
+        const std::vector<Rgb> pixels = captionPixels(shot);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if (!near(pixels[i], plain[i])) return false;
+        return true;
+    };
+
+    clickWindowPixel(caption.x + caption.width / 2, caption.y + caption.height / 2);
+    pump(300);
+    ASSERT_FALSE(menu->lastItemBoxes().empty()) << "the menu did not open";
+    EXPECT_FALSE(plainCaption(takeScreenShot())) << "an open menu's caption is marked";
+    run("xdotool mousemove --sync " + std::to_string(ClientX + 300) + " " + std::to_string(ClientY + 300));
+    messages.clear();
+    run("xdotool key Escape");
+    pump(300);
+    EXPECT_TRUE(menu->lastItemBoxes().empty()) << "the menu stayed open";
+    EXPECT_FALSE(menu->active());
+    EXPECT_FALSE(received(MessageKind::Char, 27)) << "the Escape that closed the menu reached the game";
+    EXPECT_TRUE(plainCaption(screenWhen(plainCaption))) << "the caption stays marked after its menu closed";
+    messages.clear();
+    run("xdotool key Escape");
+    pump(300);
+    EXPECT_TRUE(received(MessageKind::Char, 27)) << "the next Escape is the game's";
+}
+
 TEST_F(WindowTest, FullScreenScalesThePictureOverTheDesktop) {
     ASSERT_TRUE(backend->enterFullScreen(640, 480));
     backend->showMenuBar(false);
