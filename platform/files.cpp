@@ -452,26 +452,52 @@ int removeAbandonedTempFolders() {
 
 InstanceLock::~InstanceLock() { release(); }
 
+namespace {
+
+bool sameFile(int fd, const std::string& path) {
+    struct stat opened{}, named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 bool InstanceLock::acquire(const fs::path& gameFolder) {
     release();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = (runtime && *runtime) ? runtime : "/tmp";
     std::string file = folder + "/" + gameLockName(gameFolder) + "-" + std::to_string(getuid()) + ".lock";
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // No lock file possible: do not refuse to run.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The holder removes the file as it lets go: a start that opened the
+    // file just before that locks a file no longer in the folder, sees so,
+    // and tries again with a new one. Each try follows a removal by another
+    // start of the same game; a few cover any number of starts at once.
+    constexpr int Tries = 8;
+    for (int i = 0; i < Tries; ++i) {
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return true;  // No lock file possible: do not refuse to run.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (sameFile(fd, file)) {
+            fd_ = fd;
+            file_ = std::move(file);
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    fd_ = fd;
-    return true;
+    return true;  // Starts that keep replacing the file: do not refuse to run.
 }
 
 void InstanceLock::release() {
     if (fd_ < 0) return;
+    // Removed while still locked, so that no start can lock it in between
+    // and then lose it to the removal.
+    if (sameFile(fd_, file_)) ::unlink(file_.c_str());
     flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
+    file_.clear();
 }
 
 }  // namespace velk::platform

@@ -133,7 +133,8 @@ int removeAbandonedTempFolders();
 // The single-instance lock of a game: one lock file per user and game
 // folder in $XDG_RUNTIME_DIR (else /tmp), held with flock. It is named after
 // the folder's canonical path, so that a game runs once however its folder
-// is reached, and different games run side by side.
+// is reached, and different games run side by side. The file goes with the
+// lock.
 class InstanceLock {
 public:
     InstanceLock() = default;
@@ -147,6 +148,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string file_;
 };
 
 }  // namespace velk::platform

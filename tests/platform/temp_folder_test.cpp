@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -19,25 +20,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points TMPDIR at a folder of the test's own for its lifetime.
-class PrivateTmpdir {
+// Points an environment variable (TMPDIR, XDG_RUNTIME_DIR) at a folder of
+// the test's own for its lifetime.
+class PrivateFolderAs {
 public:
-    PrivateTmpdir() {
+    explicit PrivateFolderAs(const char* variable) : variable_(variable) {
         EXPECT_TRUE(holder_.create());
-        const char* old = std::getenv("TMPDIR");
+        const char* old = std::getenv(variable_);
         if (old) old_ = old;
         hadOld_ = old != nullptr;
-        setenv("TMPDIR", holder_.path().c_str(), 1);
+        setenv(variable_, holder_.path().c_str(), 1);
     }
-    ~PrivateTmpdir() {
-        if (hadOld_) setenv("TMPDIR", old_.c_str(), 1);
-        else unsetenv("TMPDIR");
+    ~PrivateFolderAs() {
+        if (hadOld_) setenv(variable_, old_.c_str(), 1);
+        else unsetenv(variable_);
     }
-    PrivateTmpdir(const PrivateTmpdir&) = delete;
-    PrivateTmpdir& operator=(const PrivateTmpdir&) = delete;
+    PrivateFolderAs(const PrivateFolderAs&) = delete;
+    PrivateFolderAs& operator=(const PrivateFolderAs&) = delete;
     fs::path path() const { return holder_.path(); }
 
 private:
+    const char* variable_;
     TempFolder holder_;
     std::string old_;
     bool hadOld_ = false;
@@ -69,7 +72,7 @@ fs::path folderOfAProcessThatDied() {
 }
 
 TEST(TempFolders, OnlyThoseWhoseOwnerIsGoneAreRemoved) {
-    PrivateTmpdir tmp;
+    PrivateFolderAs tmp("TMPDIR");
     TempFolder alive;
     ASSERT_TRUE(alive.create());
     EXPECT_EQ(alive.path().parent_path(), tmp.path());
@@ -112,6 +115,43 @@ TEST(TempFolders, OnlyThoseWhoseOwnerIsGoneAreRemoved) {
     alive.remove();
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_FALSE(fs::exists(gone.string() + ".owner"));
+}
+
+// One lock file per game while it runs, and none once it has ended: a lock
+// file left behind (by a killed run, or an older version that kept them) is
+// taken over and removed in turn.
+TEST(InstanceLocks, TheLockFileGoesWithTheLock) {
+    PrivateFolderAs runtime("XDG_RUNTIME_DIR");
+    const fs::path game = runtime.path() / "game";
+    fs::create_directory(game);
+    auto lockFiles = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(runtime.path()))
+            if (entry.path().extension() == ".lock") files.push_back(entry.path());
+        return files;
+    };
+
+    InstanceLock first, second;
+    ASSERT_TRUE(first.acquire(game));
+    ASSERT_EQ(lockFiles().size(), 1u);
+    const fs::path file = lockFiles()[0];
+    EXPECT_FALSE(second.acquire(game)) << "a game runs once";
+    EXPECT_EQ(lockFiles().size(), 1u);
+    first.release();
+    EXPECT_TRUE(lockFiles().empty());
+
+    EXPECT_TRUE(second.acquire(game));
+    EXPECT_EQ(lockFiles(), std::vector<fs::path>{file});
+    second.release();
+    EXPECT_TRUE(lockFiles().empty());
+
+    std::ofstream(file) << "";
+    {
+        InstanceLock third;
+        EXPECT_TRUE(third.acquire(game));
+        EXPECT_EQ(lockFiles(), std::vector<fs::path>{file});
+    }
+    EXPECT_TRUE(lockFiles().empty()) << "the lock's end removes a file it took over";
 }
 
 }  // namespace

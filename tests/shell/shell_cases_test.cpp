@@ -159,6 +159,7 @@ TEST(StartUp, OneGameFolderRunsOnce) {
         // The lock goes with the run that held it.
         ScenarioResult again = runScenario(second);
         EXPECT_EQ(again.exitStatus, 0) << again.stderrText;
+        EXPECT_TRUE(fs::is_empty(locks)) << "a lock file outlived its run";
     }
 }
 
