@@ -288,6 +288,8 @@ std::optional<FontFile> Fonts::fontFileOf(FontFace face) const {
     return fontState.faces[static_cast<std::size_t>(face.slot)].file;
 }
 
+std::optional<FontFile> fontFileFor(std::string_view cp932Name) { return resolveFont(cp932ToUtf8(cp932Name)); }
+
 std::vector<std::string> listFixedPitchJapaneseFonts() {
     std::vector<std::string> names;
     if (!ensureFontconfig()) return names;

@@ -81,6 +81,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The file `Fonts::openFont` would open for that name, found without opening
+// it (for the menu bar's own text renderer, which reads the file itself).
+std::optional<FontFile> fontFileFor(std::string_view cp932Name);
+
 // The installed fixed-pitch Japanese faces by their cp932 names (the
 // Japanese name where the font has one), sorted, each once.
 std::vector<std::string> listFixedPitchJapaneseFonts();

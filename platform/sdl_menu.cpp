@@ -110,10 +110,7 @@ void rebuildAtlas(MenuState& menu) {
     menu.ranges.assign(built.begin(), built.end());
     ImFont* font = nullptr;
     if (menu.fontFile.empty()) {
-        // The bar's text renderer reads the file itself; the face opened to
-        // find it is closed again at once.
-        Fonts fonts;
-        if (auto file = fonts.fontFileOf(fonts.openFont(sj("ＭＳ ゴシック")))) {
+        if (auto file = fontFileFor(sj("ＭＳ ゴシック"))) {
             menu.fontFile = MappedFile(file->path);
             menu.fontIndex = file->index;
         }

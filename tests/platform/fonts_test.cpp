@@ -48,6 +48,11 @@ TEST_F(FontsTest, NamesFindTheInstalledFaceOrTheFallbackOfTheirKind) {
         std::string name = fileName(fonts, face);
         if (name.rfind("fonts-japanese-", 0) == 0) name = name == "fonts-japanese-gothic.ttf" ? "ipag.ttf" : "ipam.ttf";
         EXPECT_EQ(name, c.file) << c.utf8Name;
+        // The same file is found without opening a face.
+        auto found = fontFileFor(sj(c.utf8Name));
+        ASSERT_TRUE(found.has_value()) << c.utf8Name;
+        EXPECT_EQ(found->path, fonts.fontFileOf(face)->path) << c.utf8Name;
+        EXPECT_EQ(found->index, fonts.fontFileOf(face)->index) << c.utf8Name;
     }
 }
 
