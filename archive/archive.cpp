@@ -133,12 +133,13 @@ std::string archivePathFor(const ArchiveSet& set, int index) {
     return set.folder + "\\" + name;
 }
 
-std::int64_t findArchiveEntry(const ArchiveSet& set, std::string_view cp932Name, ArchiveEntry& found, std::string& archivePath) {
+std::int64_t findArchiveEntry(const ArchiveSet& set, platform::GameFiles& files, std::string_view cp932Name,
+                              ArchiveEntry& found, std::string& archivePath) {
     const std::string wanted = normaliseMemberName(cp932Name);
     for (int index = 0; index < kArchiveCount; ++index) {
         const std::string path = archivePathFor(set, index);
         std::error_code ec;
-        const std::filesystem::path host = platform::resolveGamePath(path);
+        const std::filesystem::path host = files.resolve(path);
         // The set ends at the first archive missing.
         if (!std::filesystem::is_regular_file(host, ec)) return -1;
         std::ifstream in(host, std::ios::binary);
@@ -161,22 +162,22 @@ std::int64_t findArchiveEntry(const ArchiveSet& set, std::string_view cp932Name,
     return -1;
 }
 
-bool loadResource(const ArchiveSet& set, std::string& name) {
+bool loadResource(const ArchiveSet& set, platform::GameFiles& files, std::string& name) {
     std::string member = name;
     std::replace(member.begin(), member.end(), '/', '\\');
 
     ArchiveEntry entry;
     std::string archivePath;
     std::int64_t offset = -1;
-    if (set.enabled) offset = findArchiveEntry(set, member, entry, archivePath);
-    if (offset < 0) return loadFromArchivePlugins(set, member, set.temporaryFolder, name);
+    if (set.enabled) offset = findArchiveEntry(set, files, member, entry, archivePath);
+    if (offset < 0) return loadFromArchivePlugins(set, files, member, set.temporaryFolder, name);
 
     // An SPB member exists only as a picture: there is no file to extract.
     if (entry.kind == kindSpb || set.temporaryFolder.empty()) fail(set, platform::sj("エラー"), cannotOpenMessage(member));
     const std::string tempPath = set.temporaryFolder + "/" + std::string(memberBaseName(member));
-    std::ifstream in(platform::resolveGamePath(archivePath), std::ios::binary);
-    std::ofstream out(platform::resolveGamePath(tempPath), std::ios::binary | std::ios::trunc);
-    platform::invalidateFolderListings();
+    std::ifstream in(files.resolve(archivePath), std::ios::binary);
+    std::ofstream out(files.resolve(tempPath), std::ios::binary | std::ios::trunc);
+    files.invalidate();
     if (!in || !out) fail(set, platform::sj("エラー"), cannotOpenMessage(member));
     in.seekg(offset);
 

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace velk::archive {
 
 enum MemberKind : std::uint8_t { kindStored = 0, kindSpb = 1, kindLzss = 2 };
@@ -77,7 +79,8 @@ std::vector<std::uint8_t> encodeArchiveTable(const std::vector<ArchiveEntry>& en
 // set holds it. The set is arc.vka, arc1.vka ... arc9.vka, searched in that
 // order up to the first one missing. On success `found` holds the entry (its
 // offset absolute) and `archivePath` the cp932 path of the archive.
-std::int64_t findArchiveEntry(const ArchiveSet& set, std::string_view cp932Name, ArchiveEntry& found, std::string& archivePath);
+std::int64_t findArchiveEntry(const ArchiveSet& set, platform::GameFiles& files, std::string_view cp932Name,
+                              ArchiveEntry& found, std::string& archivePath);
 
 // The cp932 path of archive `index` (0: arc.vka) in the archive folder.
 std::string archivePathFor(const ArchiveSet& set, int index);
@@ -88,7 +91,7 @@ std::string archivePathFor(const ArchiveSet& set, int index);
 // result is true; otherwise `name` is unchanged and the result is false.
 // The caller owns the temporary file. Failures to open or extract go to the
 // error handler.
-bool loadResource(const ArchiveSet& set, std::string& name);
+bool loadResource(const ArchiveSet& set, platform::GameFiles& files, std::string& name);
 
 // --- Settings ------------------------------------------------------------------
 

@@ -68,7 +68,7 @@ bool decodeSpb(std::span<const std::uint8_t> in, picture::DibBitmap& target);
 // stream ends sooner: the length check counts only the bytes there).
 bool decodeSpb(std::istream& in, std::uint64_t limit, picture::DibBitmap& target);
 // A loose .spb file (cp932 name); false and an empty bitmap when it is missing.
-bool loadSpbFile(std::string_view cp932Path, picture::DibBitmap& target);
+bool loadSpbFile(platform::GameFiles& files, std::string_view cp932Path, picture::DibBitmap& target);
 
 // The SPB stream of a 24-bit picture (width and height at most 65535). An
 // empty result when the picture cannot be written as SPB.

@@ -70,10 +70,11 @@ std::optional<std::string> registerArchivePlugin(ArchiveSet& set, std::string_vi
            " cannot be loaded on this platform; the registration is skipped";
 }
 
-bool readPlainArchive(std::string_view cp932Archive, std::string_view cp932Member, std::string_view cp932Folder) {
+bool readPlainArchive(platform::GameFiles& files, std::string_view cp932Archive, std::string_view cp932Member,
+                      std::string_view cp932Folder) {
     const std::string wanted = normaliseMemberName(cp932Member);
     std::error_code ec;
-    const std::filesystem::path host = platform::resolveGamePath(cp932Archive);
+    const std::filesystem::path host = files.resolve(cp932Archive);
     if (!std::filesystem::is_regular_file(host, ec)) return false;
     std::ifstream in(host, std::ios::binary);
     if (!in) return false;
@@ -94,15 +95,16 @@ bool readPlainArchive(std::string_view cp932Archive, std::string_view cp932Membe
     std::string target(cp932Folder);
     target += "/";
     target += memberBaseName(wanted);
-    return platform::writeGameFile(target, data.data(), data.size());
+    return files.write(target, data.data(), data.size());
 }
 
-bool loadFromArchivePlugins(const ArchiveSet& set, std::string_view cp932Member, std::string_view cp932Folder, std::string& resultPath) {
+bool loadFromArchivePlugins(const ArchiveSet& set, platform::GameFiles& files, std::string_view cp932Member,
+                            std::string_view cp932Folder, std::string& resultPath) {
     if (cp932Folder.empty()) return false;
     for (int i = 0; i < set.pluginCount; ++i) {
         const Registration r = split(set.pluginRegistrations[static_cast<std::size_t>(i)]);
         if (!isPlainArchiveLibrary(r.library)) continue;
-        if (!readPlainArchive(r.archive, cp932Member, cp932Folder)) continue;
+        if (!readPlainArchive(files, r.archive, cp932Member, cp932Folder)) continue;
         resultPath = std::string(cp932Folder) + "/" + std::string(memberBaseName(normaliseMemberName(cp932Member)));
         return true;
     }

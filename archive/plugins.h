@@ -27,10 +27,12 @@ std::optional<std::string> registerArchivePlugin(ArchiveSet& set, std::string_vi
 // `cp932Archive` into `cp932Folder` under the base name of its normalised
 // name. False when the archive is missing, damaged or without the member, or
 // the file cannot be written.
-bool readPlainArchive(std::string_view cp932Archive, std::string_view cp932Member, std::string_view cp932Folder);
+bool readPlainArchive(platform::GameFiles& files, std::string_view cp932Archive, std::string_view cp932Member,
+                      std::string_view cp932Folder);
 
 // The plug-in step of loadResource: the registrations in order; on success
 // `resultPath` receives the extracted file's cp932 path.
-bool loadFromArchivePlugins(const ArchiveSet& set, std::string_view cp932Member, std::string_view cp932Folder, std::string& resultPath);
+bool loadFromArchivePlugins(const ArchiveSet& set, platform::GameFiles& files, std::string_view cp932Member,
+                            std::string_view cp932Folder, std::string& resultPath);
 
 }  // namespace velk::archive

@@ -139,9 +139,9 @@ bool decodeSpb(std::istream& in, std::uint64_t limit, picture::DibBitmap& target
     return decodeSpbWith(src, std::min(limit, available), target);
 }
 
-bool loadSpbFile(std::string_view cp932Path, picture::DibBitmap& target) {
+bool loadSpbFile(platform::GameFiles& files, std::string_view cp932Path, picture::DibBitmap& target) {
     target.release();
-    std::ifstream in(platform::resolveGamePath(cp932Path), std::ios::binary);
+    std::ifstream in(files.resolve(cp932Path), std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velk::Engine& e = *loader.engine;
     e.images.jpegMode = true;  // a picture that does not load stays empty
     e.archives.enabled = true;
-    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "arc.vka", {data, size});
+    loader.writeInput("arc.vka", {data, size});
 
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     const std::optional<velk::archive::ArchiveTable> table = velk::archive::readArchiveTable(in);
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             velk::archive::ArchiveEntry entry;
             std::string path;
-            velk::archive::findArchiveEntry(e.archives, name, entry, path);
+            velk::archive::findArchiveEntry(e.archives, e.files, name, entry, path);
             if (isPicture(name)) {
                 velk::picture::Surface s;
                 velk::graphics::loadImage(e, s, name);
             } else {
                 std::string extracted = name;
-                if (velk::archive::loadResource(e.archives, extracted)) velk::platform::removeGameFile(extracted);
+                if (velk::archive::loadResource(e.archives, e.files, extracted)) e.files.remove(extracted);
             }
         } catch (const velk::shell::EngineExit&) {
         } catch (const velk::archive::ArchiveError&) {

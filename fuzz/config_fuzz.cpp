@@ -6,8 +6,9 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    velk::Engine& e = *velk::fuzz::loaderEngine().engine;
-    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "config.txt", {data, size});
+    velk::fuzz::LoaderEngine& loader = velk::fuzz::loaderEngine();
+    velk::Engine& e = *loader.engine;
+    loader.writeInput("config.txt", {data, size});
     velk::shell::readConfig(e);
     return 0;
 }

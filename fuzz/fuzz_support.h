@@ -28,7 +28,6 @@ inline void writeInput(const std::filesystem::path& file, std::span<const std::u
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    platform::invalidateFolderListings();
 }
 
 // A private folder made the working folder for the whole process: the game
@@ -56,6 +55,12 @@ struct LoaderEngine {
         engine->shell.options.headless = true;
         script::connectArchives(*engine);
         ensureTemporaryFolder();
+    }
+    // One input as the file `name` of the game folder: written behind the
+    // engine's back, so its folder listings go.
+    void writeInput(const std::string& name, std::span<const std::uint8_t> bytes) {
+        fuzz::writeInput(gameFolder() / name, bytes);
+        engine->files.invalidate();
     }
     // An error box removes the engine's temporary folder: made again before
     // the next input.

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // JPEG mode: a picture that does not load leaves the surface empty
     // instead of ending the engine.
     e.images.jpegMode = true;
-    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "f.jpg", {data, size});
+    loader.writeInput("f.jpg", {data, size});
     velk::picture::Surface s;
     try {
         velk::graphics::loadImage(e, s, ":a/2,10,0;f.jpg");

@@ -247,7 +247,6 @@ void saveSeeds(Corpus& c) {
     velk::fuzz::clearGameFolder();
     const std::string game = velk::fuzz::saveGame(false);
     write(velk::fuzz::gameFolder() / "0.txt", bytesOf(game));
-    velk::platform::invalidateFolderListings();
     velk::fuzz::runBudgeted(velk::fuzz::playerActions());
     for (const char* slot : {"save1.dat", "save2.dat"}) {
         const Bytes saved = readFile(velk::fuzz::gameFolder() / slot);

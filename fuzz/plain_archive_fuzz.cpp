@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velk::fuzz::LoaderEngine& loader = velk::fuzz::loaderEngine();
     velk::Engine& e = *loader.engine;
     const std::span<const std::uint8_t> bytes(data, size);
-    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "p.arc", bytes);
+    loader.writeInput("p.arc", bytes);
     const std::string folder = e.archives.temporaryFolder;
 
     velk::archive::ArchiveSet set;
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const velk::archive::ArchiveError&) {
     }
     for (const std::string& name : {firstName(bytes), std::string("a.txt")}) {
-        velk::archive::readPlainArchive("p.arc", name, folder);
+        velk::archive::readPlainArchive(e.files, "p.arc", name, folder);
         std::string extracted;
-        if (velk::archive::loadFromArchivePlugins(set, name, folder, extracted)) velk::platform::removeGameFile(extracted);
+        if (velk::archive::loadFromArchivePlugins(set, e.files, name, folder, extracted)) e.files.remove(extracted);
     }
     return 0;
 }

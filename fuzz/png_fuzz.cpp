@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.images.jpegMode = true;  // a failure leaves the surface empty
     e.images.settings.plugins[0] = velk::graphics::ImagePlugin{"x.spi|png", true};
     e.images.settings.pluginCount = 1;
-    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "f.png", {data, size});
+    loader.writeInput("f.png", {data, size});
     velk::picture::Surface s;
     try {
         velk::graphics::loadImage(e, s, ":c;f.png");

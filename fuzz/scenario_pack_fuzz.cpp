@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)velk::archive::textModeContent(bytes);
     (void)velk::archive::unpackScenario(bytes);
 
-    velk::Engine& e = *velk::fuzz::loaderEngine().engine;
-    velk::fuzz::writeInput(velk::fuzz::gameFolder() / "velkscn.dat", bytes);
+    velk::fuzz::LoaderEngine& loader = velk::fuzz::loaderEngine();
+    velk::Engine& e = *loader.engine;
+    loader.writeInput("velkscn.dat", bytes);
     try {
         velk::script::allocateScriptBuffer(e);
         velk::script::loadScenario(e);

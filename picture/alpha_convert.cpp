@@ -66,19 +66,19 @@ Surface makeAlphaPicture(const Surface& onBlackIn, const Surface& onWhiteIn) {
     return result;
 }
 
-AlphaConvertResult convertBlackWhiteToAlpha(std::string_view cp932Base, bool blackOnly) {
+AlphaConvertResult convertBlackWhiteToAlpha(platform::GameFiles& files, std::string_view cp932Base, bool blackOnly) {
     const std::string base(cp932Base);
     Surface black;
-    black.loadBmp(base + "_b.bmp");
+    black.loadBmp(files, base + "_b.bmp");
     if (black.empty()) return AlphaConvertResult::NoBlackPicture;
     Surface white;
-    if (!blackOnly) white.loadBmp(base + "_w.bmp");
+    if (!blackOnly) white.loadBmp(files, base + "_w.bmp");
     Surface result = makeAlphaPicture(black, white);
 
     std::error_code ec;
-    std::filesystem::create_directory(platform::resolveGamePath("out"), ec);
-    platform::invalidateFolderListings();
-    if (!result.saveBmp("out\\" + base + ".bmp")) return AlphaConvertResult::WriteFailed;
+    std::filesystem::create_directory(files.resolve("out"), ec);
+    files.invalidate();
+    if (!result.saveBmp(files, "out\\" + base + ".bmp")) return AlphaConvertResult::WriteFailed;
     return AlphaConvertResult::Written;
 }
 

@@ -18,6 +18,6 @@ enum class AlphaConvertResult { Written, NoBlackPicture, WriteFailed };
 // Reads base + "_b.bmp" and, unless `blackOnly`, base + "_w.bmp" (a missing
 // one counts as white) from the current folder and writes out/base.bmp,
 // making the folder "out" when needed. Names are cp932.
-AlphaConvertResult convertBlackWhiteToAlpha(std::string_view cp932Base, bool blackOnly);
+AlphaConvertResult convertBlackWhiteToAlpha(platform::GameFiles& files, std::string_view cp932Base, bool blackOnly);
 
 }  // namespace velk::picture

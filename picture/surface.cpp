@@ -70,9 +70,9 @@ void DibBitmap::release() {
     present = false;
 }
 
-bool DibBitmap::loadFile(std::string_view cp932Path) {
+bool DibBitmap::loadFile(platform::GameFiles& files, std::string_view cp932Path) {
     release();
-    auto bytes = platform::readGameFile(cp932Path, kMaxPictureFileBytes);
+    auto bytes = files.read(cp932Path, kMaxPictureFileBytes);
     if (!bytes) return false;
     return loadMemory(*bytes);
 }
@@ -213,10 +213,10 @@ std::vector<std::uint8_t> DibBitmap::encode() {
     return out;
 }
 
-bool DibBitmap::save(std::string_view cp932Path) {
+bool DibBitmap::save(platform::GameFiles& files, std::string_view cp932Path) {
     if (empty()) return false;
     std::vector<std::uint8_t> bytes = encode();
-    return platform::writeGameFile(cp932Path, bytes.data(), bytes.size());
+    return files.write(cp932Path, bytes.data(), bytes.size());
 }
 
 // --- Surface ----------------------------------------------------------------
@@ -300,9 +300,9 @@ void Surface::adopt(DibBitmap&& bitmap) {
     bitmap.release();
 }
 
-bool Surface::loadBmp(std::string_view cp932Path) {
+bool Surface::loadBmp(platform::GameFiles& files, std::string_view cp932Path) {
     DibBitmap bitmap;
-    bitmap.loadFile(cp932Path);
+    bitmap.loadFile(files, cp932Path);
     adopt(std::move(bitmap));
     return !empty();
 }
@@ -317,9 +317,9 @@ DibBitmap Surface::toBitmap() const {
     return out;
 }
 
-bool Surface::saveBmp(std::string_view cp932Path) const {
+bool Surface::saveBmp(platform::GameFiles& files, std::string_view cp932Path) const {
     DibBitmap bitmap = toBitmap();
-    return bitmap.save(cp932Path);
+    return bitmap.save(files, cp932Path);
 }
 
 void Surface::convertTo24() {

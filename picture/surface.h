@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/picture_budget.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace velk::picture {
@@ -86,12 +87,12 @@ struct DibBitmap {
     // cannot be read or describe an impossible picture, or one beyond the
     // picture budget at its depth or at the 24 bits it is kept at (all
     // depths but 8). The name is cp932.
-    bool loadFile(std::string_view cp932Path);
+    bool loadFile(platform::GameFiles& files, std::string_view cp932Path);
     bool loadMemory(std::span<const std::uint8_t> bytes);
     // The BMP file image that `save` writes; the headers are brought up to
     // date first.
     std::vector<std::uint8_t> encode();
-    bool save(std::string_view cp932Path);
+    bool save(platform::GameFiles& files, std::string_view cp932Path);
     void release();
 };
 
@@ -148,9 +149,9 @@ struct Surface {
     // as they are; other depths become 24-bit.
     void adopt(DibBitmap&& bitmap);
     // release, then the BMP file. False when nothing was loaded.
-    bool loadBmp(std::string_view cp932Path);
+    bool loadBmp(platform::GameFiles& files, std::string_view cp932Path);
     DibBitmap toBitmap() const;
-    bool saveBmp(std::string_view cp932Path) const;
+    bool saveBmp(platform::GameFiles& files, std::string_view cp932Path) const;
     // Turns an 8-bit picture into 24 bits through its colour table.
     void convertTo24();
 

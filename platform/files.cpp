@@ -31,38 +31,6 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-// A folder's names: the real ones, and lower-cased name -> real name.
-// Lower-casing is ASCII only, as the game's own name folding is.
-struct Listing {
-    std::set<std::string> exact;
-    std::map<std::string, std::string> folded;
-};
-
-std::map<fs::path, Listing>& listingCache() {
-    static std::map<fs::path, Listing> cache;
-    return cache;
-}
-
-const Listing* cachedListing(const fs::path& folder) {
-    auto& cache = listingCache();
-    auto it = cache.find(folder);
-    return it != cache.end() ? &it->second : nullptr;
-}
-
-const Listing& listing(const fs::path& folder) {
-    if (const Listing* cached = cachedListing(folder)) return *cached;
-    auto& cache = listingCache();
-    Listing names;
-    std::error_code ec;
-    for (fs::directory_iterator dir(folder.empty() ? fs::path(".") : folder, ec), end; !ec && dir != end;
-         dir.increment(ec)) {
-        std::string real = dir->path().filename().string();
-        names.folded.emplace(lowerAscii(real), real);
-        names.exact.insert(std::move(real));
-    }
-    return cache.emplace(folder, std::move(names)).first->second;
-}
-
 std::string componentToUtf8(std::string_view cp932) {
     if (auto utf8 = cp932ToUtf8(cp932); !utf8.empty()) return utf8;
     return std::string(cp932);
@@ -87,7 +55,25 @@ std::string gameLockName(const fs::path& gameFolder) {
 
 }  // namespace
 
-fs::path resolveGamePath(std::string_view cp932Name) {
+const GameFiles::Listing* GameFiles::listed(const fs::path& folder) const {
+    auto it = listings_.find(folder);
+    return it != listings_.end() ? &it->second : nullptr;
+}
+
+const GameFiles::Listing& GameFiles::listing(const fs::path& folder) {
+    if (const Listing* known = listed(folder)) return *known;
+    Listing names;
+    std::error_code ec;
+    for (fs::directory_iterator dir(folder.empty() ? fs::path(".") : folder, ec), end; !ec && dir != end;
+         dir.increment(ec)) {
+        std::string real = dir->path().filename().string();
+        names.folded.emplace(lowerAscii(real), real);
+        names.exact.insert(std::move(real));
+    }
+    return listings_.emplace(folder, std::move(names)).first->second;
+}
+
+fs::path GameFiles::resolve(std::string_view cp932Name) {
     fs::path result;
     std::size_t start = 0;
     bool absolute = !cp932Name.empty() && (cp932Name[0] == '/' || cp932Name[0] == '\\');
@@ -113,9 +99,9 @@ fs::path resolveGamePath(std::string_view cp932Name) {
         // answers that without listing it: the folders of an absolute path
         // (the temporary folder's /tmp) may hold thousands of entries, and
         // every write of a game file drops the listings.
-        const Listing* cached = cachedListing(result);
+        const Listing* known = listed(result);
         std::error_code ec;
-        const bool exact = cached ? cached->exact.count(name) != 0 : fs::exists(fs::symlink_status(result / name, ec));
+        const bool exact = known ? known->exact.count(name) != 0 : fs::exists(fs::symlink_status(result / name, ec));
         if (!exact) {
             const Listing& names = listing(result);
             if (!names.exact.count(name)) {
@@ -128,22 +114,22 @@ fs::path resolveGamePath(std::string_view cp932Name) {
     return result;
 }
 
-bool gameFileExists(std::string_view cp932Name) {
+bool GameFiles::exists(std::string_view cp932Name) {
     std::error_code ec;
-    return fs::is_regular_file(resolveGamePath(cp932Name), ec);
+    return fs::is_regular_file(resolve(cp932Name), ec);
 }
 
-std::optional<std::uintmax_t> gameFileSize(std::string_view cp932Name) {
+std::optional<std::uintmax_t> GameFiles::size(std::string_view cp932Name) {
     std::error_code ec;
-    const fs::path p = resolveGamePath(cp932Name);
+    const fs::path p = resolve(cp932Name);
     if (!fs::is_regular_file(p, ec)) return std::nullopt;
     const std::uintmax_t size = fs::file_size(p, ec);
     if (ec) return std::nullopt;
     return size;
 }
 
-std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name, std::size_t maxBytes) {
-    return readHostFile(resolveGamePath(cp932Name), maxBytes);
+std::optional<std::vector<std::uint8_t>> GameFiles::read(std::string_view cp932Name, std::size_t maxBytes) {
+    return readHostFile(resolve(cp932Name), maxBytes);
 }
 
 std::optional<std::vector<std::uint8_t>> readHostFile(const fs::path& p, std::size_t maxBytes) {
@@ -158,8 +144,8 @@ std::optional<std::vector<std::uint8_t>> readHostFile(const fs::path& p, std::si
     return bytes;
 }
 
-bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t size) {
-    PendingFile pending(resolveGamePath(cp932Name));
+bool GameFiles::write(std::string_view cp932Name, const void* data, std::size_t size) {
+    PendingFile pending(resolve(cp932Name));
     if (!pending.created()) return false;
     {
         std::ofstream out(pending.path(), std::ios::binary | std::ios::trunc);
@@ -168,7 +154,7 @@ bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t siz
         if (!out) return false;
     }
     const bool committed = pending.commit();
-    invalidateFolderListings();
+    invalidate();
     return committed;
 }
 
@@ -180,31 +166,30 @@ bool writeHostFile(const fs::path& file, const void* data, std::size_t size) {
     return static_cast<bool>(out);
 }
 
-bool removeGameFile(std::string_view cp932Name) {
+bool GameFiles::remove(std::string_view cp932Name) {
     std::error_code ec;
-    bool removed = fs::remove(resolveGamePath(cp932Name), ec);
-    invalidateFolderListings();
+    bool removed = fs::remove(resolve(cp932Name), ec);
+    invalidate();
     return removed && !ec;
 }
 
-bool createEmptyGameFile(std::string_view cp932Name) {
-    std::ofstream out(resolveGamePath(cp932Name), std::ios::binary | std::ios::trunc);
-    invalidateFolderListings();
+bool GameFiles::createEmpty(std::string_view cp932Name) {
+    std::ofstream out(resolve(cp932Name), std::ios::binary | std::ios::trunc);
+    invalidate();
     return static_cast<bool>(out);
 }
 
-fs::path absoluteGamePath(std::string_view cp932Name) {
+fs::path GameFiles::absolute(std::string_view cp932Name) {
+    const fs::path resolved = resolve(cp932Name);
     std::error_code ec;
-    fs::path p = fs::absolute(resolveGamePath(cp932Name), ec);
-    return ec ? resolveGamePath(cp932Name) : p.lexically_normal();
+    fs::path p = fs::absolute(resolved, ec);
+    return ec ? resolved : p.lexically_normal();
 }
 
-void invalidateFolderListings() { listingCache().clear(); }
-
-std::vector<std::string> gameFolderFiles(std::string_view cp932Folder) {
+std::vector<std::string> GameFiles::folderFiles(std::string_view cp932Folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    fs::path folder = resolveGamePath(cp932Folder);
+    fs::path folder = resolve(cp932Folder);
     if (folder.empty()) folder = ".";  // the working folder itself
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
@@ -239,7 +224,6 @@ bool replaceFileDurably(const fs::path& file, const void* data, std::size_t size
         ::fsync(dir);
         ::close(dir);
     }
-    invalidateFolderListings();
     return true;
 }
 
@@ -299,7 +283,6 @@ fs::path programFolder() {
 bool setWorkingFolder(const fs::path& folder) {
     std::error_code ec;
     fs::current_path(folder, ec);
-    invalidateFolderListings();
     return !ec;
 }
 

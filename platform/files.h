@@ -1,10 +1,12 @@
 #pragma once
 // The file system as the game sees it. Scenarios name files in cp932, with
 // `\` or `/`, in any letter case (they were written for a case-blind file
-// system). Every game file goes through `resolveGamePath`.
+// system). Every game file goes through a GameFiles object.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,32 +15,67 @@
 
 namespace velk::platform {
 
-// The host path of a game file named in cp932, relative to the working
-// directory (or absolute). Separators are normalised and each component is
-// matched against the real folder ignoring ASCII case; a component that does
-// not exist is kept as written (converted to UTF-8), so the result can be used
-// to create the file.
-std::filesystem::path resolveGamePath(std::string_view cp932Name);
+// The game folder's files as scenarios name them. Each component of a name
+// is matched against the real folder ignoring ASCII case; the folders looked
+// at are listed once and the listings kept here, keyed by their path relative
+// to the working folder (or absolute). A write, removal or creation through
+// the object drops its listings; anything that changes the folders behind its
+// back (another object, a host-path write, a new working folder) calls
+// invalidate().
+class GameFiles {
+public:
+    GameFiles() = default;
+    GameFiles(GameFiles&&) noexcept = default;
+    GameFiles& operator=(GameFiles&&) noexcept = default;
+    GameFiles(const GameFiles&) = delete;
+    GameFiles& operator=(const GameFiles&) = delete;
 
-bool gameFileExists(std::string_view cp932Name);
-// The size of a plain game file; nothing when there is none.
-std::optional<std::uintmax_t> gameFileSize(std::string_view cp932Name);
+    // The host path of a game file named in cp932, relative to the working
+    // directory (or absolute). Separators are normalised and each component
+    // is matched against the real folder ignoring ASCII case; a component
+    // that does not exist is kept as written (converted to UTF-8), so the
+    // result can be used to create the file.
+    std::filesystem::path resolve(std::string_view cp932Name);
 
-// The whole file, or nothing when it cannot be read or is larger than
-// `maxBytes`.
-std::optional<std::vector<std::uint8_t>> readGameFile(std::string_view cp932Name, std::size_t maxBytes);
+    bool exists(std::string_view cp932Name);
+    // The size of a plain game file; nothing when there is none.
+    std::optional<std::uintmax_t> size(std::string_view cp932Name);
 
-// Writes the whole file through a temporary name, so that a failure never
-// leaves a half-written file behind. False on failure.
-bool writeGameFile(std::string_view cp932Name, const void* data, std::size_t size);
+    // The whole file, or nothing when it cannot be read or is larger than
+    // `maxBytes`.
+    std::optional<std::vector<std::uint8_t>> read(std::string_view cp932Name, std::size_t maxBytes);
 
-bool removeGameFile(std::string_view cp932Name);
+    // Writes the whole file through a temporary name, so that a failure never
+    // leaves a half-written file behind. False on failure.
+    bool write(std::string_view cp932Name, const void* data, std::size_t size);
 
-// Creates the file empty, or empties it; false on failure.
-bool createEmptyGameFile(std::string_view cp932Name);
+    bool remove(std::string_view cp932Name);
 
-// resolveGamePath made absolute against the working folder.
-std::filesystem::path absoluteGamePath(std::string_view cp932Name);
+    // Creates the file empty, or empties it; false on failure.
+    bool createEmpty(std::string_view cp932Name);
+
+    // resolve() made absolute against the working folder.
+    std::filesystem::path absolute(std::string_view cp932Name);
+
+    // The names of the plain files in a game folder (cp932; a name without a
+    // cp932 form is left out), sorted by bytes. Empty when there is no folder.
+    std::vector<std::string> folderFiles(std::string_view cp932Folder);
+
+    // Drops the listings: the next lookups see the folders as they are now.
+    void invalidate() { listings_.clear(); }
+
+private:
+    // A folder's names: the real ones, and lower-cased name -> real name.
+    // Lower-casing is ASCII only, as the game's own name folding is.
+    struct Listing {
+        std::set<std::string> exact;
+        std::map<std::string, std::string> folded;
+    };
+    const Listing* listed(const std::filesystem::path& folder) const;
+    const Listing& listing(const std::filesystem::path& folder);
+
+    std::map<std::filesystem::path, Listing> listings_;
+};
 
 // A whole file at a host path; nothing when it cannot be read or is larger
 // than `maxBytes`.
@@ -46,10 +83,6 @@ std::optional<std::vector<std::uint8_t>> readHostFile(const std::filesystem::pat
 
 // Writes a file at a host path (one given on the command line); false on failure.
 bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);
-
-// The names of the plain files in a game folder (cp932; a name without a
-// cp932 form is left out), sorted by bytes. Empty when there is no folder.
-std::vector<std::string> gameFolderFiles(std::string_view cp932Folder);
 
 // Replaces `file` so that a crash or a full disk at any moment leaves either
 // the old content or the new one: written to a PendingFile beside it, flushed
@@ -69,13 +102,11 @@ std::filesystem::path playerDataFolderFor(const std::filesystem::path& gameFolde
 // The last-modified time of a file in local time; nothing when it is missing.
 std::optional<LocalTime> fileModifiedLocalTime(const std::filesystem::path& file);
 
-// Folder listings are cached; anything that creates or removes game files
-// behind the resolver's back calls this.
-void invalidateFolderListings();
-
 // The folder that holds the running program.
 std::filesystem::path programFolder();
 
+// A GameFiles object that has looked at files before the change keeps
+// listings of the old folder: it calls invalidate().
 bool setWorkingFolder(const std::filesystem::path& folder);
 
 // A file being written in place of `target`: a new empty file with a short

@@ -55,7 +55,7 @@ void cmdSpi(Engine& e, bool) {
 void cmdConvgif(Engine& e, bool) {
     const std::string file = script::readString(e);
     picture::DibBitmap bitmap;
-    auto bytes = platform::readGameFile(file, picture::kMaxPictureFileBytes);
+    auto bytes = e.files.read(file, picture::kMaxPictureFileBytes);
     // A file that is missing or no JPEG leaves the background as it is.
     if (!bytes || !decodeJpeg(*bytes, bitmap)) return;
     picture::Surface decoded;

@@ -208,9 +208,9 @@ bool silenced(const Engine& e) { return e.images.jpegMode || e.images.noLoadErro
     shell::reportErrorf(e, "ロードエラー", "ファイル%sを開けません。", file);
 }
 
-bool decodeFileBytes(std::string_view path, bool (*decoder)(std::span<const std::uint8_t>, DibBitmap&),
-                     DibBitmap& out) {
-    auto bytes = platform::readGameFile(path, kMaxPictureFileBytes);
+bool decodeFileBytes(platform::GameFiles& files, std::string_view path,
+                     bool (*decoder)(std::span<const std::uint8_t>, DibBitmap&), DibBitmap& out) {
+    auto bytes = files.read(path, kMaxPictureFileBytes);
     return bytes && decoder(*bytes, out);
 }
 
@@ -218,13 +218,13 @@ bool decodeFileBytes(std::string_view path, bool (*decoder)(std::span<const std:
 void decodeFile(Engine& e, std::string_view path, const std::string& shownName, DibBitmap& out) {
     const std::string ext = extensionOf(path);
     if (ext == "jpg" || ext == "jpeg") {
-        decodeFileBytes(path, decodeJpeg, out);
+        decodeFileBytes(e.files, path, decodeJpeg, out);
     } else if (ext == "spb") {
-        archive::loadSpbFile(path, out);
+        archive::loadSpbFile(e.files, path, out);
     } else if (ext == "bmp") {
-        out.loadFile(path);
+        out.loadFile(e.files, path);
     } else if (pluginFor(e, ext)) {
-        decodeFileBytes(path, decodePng, out);
+        decodeFileBytes(e.files, path, decodePng, out);
     } else if (!silenced(e)) {
         cannotOpen(e, shownName);
     }
@@ -234,7 +234,7 @@ void decodeFile(Engine& e, std::string_view path, const std::string& shownName, 
 void decodeMember(Engine& e, const archive::ArchiveEntry& member, const std::string& archivePath, bool jpeg,
                   DibBitmap& out) {
     if (!jpeg && member.kind == archive::kindStored) shell::reportErrorf(e, "エラー", "BMPが圧縮されていません");
-    std::ifstream in(platform::resolveGamePath(archivePath), std::ios::binary);
+    std::ifstream in(e.files.resolve(archivePath), std::ios::binary);
     if (!in || !in.seekg(0, std::ios::end)) return;
     const std::streamoff archiveBytes = in.tellg();
     if (archiveBytes < member.offset || !in.seekg(member.offset)) return;
@@ -264,9 +264,10 @@ void decodeMember(Engine& e, const archive::ArchiveEntry& member, const std::str
 
 // Removes an extracted member when the load is over, however it ends.
 struct TemporaryFile {
+    platform::GameFiles& files;
     std::string path;
     ~TemporaryFile() {
-        if (!path.empty()) platform::removeGameFile(path);
+        if (!path.empty()) files.remove(path);
     }
 };
 
@@ -280,7 +281,7 @@ Found findAndDecode(Engine& e, const std::string& file, DibBitmap& out, Temporar
         out.create(2, 2, 24);
         return Found::Bitmap;
     }
-    if (platform::gameFileExists(file)) {
+    if (e.files.exists(file)) {
         decodeFile(e, file, file, out);
         return Found::Bitmap;
     }
@@ -292,7 +293,7 @@ Found findAndDecode(Engine& e, const std::string& file, DibBitmap& out, Temporar
     if (e.archives.enabled && (last3 == "jpg" || last3 == "bmp")) {
         archive::ArchiveEntry entry;
         std::string archivePath;
-        if (archive::findArchiveEntry(e.archives, file, entry, archivePath) >= 0) {
+        if (archive::findArchiveEntry(e.archives, e.files, file, entry, archivePath) >= 0) {
             decodeMember(e, entry, archivePath, last3 == "jpg", out);
             return Found::Bitmap;
         }
@@ -301,7 +302,7 @@ Found findAndDecode(Engine& e, const std::string& file, DibBitmap& out, Temporar
         shell::reportErrorf(e, "エラー", "VKAアーカイブからファイル%sがみつかりません", file);
     }
     std::string extracted = file;
-    if (archive::loadResource(e.archives, extracted)) {
+    if (archive::loadResource(e.archives, e.files, extracted)) {
         temporary.path = extracted;
         decodeFile(e, extracted, file, out);
         return Found::Bitmap;
@@ -354,7 +355,7 @@ void loadImage(Engine& e, Surface& s, std::string_view tag) {
     }
     if (e.save.fileLogOn) script::addToLog(e.script.fileLog, script::normaliseLogName(parsed.fileName));
     DibBitmap bitmap;
-    TemporaryFile temporary;
+    TemporaryFile temporary{e.files, {}};
     if (findAndDecode(e, parsed.fileName, bitmap, temporary) == Found::GiveUp) return;
     s.adopt(std::move(bitmap));
     if (parsed.hasMask && !s.empty()) applyMask(e, s, parsed.maskName);

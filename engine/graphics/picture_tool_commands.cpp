@@ -42,7 +42,7 @@ void cmdBmpcut(Engine& e, bool) {
             Surface piece;
             piece.create(pw, ph);
             picture::copyRect(piece, 0, 0, pw, ph, source, k * pw, j * ph);
-            piece.saveBmp("_" + tag + std::to_string(k) + std::to_string(j) + ".bmp");
+            piece.saveBmp(e.files, "_" + tag + std::to_string(k) + std::to_string(j) + ".bmp");
         }
 }
 
@@ -51,20 +51,20 @@ void cmdChainbmp(Engine& e, bool) {
     script::stopIfChecking(e);
     Surface added;
     // A picture that cannot be read adds nothing.
-    if (!added.loadBmp(name)) return;
+    if (!added.loadBmp(e.files, name)) return;
     added.convertTo24();
-    if (!platform::gameFileExists("out.bmp")) {
-        added.saveBmp("out.bmp");
+    if (!e.files.exists("out.bmp")) {
+        added.saveBmp(e.files, "out.bmp");
         return;
     }
     Surface old;
-    old.loadBmp("out.bmp");
+    old.loadBmp(e.files, "out.bmp");
     Surface chained;
     const int oldWidth = old.empty() ? 0 : old.cellWidth();
     chained.create(oldWidth + added.cellWidth(), added.height);
     if (!old.empty()) picture::copyRect(chained, 0, 0, oldWidth, added.height, old, 0, 0);
     picture::copyRect(chained, oldWidth, 0, added.cellWidth(), added.height, added, 0, 0);
-    chained.saveBmp("out.bmp");
+    chained.saveBmp(e.files, "out.bmp");
 }
 
 void cmdGrptest(Engine& e, bool) {
@@ -102,13 +102,13 @@ void cmdGrptest(Engine& e, bool) {
             std::snprintf(line, sizeof line, "%d = %lld\n", static_cast<int>(i) - 255, static_cast<long long>(counts[i]));
             out += line;
         }
-    platform::writeGameFile("out.txt", out.data(), out.size());
+    e.files.write("out.txt", out.data(), out.size());
 }
 
 void bw2a(Engine& e, bool twoFiles) {
     const std::string name = script::readString(e);
     script::stopIfChecking(e);
-    picture::convertBlackWhiteToAlpha(name, twoFiles);
+    picture::convertBlackWhiteToAlpha(e.files, name, twoFiles);
 }
 
 void cmdBw2a(Engine& e, bool) { bw2a(e, false); }

@@ -324,12 +324,12 @@ void cmdMousecursor(Engine& e, bool) {
         throw script::CheckStop{};
     }
     std::optional<std::vector<std::uint8_t>> bytes;
-    if (platform::gameFileExists(name)) {
-        bytes = platform::readGameFile(name, kMaxCursorFile);
+    if (e.files.exists(name)) {
+        bytes = e.files.read(name, kMaxCursorFile);
     } else {
-        if (!archive::loadResource(e.archives, name)) shell::reportErrorf(e, "エラー", "カーソルファイルが見つかりません。");
-        bytes = platform::readGameFile(name, kMaxCursorFile);
-        platform::removeGameFile(name);
+        if (!archive::loadResource(e.archives, e.files, name)) shell::reportErrorf(e, "エラー", "カーソルファイルが見つかりません。");
+        bytes = e.files.read(name, kMaxCursorFile);
+        e.files.remove(name);
     }
     // A file that is no cursor leaves the cursor as it was.
     if (!bytes) return;

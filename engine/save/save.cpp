@@ -38,7 +38,8 @@ void writeFile(Engine& e, const char* name, const std::vector<std::uint8_t>& byt
     // Most writes find the file as it was (the settings seldom change between
     // two long waits): left alone, it costs the disk no flush.
     if (const auto held = platform::readHostFile(file, bytes.size()); held && *held == bytes) return;
-    platform::replaceFileDurably(file, bytes.data(), bytes.size());
+    // The player's files may be in the game folder, which the engine has listed.
+    if (platform::replaceFileDurably(file, bytes.data(), bytes.size())) e.files.invalidate();
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(Engine& e, const char* name) {

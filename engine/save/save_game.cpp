@@ -324,6 +324,7 @@ bool saveGame(Engine& e, int slot) {
     const std::string name = slotFileName(slot);
     script::stopIfChecking(e);
     if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {
+        e.files.invalidate();  // the player's files may be in the game folder, which the engine has listed
         shell::trace(e, "save", std::to_string(slot));
         return true;
     }

@@ -76,7 +76,8 @@ void readWindowSettings(Engine& e) {
 
 void writeWindowSettings(Engine& e) {
     const std::string text = formatWindowSettings({e.shell.windowScale, e.shell.smoothScaling});
-    platform::replaceFileDurably(playerFile(e, kWindowSettingsFile), text.data(), text.size());
+    // The player's files may be in the game folder, which the engine has listed.
+    if (platform::replaceFileDurably(playerFile(e, kWindowSettingsFile), text.data(), text.size())) e.files.invalidate();
 }
 
 }  // namespace velk::save

@@ -40,7 +40,7 @@ void readArchiveMembers(Engine& e) {
     CheckState& c = e.script.check;
     for (int index = 0; index < archive::kArchiveCount; ++index) {
         std::error_code ec;
-        const std::filesystem::path host = platform::resolveGamePath(archive::archivePathFor(e.archives, index));
+        const std::filesystem::path host = e.files.resolve(archive::archivePathFor(e.archives, index));
         if (!std::filesystem::is_regular_file(host, ec)) return;
         std::ifstream in(host, std::ios::binary);
         auto table = archive::readArchiveTable(in);
@@ -205,10 +205,10 @@ void checkLabels(Engine& e) {
 }
 
 // The file that the diagnostics name: loose N.txt, or the packed file.
-std::string packedScenarioName() {
-    if (platform::gameFileExists("0.txt")) return {};
+std::string packedScenarioName(Engine& e) {
+    if (e.files.exists("0.txt")) return {};
     for (const char* name : {"velk_sec.dat", "velkscn.dat"})
-        if (platform::gameFileExists(name)) return name;
+        if (e.files.exists(name)) return name;
     return {};
 }
 
@@ -236,7 +236,7 @@ bool checkResource(Engine& e, std::string_view name, bool silenced) {
     auto it = c.lookedUp.find(key);
     if (it == c.lookedUp.end()) {
         // An archive plug-in may serve any name: only the engine can ask it.
-        const bool found = platform::gameFileExists(name) || inArchives(e, name) || e.archives.pluginCount > 0;
+        const bool found = e.files.exists(name) || inArchives(e, name) || e.archives.pluginCount > 0;
         it = c.lookedUp.emplace(std::move(key), found).first;
     }
     if (!it->second && !silenced)
@@ -249,7 +249,7 @@ int checkGame(Engine& e, std::ostream& out) {
     c.active = true;
     shell::resetBoot(e);
     allocateScriptBuffer(e);
-    const std::string packed = packedScenarioName();
+    const std::string packed = packedScenarioName(e);
     try {
         loadScenario(e);
     } catch (const CheckError& err) {

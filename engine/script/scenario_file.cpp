@@ -54,9 +54,9 @@ void appendTextMode(ScriptBuffer& b, const std::vector<std::uint8_t>& raw) {
 template <std::size_t N>
 bool loadPacked(Engine& e, const char* name, const std::array<std::uint8_t, N>& key) {
     ScriptBuffer& b = e.script.buffer;
-    if (!platform::gameFileExists(name)) return false;
+    if (!e.files.exists(name)) return false;
     // The content and its appended LF must stay below the buffer size.
-    auto data = platform::readGameFile(name, static_cast<std::size_t>(kScriptBufferSize) - 2);
+    auto data = e.files.read(name, static_cast<std::size_t>(kScriptBufferSize) - 2);
     if (!data) scenarioTooLong(e);
     for (std::size_t i = 0; i < data->size(); ++i) b.bytes[i] = (*data)[i] ^ key[i % N];
     b.length = static_cast<std::int32_t>(data->size());
@@ -70,14 +70,14 @@ void loadLooseFiles(Engine& e) {
     ScriptBuffer& b = e.script.buffer;
     for (int n = 0; n < static_cast<int>(b.fileEnds.size()); ++n) {
         std::string name = std::to_string(n) + ".txt";
-        if (!platform::gameFileExists(name)) {
+        if (!e.files.exists(name)) {
             b.fileEnds[static_cast<std::size_t>(n)] = kMissingFileEnd;
             continue;
         }
-        auto raw = platform::readGameFile(name, kMaxLooseFileBytes);
+        auto raw = e.files.read(name, kMaxLooseFileBytes);
         if (!raw) {
             // Too long to fit, or there but closed to this program.
-            const auto size = platform::gameFileSize(name);
+            const auto size = e.files.size(name);
             if (size && *size > kMaxLooseFileBytes) scenarioTooLong(e);
             shell::reportErrorf(e, "エラー", "シナリオファイル%sを読めません。", name.c_str());
         }
@@ -119,7 +119,7 @@ void loadScenario(Engine& e) {
     b.bytes[0] = 0;
     b.length = 0;
     b.position = 0;
-    bool haveZero = platform::gameFileExists("0.txt");
+    bool haveZero = e.files.exists("0.txt");
     bool packed = !haveZero && (loadPacked(e, "velk_sec.dat", archive::kSecureScenarioKey) ||
                                 loadPacked(e, "velkscn.dat", std::array<std::uint8_t, 1>{archive::kScenarioKey}));
     if (!packed) loadLooseFiles(e);
@@ -131,10 +131,10 @@ void loadScenario(Engine& e) {
         shell::setScreenSize(e, 800, 600);
 }
 
-bool scenarioPresent(const ScriptBuffer& b) {
-    if (platform::gameFileExists("velk_sec.dat") || platform::gameFileExists("velkscn.dat")) return true;
-    for (std::size_t n = 0; n < b.fileEnds.size(); ++n)
-        if (platform::gameFileExists(std::to_string(n) + ".txt")) return true;
+bool scenarioPresent(Engine& e) {
+    if (e.files.exists("velk_sec.dat") || e.files.exists("velkscn.dat")) return true;
+    for (std::size_t n = 0; n < e.script.buffer.fileEnds.size(); ++n)
+        if (e.files.exists(std::to_string(n) + ".txt")) return true;
     return false;
 }
 

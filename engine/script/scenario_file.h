@@ -76,7 +76,7 @@ void freeScriptBuffer(Engine& e);
 // through reportError.
 void loadScenario(Engine& e);
 // True when the game folder holds any of the files loadScenario reads.
-bool scenarioPresent(const ScriptBuffer& b);
+bool scenarioPresent(Engine& e);
 
 struct FileLine {
     int file;

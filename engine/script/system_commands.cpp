@@ -111,7 +111,7 @@ void cmdGetini(Engine& e, bool) {
     std::string key = readString(e);
     // A game's ini file is cp932 like its scenario; the reader keeps 255
     // bytes of a value.
-    auto found = file.empty() ? std::nullopt : platform::readIniValue(platform::resolveGamePath(file), section, key);
+    auto found = file.empty() ? std::nullopt : platform::readIniValue(e.files.resolve(file), section, key);
     strVar(e, n) = platform::cutCp932(found.value_or(std::string()), kMaxStringBytes);
 }
 
@@ -119,13 +119,13 @@ void cmdGetini(Engine& e, bool) {
 void cmdFilecreate(Engine& e, bool) {
     std::string name = readString(e);
     stopIfChecking(e);
-    if (!name.empty()) platform::createEmptyGameFile(name);
+    if (!name.empty()) e.files.createEmpty(name);
 }
 
 void cmdFileremove(Engine& e, bool) {
     std::string name = readString(e);
     stopIfChecking(e);
-    if (!name.empty()) platform::removeGameFile(name);
+    if (!name.empty()) e.files.remove(name);
 }
 
 void cmdShell(Engine& e, bool) {
@@ -137,12 +137,12 @@ void cmdShell(Engine& e, bool) {
 
 // A program named with a folder is a game file; a bare name is looked up in
 // PATH.
-std::vector<std::string> programArguments(std::string_view cp932Line) {
+std::vector<std::string> programArguments(platform::GameFiles& files, std::string_view cp932Line) {
     std::vector<std::string> argv = platform::splitCommandLine(cp932Line);
     for (std::size_t i = 0; i < argv.size(); ++i) {
         bool gameFile = i == 0 && argv[i].find_first_of("/\\") != std::string::npos;
         // Absolute: a relative name without '/' would be looked up in PATH.
-        argv[i] = gameFile ? platform::absoluteGamePath(argv[i]).string() : platform::cp932ToUtf8(argv[i]);
+        argv[i] = gameFile ? files.absolute(argv[i]).string() : platform::cp932ToUtf8(argv[i]);
     }
     return argv;
 }
@@ -169,7 +169,7 @@ void cmdWinexec(Engine& e, bool) {
     stopIfChecking(e);
     // The music and the CD stop here once the sound modules exist.
     shell::trace(e, "exec", platform::cp932ToUtf8(line) + (wait ? " 1" : " 0"));
-    std::vector<std::string> argv = programArguments(line);
+    std::vector<std::string> argv = programArguments(e.files, line);
     if (argv.empty() || !e.backend->startProgram(argv, wait)) return;
     if (!wait) return;
     shell::trace(e, "wait", "program");
@@ -179,7 +179,7 @@ void cmdWinexec(Engine& e, bool) {
 void cmdMinimizewindow(Engine& e, bool) { shell::minimizeWindow(e); }
 
 void cmdIe(Engine& e, bool) {
-    std::string file = platform::absoluteGamePath(readString(e)).string();
+    std::string file = e.files.absolute(readString(e)).string();
     stopIfChecking(e);
     shell::trace(e, "browser", file);
     e.backend->openWithDesktop(file);

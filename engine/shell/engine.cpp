@@ -77,6 +77,7 @@ void resetBoot(Engine& e) {
 }
 
 void resetRun(Engine& e) {
+    e.files.invalidate();  // a run meets the game folder as it is now
     e.script.rightClickRestartRequest = false;
     e.input.pending.restartRequest = false;
     script::clearCallStack(e);
@@ -172,7 +173,7 @@ void runEngine(Engine& e) {
     readConfig(e);
     e.shell.versionLine1 = platform::sj("Velkora " VELKORA_VERSION);
     e.shell.versionLine2 = platform::sj("プログラム制作 Velkora 開発チーム");
-    e.shell.debug.debugMode = platform::gameFileExists("probe.582");
+    e.shell.debug.debugMode = e.files.exists("probe.582");
 
     for (;;) {
         resetBoot(e);

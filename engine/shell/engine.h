@@ -19,12 +19,14 @@
 #include "engine/sound/sound.h"
 #include "engine/text/text_state.h"
 #include "engine/video/video.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace velk {
 
 struct Engine {
     platform::Backend* backend = nullptr;  // owned by whoever built the engine, outlives it
+    platform::GameFiles files;             // the game folder's files as scenarios name them, with folder listings
 
     shell::ShellState shell;      // command line, screen size, run options, menu bar, debug aids
     shell::WindowInput input;     // what the window procedure recorded for the waits

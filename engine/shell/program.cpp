@@ -172,7 +172,7 @@ int checkGameFolder(const std::filesystem::path& gameDir, bool scenarioUtf8) {
     Engine& e = *engine;
     e.shell.options.headless = true;
     e.shell.options.scenarioUtf8 = scenarioUtf8;
-    if (!script::scenarioPresent(e.script.buffer)) {
+    if (!script::scenarioPresent(e)) {
         std::cerr << "velkora: no scenario in " << gameDir.string() << " (0.txt...99.txt, velkscn.dat or velk_sec.dat)\n";
         return kExitUsage;
     }
@@ -286,7 +286,7 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     } else if (!platform::setWorkingFolder(gameDir)) {
         std::cerr << "velkora: cannot enter the game folder " << gameDir.string() << "\n";
         status = kExitUsage;
-    } else if (!script::scenarioPresent(e.script.buffer)) {
+    } else if (!script::scenarioPresent(e)) {
         // Said before anything else: otherwise the first complaint would be
         // a missing label in a file that is not there.
         status = refuseStart(e, ("ゲームフォルダ" + gameDir.string() +

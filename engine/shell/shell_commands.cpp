@@ -21,7 +21,7 @@ void cmdChkdbg(Engine& e, bool) {
     if (script::skipBlanks(e) != '%') reportErrorf(e, "構文エラー", "chkdbgの第一引数は数字変数です。");
     ++e.script.buffer.position;
     std::int32_t& v = script::numVar(e, script::readNumber(e));
-    v = platform::gameFileExists("80267351") ? 1 : 0;
+    v = e.files.exists("80267351") ? 1 : 0;
 }
 
 void cmdCreatedebugwindow(Engine& e, bool) { e.shell.debug.titleDisplay = true; }

@@ -345,7 +345,7 @@ void prepareMenuAfterDefine(Engine& e) {
 }
 
 void readConfig(Engine& e) {
-    std::ifstream in(platform::resolveGamePath("config.txt"), std::ios::binary);
+    std::ifstream in(e.files.resolve("config.txt"), std::ios::binary);
     if (!in) return;
     std::string line;
     while (std::getline(in, line)) {

@@ -70,17 +70,17 @@ void emptyTrack(Engine& e, TrackId id) {
     o.mixer.clear(id);
     o.traceName[at].clear();
     if (!o.temporaryFile[at].empty()) {
-        platform::removeGameFile(o.temporaryFile[at]);
+        e.files.remove(o.temporaryFile[at]);
         o.temporaryFile[at].clear();
     }
 }
 
 // The soundfont for MIDI: the first .sf2/.sf3 of the game folder, then
 // VELKORA_SOUNDFONT, then Debian's General MIDI soundfonts.
-std::optional<fs::path> findSoundfont() {
-    for (const std::string& name : platform::gameFolderFiles(".")) {
+std::optional<fs::path> findSoundfont(Engine& e) {
+    for (const std::string& name : e.files.folderFiles(".")) {
         const std::string ext = extensionOf(name);
-        if (ext == "sf2" || ext == "sf3") return platform::absoluteGamePath(name);
+        if (ext == "sf2" || ext == "sf3") return e.files.absolute(name);
     }
     std::error_code ec;
     if (const char* env = std::getenv("VELKORA_SOUNDFONT"); env && *env && fs::is_regular_file(env, ec)) return fs::path(env);
@@ -100,9 +100,10 @@ struct SoundSource {
 
 // Removes an extracted member unless the sound took it.
 struct PendingTemporary {
+    platform::GameFiles& files;
     std::string path;
     ~PendingTemporary() {
-        if (!path.empty()) platform::removeGameFile(path);
+        if (!path.empty()) files.remove(path);
     }
 };
 
@@ -115,16 +116,16 @@ std::optional<SoundSource> openSound(Engine& e, const std::string& name, Decoder
         return std::nullopt;
     }
     std::string path = name;
-    PendingTemporary temporary;
-    if (!platform::gameFileExists(name)) {
+    PendingTemporary temporary{e.files, {}};
+    if (!e.files.exists(name)) {
         std::string extracted = name;
-        if (!archive::loadResource(e.archives, extracted)) {
+        if (!archive::loadResource(e.archives, e.files, extracted)) {
             if (silenced) return std::nullopt;
             shell::reportErrorf(e, "ロードエラー", "ファイル%sを開けません。", name);
         }
         path = temporary.path = extracted;
     }
-    const fs::path host = platform::absoluteGamePath(path);
+    const fs::path host = e.files.absolute(path);
     std::unique_ptr<SoundStream> stream;
     if (decoder == Decoder::Any) {
         stream = openWithFfmpeg(host);
@@ -133,7 +134,7 @@ std::optional<SoundSource> openSound(Engine& e, const std::string& name, Decoder
         if (ext == (decoder == Decoder::Midi ? "mid" : "wav")) {
             if (decoder == Decoder::Wave) {
                 stream = openWaveFile(host);
-            } else if (auto font = findSoundfont()) {
+            } else if (auto font = findSoundfont(e)) {
                 stream = openMidi(host, *font);
             }
         } else {
@@ -287,7 +288,7 @@ void playTrack(Engine& e, int track) {
     int count = 0;
     const std::string folder = cdFolder(e);
     std::vector<std::pair<int, std::string>> tracks;
-    for (const std::string& name : platform::gameFolderFiles(folder))
+    for (const std::string& name : e.files.folderFiles(folder))
         if (int n = trackNumber(name); n > 0) {
             tracks.emplace_back(n, name);
             count = std::max(count, n);
@@ -301,7 +302,7 @@ void playTrack(Engine& e, int track) {
             break;
         }
     if (file.empty()) return;
-    auto stream = openWithFfmpeg(platform::absoluteGamePath(file));
+    auto stream = openWithFfmpeg(e.files.absolute(file));
     if (!stream) return;
     startTrack(e, TrackId::Cd, SoundSource{std::move(stream), {}}, e.sound.cdLoops, file, cdGain(e));
 }

@@ -313,8 +313,8 @@ void loadLookbackMarks(Engine& e) {
         const std::string name(kDefaultMarks[i]);
         archive::ArchiveEntry entry;
         std::string archivePath;
-        const bool there = platform::gameFileExists(name) ||
-                           (e.archives.enabled && archive::findArchiveEntry(e.archives, name, entry, archivePath) >= 0);
+        const bool there = e.files.exists(name) ||
+                           (e.archives.enabled && archive::findArchiveEntry(e.archives, e.files, name, entry, archivePath) >= 0);
         if (there) loadPicture(e, lb.marks[i], name);
     }
 }

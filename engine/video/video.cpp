@@ -34,11 +34,11 @@ std::optional<std::filesystem::path> findMovie(Engine& e, const std::string& nam
         script::checkResource(e, name, e.images.noLoadError);
         return std::nullopt;
     }
-    if (platform::gameFileExists(name)) return platform::resolveGamePath(name);
+    if (e.files.exists(name)) return e.files.resolve(name);
     std::string extracted = name;
-    if (archive::loadResource(e.archives, extracted)) {
+    if (archive::loadResource(e.archives, e.files, extracted)) {
         e.video.temporaryFile = extracted;
-        return platform::resolveGamePath(extracted);
+        return e.files.resolve(extracted);
     }
     if (e.images.noLoadError) return std::nullopt;
     shell::reportErrorf(e, "ロードエラー", "ファイル%sを開けません。", name);
@@ -169,7 +169,7 @@ void resetVideoRun(Engine&) {}
 
 void removeTemporaryMovie(Engine& e) {
     if (e.video.temporaryFile.empty()) return;
-    platform::removeGameFile(e.video.temporaryFile);
+    e.files.remove(e.video.temporaryFile);
     e.video.temporaryFile.clear();
 }
 

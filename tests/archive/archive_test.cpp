@@ -41,17 +41,21 @@ protected:
         temp.create();
         setTemporaryFolder(set, temp.path());
     }
-    void put(const std::string& file, const std::vector<Member>& members) {
-        writeFile(folder.path() / file, archiveBytes(members));
+    // Written behind the lookup's back: its listings go.
+    void write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+        writeFile(folder.path() / file, bytes);
+        files.invalidate();
     }
+    void put(const std::string& file, const std::vector<Member>& members) { write(file, archiveBytes(members)); }
     std::int64_t find(std::string_view name) {
         found = {};
         path.clear();
-        return findArchiveEntry(set, name, found, path);
+        return findArchiveEntry(set, files, name, found, path);
     }
 
     ScratchFolder folder;
     platform::TempFolder temp;
+    platform::GameFiles files;
     ArchiveSet set;  // fresh for every test
     ArchiveEntry found;
     std::string path;
@@ -93,7 +97,7 @@ TEST_F(ArchiveLookup, TheSetStopsAtTheFirstMissingArchive) {
 }
 
 TEST_F(ArchiveLookup, ArchiveFolder) {
-    writeFile(folder.path() / "data" / "arc.vka", archiveBytes({{"x.txt", kindStored, text("x")}}));
+    write(std::filesystem::path("data") / "arc.vka", archiveBytes({{"x.txt", kindStored, text("x")}}));
     EXPECT_EQ(find("x.txt"), -1);
     setArchiveFolder(set, "data\\");
     EXPECT_EQ(set.folder, "data");
@@ -127,7 +131,7 @@ TEST_F(ArchiveLookup, DamagedTablesEndTheSearch) {
         {"count beyond the entries", [&] { auto b = good; b[1] = 200; return b; }()},
     };
     for (const Case& c : cases) {
-        writeFile(folder.path() / "arc.vka", c.bytes);
+        write("arc.vka", c.bytes);
         EXPECT_EQ(find("c.txt"), -1) << c.what;  // arc1.vka is not reached
     }
 }
@@ -141,28 +145,28 @@ TEST_F(ArchiveLookup, LoadResourceExtractsIntoTheTemporaryFolder) {
                     {"bgm\\\x95\x5C.mid", kindStored, text("MThd")}});
 
     std::string name = "voice/a01.wav";
-    EXPECT_FALSE(loadResource(set, name));  // the archives are not switched on yet
+    EXPECT_FALSE(loadResource(set, files, name));  // the archives are not switched on yet
     EXPECT_EQ(name, "voice/a01.wav");
     set.enabled = true;
-    ASSERT_TRUE(loadResource(set, name));
+    ASSERT_TRUE(loadResource(set, files, name));
     EXPECT_EQ(name, platform::utf8ToCp932(temp.path().string()).value() + "/a01.wav");
-    EXPECT_EQ(readFile(platform::resolveGamePath(name)), text("RIFF....WAVE"));
+    EXPECT_EQ(readFile(files.resolve(name)), text("RIFF....WAVE"));
 
     name = "PAL.bmp";
-    ASSERT_TRUE(loadResource(set, name));
+    ASSERT_TRUE(loadResource(set, files, name));
     EXPECT_EQ(readFile(temp.path() / "PAL.bmp"), bmp);  // the base name keeps its case
 
     name = "odd.dat";
-    ASSERT_TRUE(loadResource(set, name));  // unknown kind: an empty file
+    ASSERT_TRUE(loadResource(set, files, name));  // unknown kind: an empty file
     EXPECT_TRUE(readFile(temp.path() / "odd.dat").empty());
 
     // 表 is 0x95 0x5C: its trail byte is no separator.
     name = "bgm/\x95\x5C.mid";
-    ASSERT_TRUE(loadResource(set, name));
+    ASSERT_TRUE(loadResource(set, files, name));
     EXPECT_EQ(readFile(temp.path() / platform::cp932ToUtf8("\x95\x5C.mid")), text("MThd"));
 
     name = "absent.wav";
-    EXPECT_FALSE(loadResource(set, name));
+    EXPECT_FALSE(loadResource(set, files, name));
     EXPECT_EQ(name, "absent.wav");
 }
 
@@ -175,7 +179,7 @@ TEST_F(ArchiveLookup, MembersLargerThanTheWriteBufferComeOutWhole) {
     set.enabled = true;
     for (const std::string member : {"stored.dat", "packed.dat"}) {
         std::string name = member;
-        ASSERT_TRUE(loadResource(set, name)) << member;
+        ASSERT_TRUE(loadResource(set, files, name)) << member;
         EXPECT_EQ(readFile(temp.path() / member), data) << member;
     }
 }
@@ -185,7 +189,7 @@ TEST_F(ArchiveLookup, LoadResourceFailures) {
     set.enabled = true;
     std::string name = "pic.bmp";
     try {
-        loadResource(set, name);
+        loadResource(set, files, name);
         FAIL() << "an SPB member cannot be extracted";
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.title, platform::sj("エラー"));
@@ -193,14 +197,14 @@ TEST_F(ArchiveLookup, LoadResourceFailures) {
     }
     // A stored member running past the end of its archive gives what is there.
     name = "cut.wav";
-    ASSERT_TRUE(loadResource(set, name));
+    ASSERT_TRUE(loadResource(set, files, name));
     EXPECT_EQ(readFile(temp.path() / "cut.wav"), text("abc"));
 
     // The error handler is called with the message and never returns.
     std::string seen;
     set.errorHandler = [&seen](std::string_view, std::string_view t) { seen = std::string(t); };
     name = "pic.bmp";
-    EXPECT_THROW(loadResource(set, name), ArchiveError);
+    EXPECT_THROW(loadResource(set, files, name), ArchiveError);
     EXPECT_EQ(seen, "pic.bmp" + platform::sj("が開けませんでした。"));
 }
 

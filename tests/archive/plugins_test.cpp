@@ -46,38 +46,43 @@ protected:
         temp.create();
         setTemporaryFolder(set, temp.path());
     }
+    // Written behind the lookup's back: its listings go.
+    void write(const std::string& file, const std::vector<std::uint8_t>& bytes) {
+        writeFile(folder.path() / file, bytes);
+        files.invalidate();
+    }
     ScratchFolder folder;
     platform::TempFolder temp;
+    platform::GameFiles files;
     ArchiveSet set;  // fresh for every test
 };
 
 TEST_F(ArchivePlugins, PlainArchiveRegistrationIsReadByTheEngine) {
-    writeFile(folder.path() / "data.pak",
-              plainArchive({{"se\\ding.wav", "DING"}, {"bg\\sky.bmp", "BMSKY"}}));
+    write("data.pak", plainArchive({{"se\\ding.wav", "DING"}, {"bg\\sky.bmp", "BMSKY"}}));
     EXPECT_EQ(registerArchivePlugin(set, "Data.pak|C:\\PLUG\\VELKUNARC.DLL"), std::nullopt);
     EXPECT_EQ(set.pluginRegistrations[0], "data.pak|c:\\plug\\velkunarc.dll");
 
     // Not in the engine's own archives (none exist): the plug-in delivers it,
     // named after the lowered base name.
     std::string name = "SE/Ding.WAV";
-    ASSERT_TRUE(loadResource(set, name));
+    ASSERT_TRUE(loadResource(set, files, name));
     EXPECT_EQ(name, platform::utf8ToCp932(temp.path().string()).value() + "/ding.wav");
     EXPECT_EQ(readFile(temp.path() / "ding.wav"), (std::vector<std::uint8_t>{'D', 'I', 'N', 'G'}));
 
     name = "se/none.wav";
-    EXPECT_FALSE(loadResource(set, name));
+    EXPECT_FALSE(loadResource(set, files, name));
     EXPECT_EQ(name, "se/none.wav");
 }
 
 TEST_F(ArchivePlugins, OtherLibrariesAreNotedAndSkipped) {
-    writeFile(folder.path() / "data.pak", plainArchive({{"a.txt", "A"}}));
+    write("data.pak", plainArchive({{"a.txt", "A"}}));
     const auto note = registerArchivePlugin(set, "data.pak|axpak.spi");
     ASSERT_TRUE(note.has_value());
     EXPECT_NE(note->find("axpak.spi"), std::string::npos);
     std::string name = "a.txt";
-    EXPECT_FALSE(loadResource(set, name));
+    EXPECT_FALSE(loadResource(set, files, name));
     registerArchivePlugin(set, "data.pak|plug/velkunarc.dll");
-    EXPECT_TRUE(loadResource(set, name));
+    EXPECT_TRUE(loadResource(set, files, name));
 }
 
 TEST_F(ArchivePlugins, FiftyRegistrationsAtMost) {
@@ -110,16 +115,16 @@ TEST_F(ArchivePlugins, DamagedPlainArchives) {
         {"offset beyond the file", [&] { auto b = good; b[28] = 0x70; return b; }(), true, ""},
     };
     for (const Case& c : cases) {
-        writeFile(folder.path() / "p.pak", c.bytes);
         std::filesystem::remove(temp.path() / "b.txt");
-        EXPECT_EQ(readPlainArchive("p.pak", "B.TXT", platform::utf8ToCp932(temp.path().string()).value()), c.delivers)
+        write("p.pak", c.bytes);
+        EXPECT_EQ(readPlainArchive(files, "p.pak", "B.TXT", platform::utf8ToCp932(temp.path().string()).value()), c.delivers)
             << c.what;
         if (c.delivers) {
             const auto got = readFile(temp.path() / "b.txt");
             EXPECT_EQ(std::string(got.begin(), got.end()), c.content) << c.what;
         }
     }
-    EXPECT_FALSE(readPlainArchive("missing.pak", "b.txt", "."));
+    EXPECT_FALSE(readPlainArchive(files, "missing.pak", "b.txt", "."));
 }
 
 }  // namespace

@@ -176,9 +176,10 @@ TEST(Spb, StreamAndFileVariants) {
     velk::testing::writeFile(folder.path() / "Pic.spb", stream);
 
     DibBitmap b;
-    ASSERT_TRUE(loadSpbFile("pic.SPB", b));
+    velk::platform::GameFiles files;
+    ASSERT_TRUE(loadSpbFile(files, "pic.SPB", b));
     EXPECT_EQ(b.pixels, p.bits);
-    EXPECT_FALSE(loadSpbFile("none.spb", b));
+    EXPECT_FALSE(loadSpbFile(files, "none.spb", b));
     EXPECT_TRUE(b.empty());
 
     // From an archive stream: only the member's bytes are read.

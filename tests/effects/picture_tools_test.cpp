@@ -14,7 +14,8 @@ namespace {
 
 velk::picture::Surface loadOut(const ScenarioResult& r, const std::string& name) {
     velk::picture::Surface s;
-    EXPECT_TRUE(s.loadBmp((r.gameDir / name).string())) << name;
+    velk::platform::GameFiles files;
+    EXPECT_TRUE(s.loadBmp(files, (r.gameDir / name).string())) << name;
     return s;
 }
 

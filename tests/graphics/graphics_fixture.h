@@ -30,11 +30,11 @@ using velk::testing::T;
 class GraphicsFixture : public velk::testing::EngineFixture {
 protected:
     void writePicture(const std::string& name, const picture::Surface& s) {
-        ASSERT_TRUE(s.saveBmp(name)) << name;
-        platform::invalidateFolderListings();
+        ASSERT_TRUE(s.saveBmp(e.files, name)) << name;
     }
     void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         velk::testing::writeFile(folder_.path() / name, bytes);
+        e.files.invalidate();
     }
 };
 

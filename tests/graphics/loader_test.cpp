@@ -27,10 +27,6 @@ Surface twoHalves() {
     return makePicture(32, 16, [](int x, int) { return x < 16 ? Rgb{200, 40, 90} : Rgb{20, 160, 240}; });
 }
 
-void writeArchive(const std::filesystem::path& file, const std::vector<ArchiveMember>& members) {
-    velk::testing::writeFile(file, archiveBytes(members));
-}
-
 class LoaderTest : public GraphicsFixture {
 protected:
     void SetUp() override {
@@ -235,7 +231,7 @@ TEST_F(LoaderTest, HostilePicturesAreRefusedWithTheLoadFailure) {
         if (h.archive.empty()) {
             writeBytes(h.name, h.file);
         } else {
-            writeArchive(folder_.path() / "arc.vka", h.archive);
+            writeBytes("arc.vka", archiveBytes(h.archive));
         }
         Surface s;
         expectError([&] { loadImage(e, s, h.name); }, "エラー", "ロード失敗!");
@@ -296,12 +292,11 @@ TEST_F(LoaderTest, ArchiveMembersOfEveryKind) {
     const std::vector<std::uint8_t> eightBit = velk::testing::makeBmp(6, 4, 8, 3);
     const std::vector<std::uint8_t> lzss = archive::encodeLzss(eightBit);
     const std::vector<std::uint8_t> jpeg = encodeJpeg(twoHalves(), false);
-    writeArchive(folder_.path() / "arc.vka",
-                 {{"Pics\\A.bmp", archive::kindSpb, spb, 0},
-                  {"p8.bmp", archive::kindLzss, lzss, static_cast<std::uint32_t>(eightBit.size())},
-                  {"j.jpg", archive::kindStored, jpeg, static_cast<std::uint32_t>(jpeg.size())},
-                  {"raw.bmp", archive::kindStored, eightBit, static_cast<std::uint32_t>(eightBit.size())},
-                  {"t.spb", archive::kindStored, spb, static_cast<std::uint32_t>(spb.size())}});
+    writeBytes("arc.vka", archiveBytes({{"Pics\\A.bmp", archive::kindSpb, spb, 0},
+                                        {"p8.bmp", archive::kindLzss, lzss, static_cast<std::uint32_t>(eightBit.size())},
+                                        {"j.jpg", archive::kindStored, jpeg, static_cast<std::uint32_t>(jpeg.size())},
+                                        {"raw.bmp", archive::kindStored, eightBit, static_cast<std::uint32_t>(eightBit.size())},
+                                        {"t.spb", archive::kindStored, spb, static_cast<std::uint32_t>(spb.size())}}));
     Surface s;
     run("vka", true);
     // Other extensions are extracted into the temporary folder and removed
@@ -339,7 +334,7 @@ TEST_F(LoaderTest, ArchiveMembersOfEveryKind) {
 }
 
 TEST_F(LoaderTest, WithoutTheArchiveSwitchOnlyLooseFilesCount) {
-    writeArchive(folder_.path() / "arc.vka", {{"a.bmp", archive::kindLzss, archive::encodeLzss(velk::testing::makeBmp(2, 2, 24)), 70}});
+    writeBytes("arc.vka", archiveBytes({{"a.bmp", archive::kindLzss, archive::encodeLzss(velk::testing::makeBmp(2, 2, 24)), 70}}));
     Surface s;
     expectError([&] { loadImage(e, s, "a.bmp"); }, "ロードエラー", "ファイルa.bmpを開けません。");
 }

@@ -85,11 +85,12 @@ TEST(AlphaConversion, FullyTransparentPictureKeepsItsMiddleAndOneRow) {
 
 TEST(AlphaConversion, FilesBlackOnlyAndMismatchedSizes) {
     ScratchFolder folder;
+    platform::GameFiles files;
     // White on black alone: white pixels are opaque (equal to pure white).
-    ASSERT_TRUE(picture(4, 2, 0x000000, 1, 0, 2, 2, 0xFFFFFF).saveBmp("star_b.bmp"));
-    EXPECT_EQ(convertBlackWhiteToAlpha("star", true), AlphaConvertResult::Written);
+    ASSERT_TRUE(picture(4, 2, 0x000000, 1, 0, 2, 2, 0xFFFFFF).saveBmp(files, "star_b.bmp"));
+    EXPECT_EQ(convertBlackWhiteToAlpha(files, "star", true), AlphaConvertResult::Written);
     Surface out;
-    ASSERT_TRUE(out.loadBmp("out/star.bmp"));
+    ASSERT_TRUE(out.loadBmp(files, "out/star.bmp"));
     EXPECT_EQ(std::filesystem::current_path(), folder.path());
     // Columns 0, 2 and 3 are transparent; only column 0 and 3 pair up.
     EXPECT_EQ(out.width, 2 * 2);
@@ -97,15 +98,15 @@ TEST(AlphaConversion, FilesBlackOnlyAndMismatchedSizes) {
     EXPECT_EQ(maskAt(out, 1, 0), 255);
 
     // A smaller picture on white: what it does not cover counts as white.
-    ASSERT_TRUE(picture(6, 3, 0x000000).saveBmp("odd_b.bmp"));
-    ASSERT_TRUE(picture(2, 1, 0x000000).saveBmp("odd_w.bmp"));
-    EXPECT_EQ(convertBlackWhiteToAlpha("odd", false), AlphaConvertResult::Written);
-    ASSERT_TRUE(out.loadBmp("out/odd.bmp"));
+    ASSERT_TRUE(picture(6, 3, 0x000000).saveBmp(files, "odd_b.bmp"));
+    ASSERT_TRUE(picture(2, 1, 0x000000).saveBmp(files, "odd_w.bmp"));
+    EXPECT_EQ(convertBlackWhiteToAlpha(files, "odd", false), AlphaConvertResult::Written);
+    ASSERT_TRUE(out.loadBmp(files, "out/odd.bmp"));
     EXPECT_EQ(out.height, 3);
     EXPECT_EQ(maskAt(out, 0, 0), 0);  // covered and equal: opaque
     EXPECT_EQ(maskAt(out, 0, 1), 255);
 
-    EXPECT_EQ(convertBlackWhiteToAlpha("missing", false), AlphaConvertResult::NoBlackPicture);
+    EXPECT_EQ(convertBlackWhiteToAlpha(files, "missing", false), AlphaConvertResult::NoBlackPicture);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "missing.bmp"));
 }
 

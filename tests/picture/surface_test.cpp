@@ -49,10 +49,11 @@ TEST(DibBitmap, StrideIsPaddedToFourBytes) {
 
 TEST(DibBitmap, SaveOfScreenSizedPictureAndLoadBack) {
     ScratchFolder folder;
+    platform::GameFiles files;
     Surface s;
     s.create(640, 480);
     s.fillRect(10, 20, 30, 40, 0x0000FF);  // red, as a platform colour
-    ASSERT_TRUE(s.saveBmp("shot.bmp"));
+    ASSERT_TRUE(s.saveBmp(files, "shot.bmp"));
     const auto bytes = readFile(folder.path() / "shot.bmp");
     ASSERT_EQ(bytes.size(), 921654u);
     EXPECT_EQ(bytes[0], 'B');
@@ -61,7 +62,7 @@ TEST(DibBitmap, SaveOfScreenSizedPictureAndLoadBack) {
     EXPECT_EQ(bytes[2] | bytes[3] << 8 | bytes[4] << 16, 921654);
 
     Surface back;
-    ASSERT_TRUE(back.loadBmp("SHOT.BMP"));  // game names are case-blind
+    ASSERT_TRUE(back.loadBmp(files, "SHOT.BMP"));  // game names are case-blind
     EXPECT_EQ(back.bits, s.bits);
     EXPECT_EQ(back.pixel(10, 20)[2], 255);
     EXPECT_EQ(back.pixel(10, 20)[0], 0);
@@ -161,7 +162,8 @@ TEST(Surface, LoadingAMissingFileReleasesWhatWasHeld) {
     s.create(4, 4);
     s.name = "old";
     s.cells = 2;
-    EXPECT_FALSE(s.loadBmp("nothing.bmp"));
+    platform::GameFiles files;
+    EXPECT_FALSE(s.loadBmp(files, "nothing.bmp"));
     EXPECT_TRUE(s.empty());
     EXPECT_TRUE(s.name.empty());
     EXPECT_EQ(s.cells, 2);  // release keeps the drawing settings

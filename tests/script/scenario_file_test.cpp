@@ -19,11 +19,11 @@ class ScenarioFileTest : public velk::testing::EngineFixture {
 protected:
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
-        platform::invalidateFolderListings();
+        e.files.invalidate();
     }
     void remove(const std::string& name) {
         fs::remove(folder_.path() / name);
-        platform::invalidateFolderListings();
+        e.files.invalidate();
     }
     // Writes the packed form of the given plain content.
     void writePacked(const std::string& name, const std::string& plain, std::span<const std::uint8_t> key) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <type_traits>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -39,11 +40,12 @@ TEST_F(GameFiles, ResolvesAnyCaseAndEitherSeparator) {
         {"data\\\\sub//pic.bmp", true}, {"data\\音声.WAV", true},   {"data\\sub\\pic.bm", false},
         {"nothing\\pic.bmp", false},
     };
+    platform::GameFiles files;
     for (const auto& c : cases) {
         std::string sjis = *platform::utf8ToCp932(c.name);
-        EXPECT_EQ(platform::gameFileExists(sjis), c.exists) << c.name;
+        EXPECT_EQ(files.exists(sjis), c.exists) << c.name;
     }
-    EXPECT_EQ(platform::resolveGamePath(*platform::utf8ToCp932("DATA\\SUB\\PIC.BMP")), fs::path("Data/Sub/Pic.BMP"));
+    EXPECT_EQ(files.resolve(*platform::utf8ToCp932("DATA\\SUB\\PIC.BMP")), fs::path("Data/Sub/Pic.BMP"));
 }
 
 TEST_F(GameFiles, AnExactSpellingWinsOverOtherCases) {
@@ -61,11 +63,12 @@ TEST_F(GameFiles, AnExactSpellingWinsOverOtherCases) {
         {absolute + "/Data/same.txt", dir_ / "Data" / "same.txt"},
         {absolute + "/data/SAME.txt", dir_ / "Data" / "SAME.txt"},
     };
+    platform::GameFiles files;
     for (const auto& c : cases) {
-        platform::invalidateFolderListings();
-        EXPECT_EQ(platform::resolveGamePath(c.name), c.expected) << c.name << ", nothing listed";
-        EXPECT_TRUE(platform::gameFileExists("data/Same.TXT"));  // lists Data
-        EXPECT_EQ(platform::resolveGamePath(c.name), c.expected) << c.name << ", listed";
+        files.invalidate();
+        EXPECT_EQ(files.resolve(c.name), c.expected) << c.name << ", nothing listed";
+        EXPECT_TRUE(files.exists("data/Same.TXT"));  // lists Data
+        EXPECT_EQ(files.resolve(c.name), c.expected) << c.name << ", listed";
     }
 }
 
@@ -85,20 +88,42 @@ TEST(Encoding, AsciiIsTheSameInBothEncodings) {
 TEST_F(GameFiles, TrailByteThatLooksLikeBackslashIsNoSeparator) {
     // "表" is 0x95 0x5C in cp932: its second byte is `\`.
     std::ofstream(dir_ / "表.txt") << "z";
-    platform::invalidateFolderListings();
-    EXPECT_TRUE(platform::gameFileExists(*platform::utf8ToCp932("表.TXT")));
+    platform::GameFiles files;
+    EXPECT_TRUE(files.exists(*platform::utf8ToCp932("表.TXT")));
 }
 
 TEST_F(GameFiles, NewFilesAreSeenAfterTheEngineWritesThem) {
-    EXPECT_FALSE(platform::gameFileExists("new.dat"));
-    ASSERT_TRUE(platform::writeGameFile("NEW.DAT", "abc", 3));
-    EXPECT_TRUE(platform::gameFileExists("new.dat"));
-    auto bytes = platform::readGameFile("New.Dat", 100);
+    platform::GameFiles files;
+    EXPECT_FALSE(files.exists("new.dat"));
+    ASSERT_TRUE(files.write("NEW.DAT", "abc", 3));
+    EXPECT_TRUE(files.exists("new.dat"));
+    auto bytes = files.read("New.Dat", 100);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abc");
-    EXPECT_FALSE(platform::readGameFile("new.dat", 2)) << "larger than the limit";
-    EXPECT_TRUE(platform::removeGameFile("new.dat"));
-    EXPECT_FALSE(platform::gameFileExists("new.dat"));
+    EXPECT_FALSE(files.read("new.dat", 2)) << "larger than the limit";
+    EXPECT_TRUE(files.remove("new.dat"));
+    EXPECT_FALSE(files.exists("new.dat"));
+}
+
+// Each object keeps its own listings: it is blind to a file made behind its
+// back in another letter case until invalidate(), while an object that has
+// not listed the folder yet sees it at once. Its own writes drop its own
+// listings only.
+TEST_F(GameFiles, ListingsBelongToTheObjectThatMadeThem) {
+    static_assert(!std::is_copy_constructible_v<platform::GameFiles> &&
+                  std::is_nothrow_move_constructible_v<platform::GameFiles>);
+    platform::GameFiles early;
+    EXPECT_FALSE(early.exists("data/late.txt"));  // lists the folders on the way
+    std::ofstream(dir_ / "Data" / "Late.TXT") << "z";
+    EXPECT_FALSE(early.exists("data/late.txt")) << "listed before the file was made";
+    platform::GameFiles fresh;
+    EXPECT_TRUE(fresh.exists("data/late.txt"));
+    early.invalidate();
+    EXPECT_TRUE(early.exists("data/late.txt"));
+
+    ASSERT_TRUE(early.write("DATA/Mine.dat", "ab", 2));
+    EXPECT_TRUE(early.exists("data/MINE.DAT"));
+    EXPECT_FALSE(fresh.exists("data/MINE.DAT")) << "its listing of Data predates the write";
 }
 
 TEST(Encoding, RoundTripsAndRefusesWhatCp932Lacks) {

@@ -18,6 +18,7 @@ protected:
             const std::string wav = sineWav(2.0);
             writeFile(folder_.path() / name, std::vector<std::uint8_t>(wav.begin(), wav.end()));
         }
+        e.files.invalidate();
     }
     bool playing(TrackId id) { return sound::outputOf(e).mixer.track(id).playing; }
     bool loops(TrackId id) { return sound::outputOf(e).mixer.track(id).loop; }

@@ -33,11 +33,12 @@ private:
     platform::TempFolder temp_;
 };
 
+// Written behind the back of every platform::GameFiles: one that may have
+// listed the folder calls invalidate() before looking for the file.
 inline void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    platform::invalidateFolderListings();
 }
 
 inline void writeText(const std::filesystem::path& p, const std::string& text) {

@@ -61,7 +61,8 @@ inline std::string bmp(int w, int h, const std::function<Rgb(int, int)>& f) { re
 // A screenshot of a run, as a picture.
 inline picture::Surface screenshot(const ScenarioResult& r, const std::string& name) {
     picture::Surface s;
-    EXPECT_TRUE(s.loadBmp((r.screenshotDir / (name + ".bmp")).string())) << name;
+    platform::GameFiles files;
+    EXPECT_TRUE(s.loadBmp(files, (r.screenshotDir / (name + ".bmp")).string())) << name;
     return s;
 }
 

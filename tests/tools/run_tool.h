@@ -52,7 +52,6 @@ inline ToolRun runTool(const std::string& tool, const std::string& args, const s
     r.out = slurp(out);
     r.err = slurp(err);
     r.exitCode = std::atoi(slurp(rc).c_str());
-    platform::invalidateFolderListings();
     return r;
 }
 

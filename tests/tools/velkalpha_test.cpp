@@ -19,11 +19,13 @@ void savePicture(const fs::path& file, int w, int h, std::uint32_t rgb) {
     Surface s;
     s.create(w, h);
     s.fill(rgb);
-    ASSERT_TRUE(s.saveBmp(file.string()));
+    platform::GameFiles files;
+    ASSERT_TRUE(s.saveBmp(files, file.string()));
 }
 
 TEST(Velkalpha, ConvertsOnlyPairsWithALowerCaseB) {
     ScratchFolder scratch;
+    platform::GameFiles files;
     const fs::path dir = scratch.path() / "pics";
     fs::create_directories(dir);
     // a: black on black / white on white around a grey middle column.
@@ -33,8 +35,8 @@ TEST(Velkalpha, ConvertsOnlyPairsWithALowerCaseB) {
     white.fill(0xFFFFFF);
     black.fillRect(1, 0, 2, 2, 0x808080);
     white.fillRect(1, 0, 2, 2, 0x808080);
-    ASSERT_TRUE(black.saveBmp((dir / "a_b.bmp").string()));
-    ASSERT_TRUE(white.saveBmp((dir / "a_w.bmp").string()));
+    ASSERT_TRUE(black.saveBmp(files, (dir / "a_b.bmp").string()));
+    ASSERT_TRUE(white.saveBmp(files, (dir / "a_w.bmp").string()));
     savePicture(dir / "b_B.bmp", 2, 2, 0x101010);
     savePicture(dir / "c.bmp", 2, 2, 0x202020);
     // Only a _b picture: converted against white.
@@ -55,15 +57,16 @@ TEST(Velkalpha, ConvertsOnlyPairsWithALowerCaseB) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"a.bmp", "solo.bmp"}));
 
+    files.invalidate();  // the tool wrote out/ behind its back
     Surface a;
-    ASSERT_TRUE(a.loadBmp((dir / "out" / "a.bmp").string()));
+    ASSERT_TRUE(a.loadBmp(files, (dir / "out" / "a.bmp").string()));
     EXPECT_EQ(a.width, 2);  // one column each side trimmed: picture and mask of one column
     EXPECT_EQ(a.height, 2);
     EXPECT_EQ(a.pixel(0, 0)[0], 0x80);
     EXPECT_EQ(a.pixel(1, 0)[0], 0);  // opaque
 
     Surface solo;
-    ASSERT_TRUE(solo.loadBmp((dir / "out" / "solo.bmp").string()));
+    ASSERT_TRUE(solo.loadBmp(files, (dir / "out" / "solo.bmp").string()));
     EXPECT_EQ(solo.pixel(2, 0)[0], 0);  // pure white on black equals white: opaque
 }
 

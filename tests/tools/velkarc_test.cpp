@@ -95,16 +95,17 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
     // Every member through the engine's own lookup and decoders.
     ArchiveSet set;
     set.enabled = true;
+    platform::GameFiles gameFiles;
     platform::TempFolder temp;
     temp.create();
     setTemporaryFolder(set, temp.path());
     for (const auto& [member, original] : files) {
         ArchiveEntry e;
         std::string path;
-        const std::int64_t at = findArchiveEntry(set, member, e, path);
+        const std::int64_t at = findArchiveEntry(set, gameFiles, member, e, path);
         ASSERT_GE(at, 0) << member;
         if (e.kind == kindSpb) {
-            std::ifstream in(platform::resolveGamePath(path), std::ios::binary);
+            std::ifstream in(gameFiles.resolve(path), std::ios::binary);
             in.seekg(at);
             picture::DibBitmap decoded, expected;
             ASSERT_TRUE(decodeSpb(in, e.storedLength, decoded));
@@ -115,8 +116,8 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
             continue;
         }
         std::string name = member;
-        ASSERT_TRUE(loadResource(set, name)) << member;
-        EXPECT_EQ(readFile(platform::resolveGamePath(name)), original) << member;
+        ASSERT_TRUE(loadResource(set, gameFiles, name)) << member;
+        EXPECT_EQ(readFile(gameFiles.resolve(name)), original) << member;
     }
 
     // A second run writes the same bytes.

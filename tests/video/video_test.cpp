@@ -331,6 +331,7 @@ TEST_F(VideoEngine, AMovieFromAnArchiveLeavesNoFileBehind) {
               graphics::testing::archiveBytes({{"op.mpg", archive::kindStored,
                                                 std::vector<std::uint8_t>(movie.begin(), movie.end()),
                                                 static_cast<std::uint32_t>(movie.size())}}));
+    e.files.invalidate();
     run("vka\n", true);
     EXPECT_EQ(video::playMpeg(e, "op.mpg", false), 1);
     EXPECT_TRUE(e.video.temporaryFile.empty());

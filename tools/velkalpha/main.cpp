@@ -91,11 +91,12 @@ int run(int argc, char** argv) {
     // Both are made all the same; the author is told why the result may not
     // be what was meant.
     if (bases.empty()) std::fprintf(stderr, "ファイル名末尾が_b.bmpのファイルがありません。\n");
+    velk::platform::GameFiles files;  // the chosen folder's, now the working folder
     for (const std::string& base : bases) {
         const std::string shown = velk::platform::cp932ToUtf8(base);
-        if (!velk::platform::gameFileExists(base + "_w.bmp"))
+        if (!files.exists(base + "_w.bmp"))
             std::fprintf(stderr, "%s_w.bmpがないため、白地の絵を真っ白として変換します。\n", shown.c_str());
-        switch (velk::picture::convertBlackWhiteToAlpha(base, false)) {
+        switch (velk::picture::convertBlackWhiteToAlpha(files, base, false)) {
             case velk::picture::AlphaConvertResult::Written: break;
             case velk::picture::AlphaConvertResult::NoBlackPicture:
                 std::fprintf(stderr, "%s_b.bmpはビットマップとして読めないため飛ばしました。\n", shown.c_str());

@@ -47,9 +47,9 @@ std::optional<int> scenarioNumber(std::string_view name) {
 // Packing stops at the first number missing, while a game run from its loose
 // files reads past the gap: the author is told which files stay out of the
 // packed game (it is made all the same).
-void warnAboutLeftOutFiles(int packedFiles) {
+void warnAboutLeftOutFiles(velk::platform::GameFiles& files, int packedFiles) {
     std::vector<std::pair<int, std::string>> leftOut;
-    for (const std::string& name : velk::platform::gameFolderFiles(".")) {
+    for (const std::string& name : files.folderFiles(".")) {
         const auto n = scenarioNumber(name);
         if (n && *n >= packedFiles) leftOut.emplace_back(*n, name);
     }
@@ -82,13 +82,14 @@ int run(int argc, char** argv) {
     }
 
     std::printf("スクリプト暗号化アーカイブを作成します。\nvelkscn.dat creating.\n");
+    velk::platform::GameFiles files;  // the game folder's, now the working folder
     std::string joined;
     int n = 0;
     for (;; ++n) {
         const std::string name = std::to_string(n) + ".txt";
-        if (!velk::platform::gameFileExists(name)) break;
+        if (!files.exists(name)) break;
         std::printf("%sを処理しています。\n", name.c_str());
-        const auto bytes = velk::platform::readGameFile(name, kMaxScenarioFile);
+        const auto bytes = files.read(name, kMaxScenarioFile);
         if (!bytes) {
             std::fflush(stdout);
             std::fprintf(stderr, "%sを読めませんでした。velkscn.datは作成されませんでした。\n", name.c_str());
@@ -108,10 +109,10 @@ int run(int argc, char** argv) {
         joined += velk::archive::textModeContent(std::get<std::vector<std::uint8_t>>(text));
         joined += '\n';
     }
-    warnAboutLeftOutFiles(n);
+    warnAboutLeftOutFiles(files, n);
     std::vector<std::uint8_t> packed(joined.begin(), joined.end());
     velk::archive::scrambleScenario(packed);
-    if (!velk::platform::writeGameFile("velkscn.dat", packed.data(), packed.size())) {
+    if (!files.write("velkscn.dat", packed.data(), packed.size())) {
         std::fflush(stdout);
         std::fprintf(stderr, "velkscn.datを書き込めませんでした。\n");
         return 1;
