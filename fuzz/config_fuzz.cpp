@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/shell/window_proc.h"
+#include "engine/app/window_proc.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,10 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/shell/engine.h"
-#include "engine/script/archive_commands.h"
+#include "engine/core/engine.h"
+#include "engine/commands/archive_commands.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "engine/app/run_loop.h"
 
 namespace velk::fuzz {
 
@@ -201,6 +202,7 @@ public:
     explicit KeptEngine(velk::platform::Backend* backend) : memory_(memory()) {
         engine_ = std::construct_at(reinterpret_cast<velk::Engine*>(memory_.bytes.data()));
         engine_->backend = backend;
+        velk::installUpcalls(*engine_);
         const auto screen = EngineMemory::surfaces(*engine_);
         for (std::size_t i = 0; i < screen.size(); ++i) *screen[i] = std::move(memory_.screen[i]);
         engine_->script.buffer.bytes = std::move(memory_.script);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "archive/scenario_pack.h"
-#include "engine/script/labels.h"
-#include "engine/script/scenario_file.h"
+#include "engine/core/labels.h"
+#include "engine/core/scenario_file.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

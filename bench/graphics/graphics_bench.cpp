@@ -12,10 +12,11 @@
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/image_decoders.h"
 #include "engine/graphics/screen.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "picture/surface.h"
 #include "platform/platform.h"
 #include "tests/graphics/encoders.h"
+#include "engine/app/run_loop.h"
 
 namespace {
 

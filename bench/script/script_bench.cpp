@@ -7,16 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/script/dispatcher.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/labels.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/script/script_state.h"
-#include "engine/script/variables.h"
-#include "engine/shell/engine.h"
+#include "engine/core/command_entry.h"
+#include "engine/app/interpreter.h"
+#include "engine/core/labels.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/script_state.h"
+#include "engine/core/variables.h"
+#include "engine/core/engine.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "engine/app/run_loop.h"
 
 namespace {
 

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "engine/graphics/screen.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "engine/text/text_module.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
 #include "platform/platform.h"
+#include "engine/app/run_loop.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/graphics/screen.h"
 
 #include "engine/graphics/scene.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

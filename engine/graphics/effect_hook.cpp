@@ -10,14 +10,14 @@
 
 #include "engine/graphics/effects.h"
 #include "engine/graphics/image_loader.h"
-#include "engine/script/readers.h"
-#include "engine/script/variables.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/text/args.h"
-#include "engine/text/click_wait.h"
+#include "engine/core/readers.h"
+#include "engine/core/variables.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/args.h"
 #include "platform/encoding.h"
+#include "engine/core/player_input.h"
 
 namespace velk::graphics {
 
@@ -403,7 +403,7 @@ void runEffect(Engine& e, EffectKind kind, int durationMs, std::string_view mask
     int d = std::max(durationMs, 0);
     if (settings.speed == kEffectSpeedHalf) d /= 2;
     if (settings.speed == kEffectSpeedCut) kind = EffectKind::cut;
-    if (e.input.skipMode || text::ctrlSkipHeld(e)) {
+    if (e.input.skipMode || input::ctrlSkipHeld(e)) {
         if (settings.cutWhileSkipping)
             kind = EffectKind::cut;
         else

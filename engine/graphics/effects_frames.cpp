@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 
 namespace velk::graphics::fx {
 

@@ -2,7 +2,7 @@
 // written in its struct.
 #include "engine/graphics/graphics.h"
 
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 
 namespace velk::graphics {
 

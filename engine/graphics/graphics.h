@@ -7,7 +7,7 @@
 #include "engine/graphics/effect_hook.h"
 #include "engine/graphics/image_loader.h"
 #include "engine/graphics/scene.h"
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 
 namespace velk {
 struct Engine;

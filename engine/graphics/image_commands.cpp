@@ -3,10 +3,10 @@
 
 #include "engine/graphics/image_decoders.h"
 #include "engine/graphics/image_loader.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 

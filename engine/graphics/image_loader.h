@@ -11,51 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 #include "picture/surface.h"
 #include "platform/encoding.h"
+#include "engine/core/graphics_state.h"
 
 namespace velk {
 struct Engine;
 }
 
 namespace velk::graphics {
-
-inline constexpr int kMaxImagePlugins = 50;
-inline constexpr std::size_t kMaxTextSpriteColours = 11;
-
-struct ImagePlugin {
-    std::string entry;  // "library|extension", lower case
-    bool served = false;  // an extension the engine decodes itself
-};
-
-// Back to these defaults at every boot.
-struct ImageSettings {
-    picture::TransMode defaultMode = picture::TransMode::leftup;  // transmode
-    bool resetInProgress = false;  // missing pictures become a black placeholder
-    std::array<ImagePlugin, kMaxImagePlugins> plugins;             // spi
-    int pluginCount = 0;
-};
-
-// The font of text sprites: the text window's font, or the one `spfont` set.
-struct TextSpriteFont {
-    std::string face;  // cp932
-    int glyphWidth = 26;
-    int glyphHeight = 26;
-    int pitch = 26;
-    bool bold = true;
-    bool shadow = true;
-};
-
-struct ImageState {
-    ImageSettings settings;
-    // Kept across boots.
-    bool jpegMode = false;     // jpegmode
-    bool noLoadError = false;  // noloaderror
-    // The text module keeps these in line with the text window and spfont.
-    TextSpriteFont textWindowFont{platform::sj("ＭＳ ゴシック")};
-    std::optional<TextSpriteFont> spriteFont;
-};
 
 // What a text sprite tag asks for.
 struct TextSpriteRequest {

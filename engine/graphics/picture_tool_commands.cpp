@@ -10,8 +10,8 @@
 
 #include "engine/graphics/effects.h"
 #include "engine/graphics/image_loader.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
 #include "picture/alpha_convert.h"
 #include "platform/encoding.h"
 #include "platform/files.h"

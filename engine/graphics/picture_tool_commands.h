@@ -3,7 +3,7 @@
 // into the game folder without touching the scene.
 #include <span>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 
 namespace velk::graphics {
 

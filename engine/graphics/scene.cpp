@@ -7,7 +7,7 @@
 #include "engine/graphics/effect_hook.h"
 #include "engine/graphics/screen_commands.h"
 #include "engine/graphics/text_layer.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 
 namespace velk::graphics {
 

@@ -8,13 +8,11 @@
 #include "engine/graphics/effect_hook.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/image_loader.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/window_proc.h"
-#include "engine/text/text_window.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/menu_bar.h"
 
 namespace velk::graphics {
 
@@ -43,7 +41,7 @@ void markSprite(Engine& e, const Sprite& sp) { markSurface(e, sp.surface, sp.x, 
 // standing-picture commands leave it there while erasetextwindow is 2.
 void hideTextWindowFor(Engine& e, bool standingPicture) {
     if (standingPicture && e.text.window.eraseMode == 2) return;
-    text::hideTextWindow(e);
+    e.up.hideTextWindow(e);
 }
 
 int clampAlpha(std::int64_t a) { return static_cast<int>(std::clamp<std::int64_t>(a, 0, 255)); }

@@ -1,6 +1,6 @@
 #include "engine/graphics/screen.h"
 
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 
 namespace velk::graphics {
 

@@ -11,52 +11,16 @@
 #include <vector>
 
 #include "engine/graphics/scene.h"
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 #include "picture/surface.h"
 #include "platform/platform.h"
+#include "engine/core/graphics_state.h"
 
 namespace velk {
 struct Engine;
 }
 
 namespace velk::graphics {
-
-inline constexpr int kBarSlots = 100;
-inline constexpr int kNumberSlots = 100;
-
-struct Bar {
-    int x = -1;  // -1: the slot is free
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int value = 0;
-    int maximum = 0;
-    std::uint32_t color = 0;  // 0xRRGGBB
-};
-
-struct NumberDisplay {
-    int x = -1;  // -1: the slot is free
-    int y = 0;
-    int digitWidth = 0;
-    int digitHeight = 0;
-    int value = 0;
-    std::uint32_t color = 0;  // 0xRRGGBB
-};
-
-// Bars and numbers: freed at every boot and at the start of every run.
-struct ScreenOverlays {
-    std::array<Bar, kBarSlots> bars;
-    std::array<NumberDisplay, kNumberSlots> numbers;
-};
-
-struct ScreenExtras {
-    ScreenOverlays overlays;
-    std::optional<platform::CursorImage> cursor;  // mousecursor; none: the standard arrow
-    bool cursorApplied = false;
-    // The picture blt copies from: the button base image (btndef loads it here).
-    picture::Surface buttonBaseImage;
-    std::string buttonBaseName;  // its image tag, as the save files keep it
-};
 
 // Bars, then numbers, onto screenSurface inside the area (inclusive);
 // refreshScreen calls it after the filters.

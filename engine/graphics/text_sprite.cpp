@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/graphics/image_loader.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
 

@@ -5,21 +5,23 @@
 
 #include "engine/graphics/graphics.h"
 #include "engine/save/save.h"
-#include "engine/script/labels.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/text/args.h"
+#include "engine/core/labels.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/args.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
-#include "engine/resources/menu_resource.h"
+#include "engine/core/menu_resource.h"
 #include "engine/sound/sound.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "engine/core/player_input.h"
+#include "engine/text/selection.h"
 
 namespace velk::save {
 
@@ -33,8 +35,6 @@ constexpr int kModeGosub = 2;
 
 // 1 ms between looks at the keys while the window is hidden.
 constexpr std::uint32_t kPollMs = 1;
-
-bool keyHeld(Engine& e, platform::Key k) { return e.backend->isForeground() && e.backend->isKeyHeld(k); }
 
 void showWindowChange(Engine& e) {
     graphics::markWholeScreen(e);
@@ -58,10 +58,10 @@ void hideUntilClick(Engine& e) {
         shell::sleepMs(e, 0);
         shell::pumpMessages(e);
         if (e.input.pending.leftClick || e.input.pending.rightClick) break;
-        if (keyHeld(e, platform::KeySpace) || keyHeld(e, platform::KeyEscape)) break;
+        if (input::keyHeld(e, platform::KeySpace) || input::keyHeld(e, platform::KeyEscape)) break;
         graphics::animateCells(e);
     }
-    while (keyHeld(e, platform::KeySpace) || keyHeld(e, platform::KeyEscape)) {
+    while (input::keyHeld(e, platform::KeySpace) || input::keyHeld(e, platform::KeyEscape)) {
         shell::sleepMs(e, kPollMs);
         shell::pumpMessages(e);
     }
@@ -143,7 +143,7 @@ SlotLabel slotLabel(Engine& e, int n) {
 // Up or Down held: the pointer goes to the next slot or answer.
 bool arrowHeld(Engine& e, platform::Key key, std::uint32_t& last) {
     const std::uint32_t now = shell::ticks(e);
-    if (!keyHeld(e, key) || now - last < kArrowRepeatMs) return false;
+    if (!input::keyHeld(e, key) || now - last < kArrowRepeatMs) return false;
     last = now;
     return true;
 }
@@ -157,8 +157,8 @@ void movePointer(Engine& e, int x, int y) {
 }
 
 bool cancelled(Engine& e) {
-    if (!e.input.pending.rightClick && !keyHeld(e, platform::KeyEscape)) return false;
-    while (keyHeld(e, platform::KeyEscape)) {
+    if (!e.input.pending.rightClick && !input::keyHeld(e, platform::KeyEscape)) return false;
+    while (input::keyHeld(e, platform::KeyEscape)) {
         shell::sleepMs(e, kPollMs);
         shell::pumpMessages(e);
     }

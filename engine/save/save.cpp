@@ -6,9 +6,9 @@
 #include <charconv>
 
 #include "archive/scenario_keys.h"
-#include "engine/resources/menu_resource.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
+#include "engine/core/menu_resource.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
 #include "platform/files.h"

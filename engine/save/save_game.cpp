@@ -5,16 +5,18 @@
 
 #include "engine/graphics/graphics.h"
 #include "engine/save/save.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/text/args.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/args.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "engine/sound/sound.h"
+#include "engine/core/check.h"
 
 namespace velk::save {
 
@@ -321,6 +323,8 @@ bool saveGame(Engine& e, int slot) {
         io.integer(lc.colons);
         s.pointSize = io.size();
     }
+    // Only the first pointSize bytes of the buffer are the point.
+    VELK_ASSERT(s.pointSize <= s.point.size());
     const std::string name = slotFileName(slot);
     script::stopIfChecking(e);
     if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {

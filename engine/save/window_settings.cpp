@@ -1,7 +1,7 @@
 #include "engine/save/window_settings.h"
 
 #include "engine/save/save.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "platform/files.h"
 
 namespace velk::save {

@@ -9,15 +9,14 @@
 #include <utility>
 
 #include "archive/archive.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/menu_bar.h"
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_output.h"
 #include "engine/sound/wave_file.h"
-#include "engine/text/speech.h"
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -244,7 +243,7 @@ void startChannel(Engine& e, int channel, bool loop) {
     ChannelState& c = e.sound.channels[static_cast<std::size_t>(channel)];
     c.loop = loop;
     c.playing = true;
-    if (channel == 0) text::noteVoice(e);  // channel 0 is the voices' own
+    if (channel == 0) e.up.voiceStarted(e);  // channel 0 is the voices' own
     c.attenuation = channelAttenuation(e, channel);
     if (!c.loaded) return;
     const TrackId id = channelTrack(channel);
@@ -584,7 +583,7 @@ void playVoice(Engine& e, std::string_view rest, bool onChannel) {
         return;
     }
     e.sound.voiceOnWave = true;
-    text::noteVoice(e);
+    e.up.voiceStarted(e);
     playWave(e, path, false);
 }
 

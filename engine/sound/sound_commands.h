@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 
 namespace velk::sound {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "engine/sound/sound.h"
 
 namespace velk::sound {

@@ -7,19 +7,21 @@
 
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/scene.h"
-#include "engine/save/save.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/script/variables.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/text/args.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/variables.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/args.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
+#include "engine/core/player_input.h"
+#include "engine/sound/sound.h"
+#include "engine/core/check.h"
 
 namespace velk::text {
 
@@ -278,7 +280,7 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
         const std::uint32_t now = shell::ticks(e);
         if (!filesWritten && now - start > kSystemFilesAfterMs) {
             filesWritten = true;
-            save::writeSystemFiles(e);
+            e.up.writeSystemFiles(e);
         }
         // With btntime2 a voice on channel 0 that is still to end holds the
         // limit back (and is stopped once it has ended).
@@ -316,7 +318,7 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
             }
         }
 
-        if (textWait && ctrlSkipHeld(e)) return finish(0);
+        if (textWait && input::ctrlSkipHeld(e)) return finish(0);
 
         if (!set.reportCursor) {
             const bool up = keyPressed(e, dispatched, platform::KeyUp);
@@ -384,7 +386,7 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
         graphics::animateCells(e);
     }
 
-    save::writeSystemFiles(e);
+    e.up.writeSystemFiles(e);
     bs.lastWaitMs = set.timeoutMs;
     return code(bs.useWheel ? ButtonCode::TimeoutWithWheel : ButtonCode::WheelAwayOrTimeout);
 }
@@ -707,6 +709,7 @@ constexpr std::array kCommands{
 // The link under the pointer: the last one whose cell strip holds it.
 int hitLink(const Engine& e, int mx, int my) {
     const TextWindow& tw = e.text.window;
+    VELK_ASSERT(tw.linkCount >= 0 && tw.linkCount <= kMaxLinks);
     for (int i = tw.linkCount - 1; i >= 0; --i) {
         const LinkArea& l = tw.links[static_cast<std::size_t>(i)];
         if (l.x <= mx && mx <= l.endX - 1 && l.y <= my && my <= l.y + tw.pitchY - 1) return i;

@@ -9,19 +9,20 @@
 
 #include "engine/graphics/image_loader.h"
 #include "engine/graphics/scene.h"
-#include "engine/save/save.h"
-#include "engine/script/labels.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
-#include "engine/text/args.h"
+#include "engine/core/labels.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/menu_bar.h"
+#include "engine/core/args.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "platform/files.h"
+#include "engine/core/player_input.h"
+#include "engine/sound/sound.h"
 
 namespace velk::text {
 
@@ -35,8 +36,6 @@ constexpr std::string_view kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":
 // 1 ms: the shortest sleep, so that the held Escape key is polled without
 // spinning.
 constexpr std::uint32_t kKeyPollMs = 1;
-
-bool keyHeld(Engine& e, platform::Key k) { return e.backend->isForeground() && e.backend->isKeyHeld(k); }
 
 // The cursor of a click or page wait (never asked for None).
 ClickCursor& cursorOf(Engine& e, CursorKind kind) {
@@ -249,7 +248,7 @@ void cmdSkipoff(Engine& e, bool) { e.input.skipMode = e.input.autoMode = false; 
 void cmdKidokuskip(Engine& e, bool) {
     e.text.kidoku.present = true;
     e.text.kidoku.bits.assign(static_cast<std::size_t>(std::max(e.script.buffer.length, 0) / 8), 0);
-    save::readKidoku(e);
+    e.up.readKidoku(e);
 }
 
 void cmdKidokumode(Engine& e, bool) { e.input.skipReadOnly = script::readNumber(e) != 0; }
@@ -334,17 +333,13 @@ constexpr std::array kCommands{
 }  // namespace
 
 bool takeRightClickOrEscape(Engine& e) {
-    if (!e.input.pending.rightClick && !keyHeld(e, platform::KeyEscape)) return false;
-    while (keyHeld(e, platform::KeyEscape)) {
+    if (!e.input.pending.rightClick && !input::keyHeld(e, platform::KeyEscape)) return false;
+    while (input::keyHeld(e, platform::KeyEscape)) {
         shell::sleepMs(e, kKeyPollMs);
         shell::pumpMessages(e);
     }
     e.input.pending.rightClick = false;
     return true;
-}
-
-bool ctrlSkipHeld(Engine& e) {
-    return keyHeld(e, platform::KeyCtrl) && (!e.shell.debug.ctrlAlt || keyHeld(e, platform::KeyAlt));
 }
 
 WaitEnd clickWait(Engine& e) {
@@ -372,7 +367,7 @@ WaitEnd clickWait(Engine& e) {
         // once a sleep slice anyway, for the sound).
         std::uint32_t idle = std::min(graphics::msUntilNextCell(e), msUntilCursorFrame(e, cursor));
         if (!filesWritten && now - start > kSystemFilesAfterMs) {
-            save::writeSystemFiles(e);
+            e.up.writeSystemFiles(e);
             filesWritten = true;
         }
         if (!filesWritten) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
@@ -397,11 +392,11 @@ WaitEnd clickWait(Engine& e) {
                 e.input.pending.leftClick = false;
                 break;
             }
-            if (ctrlSkipHeld(e) || e.input.skipMode) break;
+            if (input::ctrlSkipHeld(e) || e.input.skipMode) break;
             if (takeRightClickOrEscape(e)) {
                 // The subroutine of rgosub leaves this wait: its cursor goes first.
                 if (e.save.rightClickMode == 2 && waits.rightClickAllowed) removeCursor(e, cursor);
-                save::rightClickMenu(e, -1);
+                e.up.rightClickMenu(e, -1);
                 if (waits.jumped || e.input.pending.restartRequest || waits.loaded) {
                     removeCursor(e, cursor);
                     return WaitEnd::Aborted;
@@ -433,7 +428,7 @@ void timedWait(Engine& e, std::int32_t ms, bool interruptible) {
         bool dispatched = shell::pumpMessages(e, std::min(left, graphics::msUntilNextCell(e)));
         if (interruptible) {
             if (dispatched && e.shell.messageId == MessageKind::LButtonUp) break;
-            if (dispatched && ctrlSkipHeld(e)) break;
+            if (dispatched && input::ctrlSkipHeld(e)) break;
             if (e.input.skipMode) break;
         }
         graphics::animateCells(e);

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <limits>
 
-#include "engine/script/readers.h"
-#include "engine/script/variables.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
+#include "engine/core/readers.h"
+#include "engine/core/variables.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/menu_bar.h"
 #include "platform/encoding.h"
 
 namespace velk::text {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 
 namespace velk {
 struct Engine;

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/effect_hook.h"
 #include "engine/graphics/image_loader.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 
 namespace velk::text {
 

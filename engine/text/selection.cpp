@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "engine/graphics/scene.h"
-#include "engine/save/save.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/labels.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
-#include "engine/text/args.h"
+#include "engine/core/labels.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/menu_bar.h"
+#include "engine/core/args.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/line_break.h"
 #include "engine/text/scene_link.h"
@@ -24,6 +22,7 @@
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
+#include "engine/sound/sound.h"
 
 namespace velk::text {
 
@@ -483,7 +482,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                     return -1;
                 }
                 e.text.waits.interruptedKind = InterruptedWait::Selection;
-                save::rightClickMenu(e, -1);
+                e.up.rightClickMenu(e, -1);
                 if (e.text.waits.jumped || e.input.pending.restartRequest || e.text.waits.loaded) return -1;
             }
         }

@@ -7,47 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 #include "picture/surface.h"
+#include "engine/core/text_state.h"
 
 namespace velk {
 struct Engine;
 }
 
 namespace velk::text {
-
-inline constexpr int kMaxChoices = 50;
-
-struct ChoiceList {
-    std::array<std::string, kMaxChoices> texts;
-    std::array<std::string, kMaxChoices> labels;
-    int count = 0;
-    std::array<std::string, kMaxChoices> customTexts;
-    int customCount = 0;
-};
-
-struct MenuWindow {
-    int glyphWidth = 26;
-    int glyphHeight = 26;
-    int pitchX = 26;
-    int pitchY = 28;
-    int bold = 0;
-    int shadow = 0;
-    std::uint32_t tint = 0x999999;
-};
-
-struct ChoiceSettings {
-    std::uint32_t textOn = 0xFFFFFF;
-    std::uint32_t textOff = 0xAAAAAA;
-    std::uint32_t menuOn = 0xFFFFFF;
-    std::uint32_t menuOff = 0xAAAAAA;
-    std::uint32_t menuThird = 0x555599;
-    std::array<std::string, 3> selectVoices;  // open, move, decide
-    std::array<std::string, 7> menuVoices;    // open, cancel, move, decide, refused, yes, no
-    MenuWindow menuWindow;
-    bool menuActive = false;          // the right-click menu runs
-    bool menuBackgroundDrawn = false;
-};
 
 // Draws a line of choice text at a cell (column, row >= 0) or at the negated
 // pixel position; returns the characters drawn, moving column and row on.

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/resources/menu_resource.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
+#include "engine/core/menu_resource.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
+#include "engine/core/menu_bar.h"
 
 namespace velk::text {
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/text_state.h"
 // Self-voicing: the game read aloud for a player who cannot see it. What
 // the printer draws is said when it stops (a wait, or the end of the text
 // segment); a selection says the choice under the highlight. A voice of the
@@ -12,14 +13,6 @@ struct Engine;
 }
 
 namespace velk::text {
-
-// The words on their way; the setting itself is the player's
-// (`WindowInput::selfVoicing`).
-struct SpeechState {
-    std::string printed;    // cp932, drawn since the last words
-    bool voiced = false;    // a voice of the game started since then
-    bool speaking = false;  // words were said and not cut since
-};
 
 // A unit the printer drew.
 void notePrinted(Engine& e, std::string_view unit);

@@ -5,17 +5,18 @@
 
 #include "archive/archive.h"
 #include "engine/graphics/scene.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/script/variables.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/variables.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
 #include "engine/sound/sound.h"
-#include "engine/text/args.h"
+#include "engine/core/args.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/text_window.h"
 #include "platform/files.h"
+#include "engine/text/click_wait.h"
 
 namespace velk::text {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/script/labels.h"
-#include "engine/shell/engine.h"
+#include "engine/core/labels.h"
+#include "engine/core/engine.h"
 #include "engine/text/buttons.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/selection.h"

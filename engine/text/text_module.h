@@ -3,7 +3,7 @@
 // its command table and its reset operations.
 #include <span>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 
 namespace velk {
 struct Engine;

@@ -6,18 +6,19 @@
 #include <string>
 #include <utility>
 
-#include "engine/script/interpreter.h"
-#include "engine/script/readers.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/shell/window_proc.h"
+#include "engine/core/readers.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/menu_bar.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/line_break.h"
 #include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
+#include "engine/core/player_input.h"
+#include "engine/core/check.h"
 
 namespace velk::text {
 
@@ -98,7 +99,7 @@ void characterDelay(Engine& e, std::uint32_t start) {
         // Nothing is due before the character's time is up or a cell
         // animates: a window sleeps until then or a message.
         shell::pumpMessages(e, std::min(static_cast<std::uint32_t>(ms) - passed, graphics::msUntilNextCell(e)));
-        if (e.input.pending.leftClick || ctrlSkipHeld(e)) {
+        if (e.input.pending.leftClick || input::ctrlSkipHeld(e)) {
             e.input.pending.leftClick = false;
             e.text.stretchInstant = true;
         }
@@ -223,6 +224,8 @@ bool step(Engine& e, Walk& w) {
         case '>':
             ++w.i;
             if (tw.linkOpen) {
+                // A link is opened only while the table has room for it.
+                VELK_ASSERT(tw.linkCount >= 0 && tw.linkCount < kMaxLinks);
                 tw.links[static_cast<std::size_t>(tw.linkCount++)].endX = cellX(e);
                 tw.linkOpen = false;
             }

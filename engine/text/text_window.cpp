@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "engine/graphics/image_loader.h"
-#include "engine/script/interpreter.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/text/args.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/engine.h"
+#include "engine/core/menu_resource.h"
+#include "engine/core/error_report.h"
+#include "engine/core/args.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_printer.h"
@@ -615,5 +615,19 @@ void selectMenuFont(Engine& e, int index) {
 void selectDefaultFont(Engine& e) { e.text.window.currentFace = e.text.window.defaultFace; }
 
 std::span<const script::CommandEntry> textWindowCommands() { return kCommands; }
+
+// Inserts the fixed-pitch Japanese faces before "デフォルト", their index as
+// the command id.
+void fillFontItems(std::vector<platform::MenuItem>& popup) {
+    std::erase_if(popup, [](const platform::MenuItem& it) { return it.isCommand() && it.id < 40001; });
+    auto at = std::find_if(popup.begin(), popup.end(), [](const platform::MenuItem& it) { return it.id == resources::kMenuDefaultFont; });
+    const auto& faces = menuFontFaces();
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        platform::MenuItem item;
+        item.id = static_cast<int>(i);
+        item.caption = faces[i];
+        at = popup.insert(at, item) + 1;
+    }
+}
 
 }  // namespace velk::text

@@ -12,114 +12,16 @@
 
 #include "engine/graphics/scene.h"
 #include "engine/graphics/text_layer.h"
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
 #include "picture/surface.h"
+#include "platform/platform.h"
+#include "engine/core/text_state.h"
 
 namespace velk {
 struct Engine;
 }
 
 namespace velk::text {
-
-using graphics::Rect;
-
-inline constexpr int kMaxLinks = 256;
-
-struct LinkArea {
-    int number = 0;
-    int x = 0;
-    int y = 0;
-    int endX = 0;
-};
-
-// The window as every run starts it: geometry, font size, speed, colours,
-// modes and the page. The run reset puts the screen size in x2, y2 and the
-// current face in faceInUse.
-struct TextWindowPerRun {
-    int originX = 8;
-    int originY = 16;
-    int columns = 23;
-    int rows = 16;
-    int glyphWidth = 26;
-    int glyphHeight = 26;
-    int pitchX = 26;
-    int pitchY = 28;
-    // 20 ms per character: 50 characters a second, the menu's normal speed.
-    // -1: the speed chosen in the menu.
-    int speed = 20;
-    int bold = 1;
-    int shadow = 1;
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 640;
-    int y2 = 480;
-    std::int32_t windowColor = 0x999999;  // -1: the window image is drawn
-    picture::Surface windowImage;
-    int column = 0;
-    int row = 0;
-    std::array<std::uint8_t, 3> textColor{255, 255, 255};  // R, G, B
-    std::string faceInUse;  // the page's face; a new page takes currentFace
-    bool shown = false;
-    bool inComposition = false;
-    int textMode = 1;
-    int eraseMode = 1;
-    int charactersInLine = 0;
-    int linkCount = 0;
-    bool linkOpen = false;
-};
-
-// The whole window; what lies outside TextWindowPerRun is set by the define
-// block and the menu and outlives runs.
-struct TextWindow : TextWindowPerRun {
-    std::string currentFace;
-    std::string defaultFace;
-    bool windowBehind = false;
-    std::string clickstr;
-    int clickstrMargin = 0;
-    bool linePage = false;
-    std::array<LinkArea, kMaxLinks> links{};  // the first linkCount are in use
-    std::array<std::uint8_t, 3> linkColor{255, 255, 64};
-    // defaultspeed, ms per character: slow, normal, fast; twice and half the
-    // normal 20 ms.
-    std::array<int, 3> menuSpeeds{40, 20, 10};
-};
-
-// The text layer (TextState::layer) holds the text colour of every text
-// pixel times its coverage (24-bit, screen size); the coverage map the
-// coverage itself, one byte per pixel, rows bottom-up.
-struct CoverageMap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bytes;
-    // The rows that may hold text, in the layer as here (none: bottom < top);
-    // kept with the coverage, as a copy of both must keep it too. A page
-    // clear then clears only these rows, and a composition looks only at them.
-    int inkTop = 0;
-    int inkBottom = -1;
-    std::uint8_t& at(int x, int y) {
-        return bytes[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
-                     static_cast<std::size_t>(x)];
-    }
-};
-
-// The window's tint as last applied: the scene under the window and the
-// same pixels tinted, rows of the clamped window rectangle top first, three
-// bytes a pixel. A recomposition over an unchanged row copies the tinted row
-// instead of tinting it again; a changed row is tinted and kept. The pair
-// always holds a pixel and its tint, so it is never stale and needs no reset.
-struct TintedBackdrop {
-    Rect area{};
-    std::int32_t color = -1;
-    std::vector<std::uint8_t> scene;
-    std::vector<std::uint8_t> tinted;
-};
-
-// Glyphs are drawn at three times their size and filtered down 1-2-1.
-struct GlyphSurface {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> coverage;  // top row first
-};
 
 // How one cell is drawn.
 struct GlyphStyle {
@@ -199,6 +101,9 @@ void selectMenuFont(Engine& e, int index);
 void selectDefaultFont(Engine& e);
 // The faces for the font menu, by menu id.
 const std::vector<std::string>& menuFontFaces();
+// Puts the faces into a font pop-up before the item "デフォルト", their index
+// as the command id.
+void fillFontItems(std::vector<platform::MenuItem>& popup);
 
 std::span<const script::CommandEntry> textWindowCommands();
 

@@ -8,15 +8,16 @@
 
 #include "archive/archive.h"
 #include "engine/graphics/effects.h"
-#include "engine/script/readers.h"
-#include "engine/script/variables.h"
-#include "engine/shell/engine.h"
-#include "engine/shell/error_report.h"
-#include "engine/shell/trace.h"
-#include "engine/text/args.h"
+#include "engine/core/readers.h"
+#include "engine/core/variables.h"
+#include "engine/core/engine.h"
+#include "engine/core/error_report.h"
+#include "engine/core/trace.h"
+#include "engine/core/args.h"
 #include "engine/video/movie_decoder.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "engine/sound/sound.h"
 
 namespace velk::video {
 

@@ -5,19 +5,14 @@
 #include <span>
 #include <string>
 
-#include "engine/script/dispatcher.h"
+#include "engine/core/command_entry.h"
+#include "engine/core/video_state.h"
 
 namespace velk {
 struct Engine;
 }
 
 namespace velk::video {
-
-struct VideoState {
-    bool playing = false;  // a movie owns the window's picture
-    bool graph = false;    // an MPEG movie holds the compressed-music slot
-    std::string temporaryFile;  // a movie extracted from an archive, removed when it ends
-};
 
 void resetVideoBoot(Engine& e);
 void resetVideoRun(Engine& e);

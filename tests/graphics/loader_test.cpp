@@ -6,7 +6,7 @@
 
 #include "archive/codecs.h"
 #include "engine/graphics/image_decoders.h"
-#include "engine/script/variables.h"
+#include "engine/core/variables.h"
 #include "platform/fonts.h"
 #include "tests/graphics/encoders.h"
 #include "tests/graphics/graphics_fixture.h"

@@ -1,7 +1,7 @@
 // The scene commands and the composition, run in-process: layer order,
 // background rules, dirty rectangles, positions, alpha arithmetic, cell
 // animation in virtual time and the errors of the commands.
-#include "engine/script/variables.h"
+#include "engine/core/variables.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace velk::graphics::testing {

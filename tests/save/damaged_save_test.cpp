@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/save/save.h"
-#include "engine/script/variables.h"
+#include "engine/core/variables.h"
 #include "tests/save/save_layout.h"
 #include "tests/support/engine_fixture.h"
 

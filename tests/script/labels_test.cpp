@@ -1,8 +1,8 @@
 // The label table, jumps and the call stack.
-#include "engine/script/labels.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/script/script_state.h"
+#include "engine/core/labels.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/script_state.h"
 #include "tests/support/engine_fixture.h"
 
 namespace velk::script::testing {

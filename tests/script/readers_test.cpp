@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
-#include "engine/script/variables.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/variables.h"
 #include "tests/support/engine_fixture.h"
 
 namespace velk::script::testing {

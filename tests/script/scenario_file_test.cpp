@@ -4,7 +4,7 @@
 #include <span>
 
 #include "archive/scenario_keys.h"
-#include "engine/script/scenario_file.h"
+#include "engine/core/scenario_file.h"
 #include "platform/files.h"
 #include "tests/support/engine_fixture.h"
 

@@ -5,6 +5,7 @@
 #include "engine/sound/sound_output.h"
 #include "tests/sound/sound_support.h"
 #include "tests/support/engine_fixture.h"
+#include "engine/sound/sound.h"
 
 namespace velk::testing {
 namespace {

@@ -4,11 +4,12 @@
 #include <stdexcept>
 
 #include "engine/graphics/screen.h"
-#include "engine/script/archive_commands.h"
-#include "engine/script/dispatcher.h"
-#include "engine/script/readers.h"
-#include "engine/script/scenario_file.h"
+#include "engine/commands/archive_commands.h"
+#include "engine/core/command_entry.h"
+#include "engine/core/readers.h"
+#include "engine/core/scenario_file.h"
 #include "platform/encoding.h"
+#include "engine/app/run_loop.h"
 
 namespace velk::testing {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "platform/platform.h"
 #include "tests/support/files.h"
 

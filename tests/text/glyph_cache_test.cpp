@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell/engine.h"
-#include "engine/text/glyph_cache.h"
+#include "engine/core/engine.h"
+#include "engine/core/glyph_cache.h"
 #include "engine/text/text_window.h"
 #include "tests/support/engine_fixture.h"
 

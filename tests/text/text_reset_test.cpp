@@ -6,8 +6,9 @@
 #include <array>
 #include <string>
 
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "tests/support/engine_fixture.h"
+#include "engine/app/run_loop.h"
 
 namespace velk::text {
 namespace {

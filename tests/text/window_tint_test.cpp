@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/graphics/text_layer.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "engine/text/text_window.h"
 #include "picture/surface.h"
 #include "tests/support/engine_fixture.h"

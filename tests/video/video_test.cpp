@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "archive/archive.h"
-#include "engine/shell/engine.h"
+#include "engine/core/engine.h"
 #include "engine/video/video.h"
 #include "tests/graphics/encoders.h"
 #include "tests/harness/scenario_case.h"

@@ -1,0 +1,12 @@
+#include "engine/app/program.h"
+#include "platform/end_signals.h"
+
+int main(int argc, char** argv) {
+    // Before any thread: every thread started later keeps the signals blocked.
+    velk::platform::EndSignals endSignals;
+    const int status = velk::shell::velkoraMain(argc, argv, &endSignals);
+    // Ended on a request from outside: everything is written and closed; the
+    // process ends by the signal that asked.
+    if (const int signal = endSignals.requested()) endSignals.endBySignal(signal);
+    return status;
+}

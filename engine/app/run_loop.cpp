@@ -1,0 +1,139 @@
+// The boot and run cycles, the resets of every module, and the upcalls an
+// engine is built with.
+#include "engine/app/run_loop.h"
+
+#include "engine/app/interpreter.h"
+#include "engine/app/window_proc.h"
+#include "engine/commands/archive_commands.h"
+#include "engine/core/engine.h"
+#include "engine/core/labels.h"
+#include "engine/core/menu_bar.h"
+#include "engine/core/menu_resource.h"
+#include "engine/core/scenario_file.h"
+#include "engine/core/trace.h"
+#include "engine/core/variables.h"
+#include "engine/graphics/graphics.h"
+#include "engine/save/save.h"
+#include "engine/sound/sound.h"
+#include "engine/text/speech.h"
+#include "engine/text/text_module.h"
+#include "engine/text/text_window.h"
+#include "engine/video/video.h"
+#include "platform/encoding.h"
+#include "engine/graphics/screen.h"
+
+namespace velk::shell {
+
+namespace {
+
+void restartScenario(Engine& e) {
+    script::stopIfChecking(e);
+    for (picture::Surface* s : {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface,
+                                &e.screen.workSurface})
+        s->fill(0x000000);
+    present(e, e.screen.windowSurface);
+    resetRun(e);
+    script::findLabel(e, "start");
+}
+
+void closeModules(Engine& e) {
+    save::writeSystemFiles(e);
+    sound::shutdownSound(e);
+}
+
+}  // namespace
+
+void resetBoot(Engine& e) {
+    script::resetScriptBoot(e);
+    graphics::resetGraphicsBoot(e);
+    text::resetTextBoot(e);
+    sound::resetSoundBoot(e);
+    video::resetVideoBoot(e);
+    save::resetSaveBoot(e);
+    e.input.pending = {};
+    e.shell.menuCustomisation = {};
+}
+
+void resetRun(Engine& e) {
+    e.files.invalidate();  // a run meets the game folder as it is now
+    e.script.rightClickRestartRequest = false;
+    e.input.pending.restartRequest = false;
+    script::clearCallStack(e);
+    graphics::resetGraphicsRun(e);
+    text::resetTextRun(e);
+    sound::resetSoundRun(e);
+    video::resetVideoRun(e);
+    save::resetSaveRun(e);
+    script::clearLocalVariables(e);
+}
+
+void runEngine(Engine& e) {
+    script::connectArchives(e);
+    readConfig(e);
+    e.shell.versionLine1 = platform::sj("Velkora " VELKORA_VERSION);
+    e.shell.versionLine2 = platform::sj("プログラム制作 Velkora 開発チーム");
+    e.shell.debug.debugMode = e.files.exists("probe.582");
+
+    for (;;) {
+        resetBoot(e);
+        // Headless runs are reproducible: the same seed every time (or the
+        // input script's).
+        script::seedRandom(e, e.backend->randomSeed());
+
+        script::allocateScriptBuffer(e);
+        script::loadScenario(e);
+
+        graphics::createScreenSurfaces(e, e.shell.screenWidth, e.shell.screenHeight);
+        graphics::layoutScene(e);
+
+        setMenuChecked(e, resources::kMenuDefaultFont, true);
+        fillFontMenu(e);
+        refreshMenuBar(e);
+
+        script::buildLabelTable(e);
+        save::readGlobals(e);
+        trace(e, "boot", "");
+        script::runInterpreter(e, true);
+        save::readLogs(e);
+        save::readEnvData(e);
+
+        present(e, e.screen.windowSurface);
+        sleepMs(e, 500);
+        e.backend->startTimer(1, 100);
+
+        do {
+            startScenario(e);
+            sleepMs(e, 5);
+            trace(e, "run", "");
+            script::runInterpreter(e, false);
+        } while (!e.script.bootCycleRequested);
+        script::freeScriptBuffer(e);
+    }
+}
+
+}  // namespace velk::shell
+
+namespace velk {
+
+void installUpcalls(Engine& e) {
+    e.up.windowProcedure = shell::windowProcedure;
+    e.up.restartScenario = shell::restartScenario;
+    e.up.closeModules = shell::closeModules;
+    e.up.rightClickMenu = save::rightClickMenu;
+    e.up.writeSystemFiles = save::writeSystemFiles;
+    e.up.readKidoku = save::readKidoku;
+    e.up.errorSave = save::errorSave;
+    e.up.advanceSound = sound::advanceSound;
+    e.up.stopAllSounds = [](Engine& en) { sound::stopAllSounds(en); };
+    e.up.voiceStarted = text::noteVoice;
+    e.up.hideTextWindow = text::hideTextWindow;
+}
+
+std::unique_ptr<Engine> makeEngine(platform::Backend* backend) {
+    auto e = std::make_unique<Engine>();
+    e->backend = backend;
+    installUpcalls(*e);
+    return e;
+}
+
+}  // namespace velk

@@ -1,0 +1,360 @@
+// The main window's procedure: input flags, menu commands, full screen and
+// the close confirmation.
+#include "engine/app/window_proc.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "engine/graphics/screen_commands.h"
+#include "engine/core/menu_bar.h"
+#include "engine/core/menu_resource.h"
+#include "engine/save/window_settings.h"
+#include "engine/core/engine.h"
+#include "engine/app/screenshot.h"
+#include "engine/core/trace.h"
+#include "engine/core/scenario_file.h"
+#include "engine/text/click_wait.h"
+#include "engine/text/input_dialog.h"
+#include "engine/text/speech.h"
+#include "engine/text/text_window.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "engine/sound/sound.h"
+
+namespace velk::shell {
+
+namespace {
+
+using namespace velk::resources;
+using platform::Message;
+using platform::MessageKind;
+
+
+// The list that holds the item with `id` itself.
+std::vector<platform::MenuItem>* holderOf(std::vector<platform::MenuItem>& items, int id) {
+    for (auto& it : items) {
+        if (it.isCommand() && it.id == id) return &items;
+        if (auto* found = holderOf(it.items, id)) return found;
+    }
+    return nullptr;
+}
+
+void check(Engine& e, int on, int off) {
+    setMenuChecked(e, on, true);
+    setMenuChecked(e, off, false);
+}
+
+void postCommand(Engine& e, int id) { postMenuCommand(e, id); }
+
+void postMouseMove(Engine& e, int x, int y) {
+    Message m;
+    m.kind = MessageKind::MouseMove;
+    m.x = x;
+    m.y = y;
+    e.backend->postMessage(m);
+}
+
+// The picture last presented, which is what the window shows: during a
+// transition or a shake that is not windowSurface.
+void paint(Engine& e) { e.backend->repaint(); }
+
+// Yes/No question box, answered by the player (or the input script).
+bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
+    waitingForPlayer(e, platform::PlayerWait::Confirm);
+    trace(e, "wait", "confirm");
+    auto answer = e.backend->messageBox(platform::sj(titleUtf8), platform::sj(textUtf8),
+                                              platform::BoxKind::Question, platform::BoxButtons::YesNo);
+    trace(e, "answer", answer == platform::BoxAnswer::Yes ? "yes" : "no");
+    return answer == platform::BoxAnswer::Yes;
+}
+
+void closeRequested(Engine& e) {
+    e.backend->stopTimer(1);
+    if (!askYesNo(e, "終了しますか？", "終了確認")) {
+        e.backend->startTimer(1, 100);
+        return;
+    }
+    endGame(e);
+}
+
+void enterFullScreen(Engine& e) {
+    check(e, kMenuFullScreen, kMenuWindow);
+    if (e.shell.fullScreen) return;
+    if (!e.backend->enterFullScreen(e.shell.screenWidth, e.shell.screenHeight)) return;
+    e.backend->showMenuBar(false);
+    e.shell.fullScreen = true;
+    e.input.menuHidden = true;
+    paint(e);
+    postMouseMove(e, 0, 1);
+}
+
+void leaveFullScreen(Engine& e) {
+    if (e.input.menuHidden) {
+        e.backend->showMenuBar(true);
+        e.input.menuHidden = false;
+    }
+    check(e, kMenuWindow, kMenuFullScreen);
+    if (!e.shell.fullScreen) return;
+    e.shell.fullScreen = false;
+    // The display may refuse for a moment; after ten tries the window stays as it is.
+    for (int i = 0; i < 10; ++i) {
+        if (e.backend->leaveFullScreen()) break;
+        sleepMs(e, 5);
+    }
+    e.backend->setClientSize(e.shell.screenWidth, e.shell.screenHeight);
+    paint(e);
+    postMouseMove(e, 0, 1);
+}
+
+// The player's choice from the menu: shown at once and kept for the next run.
+void chooseWindowScale(Engine& e, platform::WindowScale scale, bool smooth) {
+    e.shell.windowScale = scale;
+    e.shell.smoothScaling = smooth;
+    applyWindowScale(e);
+    save::writeWindowSettings(e);
+    trace(e, "scale", std::string(save::windowScaleName(scale)) + " " + std::to_string(e.shell.shownScale) +
+                          (smooth ? " smooth" : " sharp"));
+}
+
+// Menu command "選択肢まで進む": false while skipping is refused here.
+bool skipAllowedHere(Engine& e) { return text::skipAllowedAt(e, e.script.buffer.position); }
+
+void showVersionBox(Engine& e) {
+    if (debugModeEditor(e)) return;
+    std::string text = e.shell.versionLine1 + "\n" + e.shell.versionLine2;
+    e.backend->messageBox(platform::sj("バージョン情報"), text, platform::BoxKind::Information,
+                                platform::BoxButtons::Ok);
+}
+
+void menuCommand(Engine& e, int id) {
+    trace(e, "menu", std::to_string(id));
+    switch (id) {
+        case kMenuEnd: {
+            Message m;
+            m.kind = MessageKind::Close;
+            e.backend->postMessage(m);
+            break;
+        }
+        case kMenuFullScreen: enterFullScreen(e); break;
+        case kMenuWindow: leaveFullScreen(e); break;
+        case kMenuVersion: showVersionBox(e); break;
+        case kMenuSkip:
+            if (skipAllowedHere(e)) e.input.skipMode = true;
+            break;
+        case kMenuClickPage:
+            if (e.input.autoClick) break;
+            check(e, kMenuClickPage, kMenuClickDefault);
+            e.input.pageMode = true;
+            break;
+        case kMenuClickDefault:
+            check(e, kMenuClickDefault, kMenuClickPage);
+            e.input.pageMode = false;
+            break;
+        case kMenuSpeedSlow:
+        case kMenuSpeedNormal:
+        case kMenuSpeedFast:
+            for (int s : {kMenuSpeedSlow, kMenuSpeedNormal, kMenuSpeedFast}) setMenuChecked(e, s, s == id);
+            e.input.textSpeedIndex = id - kMenuSpeedSlow;
+            break;
+        case kMenuSoundOn:
+            check(e, kMenuSoundOn, kMenuSoundOff);
+            e.input.soundOn = true;
+            break;
+        case kMenuSoundOff:
+            check(e, kMenuSoundOff, kMenuSoundOn);
+            e.input.soundOn = false;
+            break;
+        case kMenuAutoMode: e.input.autoMode = true; break;
+        case kMenuCdOn:
+            check(e, kMenuCdOn, kMenuCdOff);
+            if (!e.input.cdOn) {
+                e.input.cdOn = true;
+                sound::cdSwitchChanged(e);
+            }
+            break;
+        case kMenuCdOff:
+            check(e, kMenuCdOff, kMenuCdOn);
+            e.input.cdOn = false;
+            sound::cdSwitchChanged(e);
+            break;
+        case kMenuReadSkipOn:
+            check(e, kMenuReadSkipOn, kMenuReadSkipOff);
+            e.input.skipReadOnly = true;
+            break;
+        case kMenuReadSkipOff:
+            check(e, kMenuReadSkipOff, kMenuReadSkipOn);
+            e.input.skipReadOnly = false;
+            break;
+        case kMenuReset:
+            if (askYesNo(e, "リセットしますか？", "リセット確認")) e.input.pending.restartRequest = true;
+            break;
+        case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
+        case kMenuScale1: chooseWindowScale(e, platform::WindowScale::One, e.shell.smoothScaling); break;
+        case kMenuScale2: chooseWindowScale(e, platform::WindowScale::Two, e.shell.smoothScaling); break;
+        case kMenuScale3: chooseWindowScale(e, platform::WindowScale::Three, e.shell.smoothScaling); break;
+        case kMenuScaleFit: chooseWindowScale(e, platform::WindowScale::Fit, e.shell.smoothScaling); break;
+        case kMenuSharp:
+        case kMenuSmooth: chooseWindowScale(e, e.shell.windowScale, id == kMenuSmooth); break;
+        case kMenuCdDrive: sound::openCdDriveDialog(e); break;
+        case kMenuVolume: sound::openVolumeDialog(e); break;
+        case kMenuSelfVoicing: text::setSelfVoicing(e, !e.input.selfVoicing); break;
+        default:
+            // The default font and the font items of the font menu.
+            if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
+                if (id == kMenuDefaultFont)
+                    text::selectDefaultFont(e);
+                else
+                    text::selectMenuFont(e, id);
+                if (e.shell.currentFontItem >= 0) setMenuChecked(e, e.shell.currentFontItem, false);
+                e.shell.currentFontItem = id;
+                setMenuChecked(e, id, true);
+            }
+            break;
+    }
+    refreshMenuBar(e);
+}
+
+}  // namespace
+
+
+
+
+
+
+void fillFontMenu(Engine& e) {
+    if (std::vector<platform::MenuItem>* popup = holderOf(e.shell.menuBar, kMenuDefaultFont)) text::fillFontItems(*popup);
+}
+
+// Two questions, a variable number and its new value; a number outside the
+// variables changes nothing.
+bool debugModeEditor(Engine& e) {
+    if (!e.shell.debug.debugMode) return false;
+    text::InputRequest r;
+    r.maxBytes = static_cast<std::int32_t>(script::kMaxStringBytes);
+    r.prompt = platform::sj("変数番号");
+    std::int32_t n = text::entryNumber(text::runInputDialog(e, r));
+    r.prompt = platform::sj("値");
+    std::int32_t v = text::entryNumber(text::runInputDialog(e, r));
+    if (n >= 0 && n < script::kVariableCount) e.script.numVars.values[static_cast<std::size_t>(n)] = v;
+    return true;
+}
+
+
+
+
+void prepareMenuAfterDefine(Engine& e) {
+    if (e.shell.menuCustomisation.customised) {
+        // The scenario's bar goes up with no check marks of its own: the
+        // commands put them where the define block left the settings.
+        e.shell.menuBar = std::move(e.shell.menuCustomisation.bar);
+        e.shell.menuCustomisation.bar.clear();
+        postMenuCommand(e, e.shell.fullScreen ? kMenuFullScreen : kMenuWindow);
+        postMenuCommand(e, e.input.soundOn ? kMenuSoundOn : kMenuSoundOff);
+        postMenuCommand(e, e.input.skipReadOnly ? kMenuReadSkipOn : kMenuReadSkipOff);
+        postMenuCommand(e, e.input.cdOn ? kMenuCdOn : kMenuCdOff);
+        postMenuCommand(e, e.input.pageMode ? kMenuClickPage : kMenuClickDefault);
+        postMenuCommand(e, kMenuSpeedSlow + std::clamp(e.input.textSpeedIndex, 0, 2));
+        e.shell.currentFontItem = -1;
+        postMenuCommand(e, kMenuDefaultFont);
+    } else if (!e.text.waits.autoModeOffered) {
+        // Auto mode and the volume dialog are offered only to games that ask
+        // for them: the bar's own "オートモード" and "ボリューム", the third
+        // item of its pop-up.
+        std::erase_if(e.shell.menuBar, [](const platform::MenuItem& it) { return it.isCommand() && it.id == kMenuAutoMode; });
+        for (platform::MenuItem& popup : e.shell.menuBar) {
+            auto& items = popup.items;
+            if (items.size() > 2 && items[2].isCommand() && items[2].id == kMenuVolume) items.erase(items.begin() + 2);
+        }
+    }
+    refreshMenuBar(e);
+}
+
+void readConfig(Engine& e) {
+    std::ifstream in(e.files.resolve("config.txt"), std::ios::binary);
+    if (!in) return;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 255) line.resize(255);
+        if (line.rfind("cdfadeoff", 0) == 0) e.input.cdFadeOff = true;
+    }
+}
+
+void windowProcedure(Engine& e, const Message& m) {
+    e.shell.messageId = m.kind;
+    if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(e, e.input.mouseX, e.input.mouseY);
+    switch (m.kind) {
+        case MessageKind::Timer: sound::pollSoundLoops(e); break;
+        case MessageKind::Paint: paint(e); break;
+        case MessageKind::Size:
+            // Full screen was lost (the display changed under us): enter it again.
+            if (e.shell.fullScreen) {
+                e.shell.fullScreen = false;
+                postCommand(e, kMenuFullScreen);
+            }
+            break;
+        case MessageKind::Char:
+            e.input.skipMode = false;
+            e.input.lastChar = m.value;
+            e.shell.inputValue1 = m.value;
+            if (m.value == 'n') postCommand(e, kMenuSkip);
+            if (m.value == ' ' || m.value == '\r') e.input.pending.leftClick = true;
+            break;
+        case MessageKind::KeyDown:
+        case MessageKind::KeyUp: e.shell.inputValue1 = m.value; break;
+        case MessageKind::SysKeyUp:
+            if (m.value == platform::KeyAlt && e.shell.fullScreen && e.input.menuHidden) {
+                e.backend->showMenuBar(true);
+                e.input.menuHidden = false;
+            }
+            break;
+        case MessageKind::MouseMove:
+            e.input.mouseX = e.shell.inputValue1 = m.x;
+            e.input.mouseY = e.shell.inputValue2 = m.y;
+            if (e.shell.fullScreen) {
+                bool hide = m.y >= 20;
+                if (hide != e.input.menuHidden) {
+                    e.backend->showMenuBar(!hide);
+                    e.input.menuHidden = hide;
+                }
+            }
+            break;
+        case MessageKind::LButtonDown:
+        case MessageKind::RButtonDown:
+            if (m.kind == MessageKind::LButtonDown) e.input.leftButtonDown = true;
+            e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
+            e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
+            break;
+        case MessageKind::LButtonUp:
+        case MessageKind::RButtonUp: {
+            bool left = m.kind == MessageKind::LButtonUp;
+            if (left) e.input.leftButtonDown = false;
+            e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
+            e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
+            // A click in auto or skip mode only ends those modes.
+            if (e.input.autoMode || e.input.skipMode) {
+                e.input.autoMode = false;
+                e.input.skipMode = false;
+                break;
+            }
+            trace(e, left ? "click" : "rclick", std::to_string(m.x) + " " + std::to_string(m.y));
+            (left ? e.input.pending.leftClick : e.input.pending.rightClick) = true;
+            if (left) sound::stopVoiceOnClick(e);
+            break;
+        }
+        case MessageKind::Wheel:
+            e.input.wheelDelta = e.shell.inputValue1 = m.value;
+            break;
+        case MessageKind::Close: closeRequested(e); break;
+        case MessageKind::Command: menuCommand(e, m.value); break;
+        case MessageKind::Screenshot: saveScreenshot(e, m.text); break;
+        // Another program's word; `winexec` waits for it.
+        case MessageKind::User: e.shell.inputValue1 = m.value; break;
+        case MessageKind::EndOfInput:
+            trace(e, "input", "end");
+            endGame(e);
+            break;
+    }
+}
+
+}  // namespace velk::shell

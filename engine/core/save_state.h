@@ -1,0 +1,61 @@
+#pragma once
+// The save module's state: the save point, the slots, the player's files and
+// the right-click menu. Plain data; the module's code writes it.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velk::save {
+
+// The save point starts with room for a typical state (130,000 bytes) and
+// grows when a state needs more.
+inline constexpr std::size_t kSavePointReserve = 130000;
+inline constexpr int kDefaultSlotCount = 9;
+// errorsave writes this slot before the error box.
+inline constexpr int kErrorSaveSlot = 999;
+
+// A function of the right-click menu: a caption and its code.
+struct RightMenuItem {
+    std::string caption;
+    int code = 0;
+};
+inline constexpr int kMaxRightMenuItems = 50;
+
+struct SaveState {
+    // The save point: fields taken at the start of the page, completed with
+    // the text log and the position by the first save made from it.
+    std::vector<std::uint8_t> point;  // only the first pointSize bytes are the point
+    std::size_t pointSize = 0;
+    std::int32_t pointPosition = 0;
+    bool pointTaken = false;
+    bool pointFinished = false;
+    // The cells of the standing pictures and sprites as the save file keeps
+    // them (filled before writing; applied after the pictures are loaded).
+    std::array<std::int32_t, 3> standingCells{};
+    std::array<std::int32_t, 256> spriteCells{};
+
+    bool savingAllowed = true;  // saveon / saveoff
+    int slotCount = kDefaultSlotCount;
+    std::string saveTitle;  // cp932, set by the boot reset
+    std::string loadTitle;
+    std::string slotWord;
+
+    // Where the player's files live; chosen at the first use.
+    std::filesystem::path dataFolder;
+    bool dataFolderChosen = false;
+
+    // The persistent files the scenario asked for.
+    bool globalOn = false;
+    bool fileLogOn = false;
+    bool labelLogOn = false;
+
+    // Right-click menu: -2 nothing, -1 text log, 0 hide the window, 1 menu,
+    // 2 subroutine. Set by the scenario; survives restarts.
+    int rightClickMode = 0;
+    std::vector<RightMenuItem> rightMenu;
+    std::string rightGosubLabel;
+};
+
+}  // namespace velk::save
