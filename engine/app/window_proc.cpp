@@ -21,6 +21,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "engine/sound/sound.h"
+#include "engine/core/player_input.h"
 
 namespace velk::shell {
 
@@ -46,14 +47,6 @@ void check(Engine& e, int on, int off) {
 }
 
 void postCommand(Engine& e, int id) { postMenuCommand(e, id); }
-
-void postMouseMove(Engine& e, int x, int y) {
-    Message m;
-    m.kind = MessageKind::MouseMove;
-    m.x = x;
-    m.y = y;
-    e.backend->postMessage(m);
-}
 
 // The picture last presented, which is what the window shows: during a
 // transition or a shake that is not windowSurface.
@@ -86,7 +79,7 @@ void enterFullScreen(Engine& e) {
     e.shell.fullScreen = true;
     e.input.menuHidden = true;
     paint(e);
-    postMouseMove(e, 0, 1);
+    input::postPointerMove(e, 0, 1);
 }
 
 void leaveFullScreen(Engine& e) {
@@ -104,7 +97,7 @@ void leaveFullScreen(Engine& e) {
     }
     e.backend->setClientSize(e.shell.screenWidth, e.shell.screenHeight);
     paint(e);
-    postMouseMove(e, 0, 1);
+    input::postPointerMove(e, 0, 1);
 }
 
 // The player's choice from the menu: shown at once and kept for the next run.

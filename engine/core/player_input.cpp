@@ -11,4 +11,12 @@ bool ctrlSkipHeld(Engine& e) {
     return keyHeld(e, platform::KeyCtrl) && (!e.shell.debug.ctrlAlt || keyHeld(e, platform::KeyAlt));
 }
 
+void postPointerMove(Engine& e, int x, int y) {
+    platform::Message m;
+    m.kind = platform::MessageKind::MouseMove;
+    m.x = x;
+    m.y = y;
+    e.backend->postMessage(m);
+}
+
 }  // namespace velk::input

@@ -14,5 +14,8 @@ namespace velk::input {
 bool keyHeld(Engine& e, platform::Key k);
 // Ctrl (with Alt, under `ctrlalt`) is held: the text is skipped while it is.
 bool ctrlSkipHeld(Engine& e);
+// Posts a pointer move to (x, y), as the desktop would after moving the
+// pointer: the waits light what lies under it.
+void postPointerMove(Engine& e, int x, int y);
 
 }  // namespace velk::input

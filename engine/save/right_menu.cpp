@@ -148,14 +148,6 @@ bool arrowHeld(Engine& e, platform::Key key, std::uint32_t& last) {
     return true;
 }
 
-void movePointer(Engine& e, int x, int y) {
-    platform::Message m;
-    m.kind = platform::MessageKind::MouseMove;
-    m.x = x;
-    m.y = y;
-    e.backend->postMessage(m);
-}
-
 bool cancelled(Engine& e) {
     if (!e.input.pending.rightClick && !input::keyHeld(e, platform::KeyEscape)) return false;
     while (input::keyHeld(e, platform::KeyEscape)) {
@@ -218,10 +210,10 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
     while (nextRound(e)) {
         if (arrowHeld(e, platform::KeyUp, lastArrow)) {
             const int k = lit <= 0 ? count - 1 : lit - 1;
-            movePointer(e, x, y0 + k * mw.pitchY);
+            input::postPointerMove(e, x, y0 + k * mw.pitchY);
         } else if (arrowHeld(e, platform::KeyDown, lastArrow)) {
             const int k = lit < 0 || lit + 1 >= count ? 0 : lit + 1;
-            movePointer(e, x, y0 + k * mw.pitchY);
+            input::postPointerMove(e, x, y0 + k * mw.pitchY);
         }
         const int k = slotAt(e.input.mouseX, e.input.mouseY);
         if (k != lit) {
@@ -287,7 +279,7 @@ int yesNoBox(Engine& e, const std::string& message) {
         const bool toNo = !toYes && (arrowHeld(e, platform::KeyRight, lastArrow) || arrowHeld(e, platform::KeyDown, lastArrow));
         if (toYes || toNo) {
             const int target = lit < 0 ? (toYes ? 1 : 0) : 1 - lit;
-            movePointer(e, ax[target], ay);
+            input::postPointerMove(e, ax[target], ay);
         }
         const int a = answerAt(e.input.mouseX, e.input.mouseY);
         if (a != lit) {

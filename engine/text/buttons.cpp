@@ -178,14 +178,6 @@ void finishKeyReport(Engine& e, int key) {
     e.input.pending.leftClick = false;
 }
 
-void postPointer(Engine& e, int x, int y) {
-    platform::Message m;
-    m.kind = MessageKind::MouseMove;
-    m.x = x;
-    m.y = y;
-    e.backend->postMessage(m);
-}
-
 // Up and Down move the pointer to the previous or next button; wrapping
 // round passes over buttons at the screen's top or left edge.
 void moveToNeighbour(Engine& e, int highlighted, bool up) {
@@ -264,7 +256,7 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
     }
     showMarked(e);
 
-    if (!e.shell.modeKanade) postPointer(e, e.input.mouseX, e.input.mouseY);
+    if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
     const std::uint32_t start = shell::ticks(e);
     auto finish = [&](std::int32_t result) {
         bs.lastWaitMs = static_cast<std::int32_t>(shell::ticks(e) - start);
@@ -744,7 +736,7 @@ void drawUnderline(Engine& e, const Rect& r) {
 std::int32_t linkWait(Engine& e) {
     e.input.pending.leftClick = e.input.pending.rightClick = false;
     const picture::Surface copy = e.screen.screenSurface;
-    if (!e.shell.modeKanade) postPointer(e, e.input.mouseX, e.input.mouseY);
+    if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
     int underlined = -1;
     for (;;) {
         if (e.input.pending.restartRequest) return 0;

@@ -23,6 +23,7 @@
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
 #include "engine/sound/sound.h"
+#include "engine/core/player_input.h"
 
 namespace velk::text {
 
@@ -107,14 +108,6 @@ void drawOne(Engine& e, const Layout& l, std::span<const std::string> texts, int
     int c = l.column;
     int r = l.lines[static_cast<std::size_t>(k)];
     drawChoice(e, texts[static_cast<std::size_t>(k)], c, r, color);
-}
-
-void postPointer(Engine& e, int x, int y) {
-    platform::Message m;
-    m.kind = platform::MessageKind::MouseMove;
-    m.x = x;
-    m.y = y;
-    e.backend->postMessage(m);
 }
 
 // --- commands ---
@@ -422,7 +415,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
     }
 
     e.input.pending.leftClick = e.input.pending.rightClick = false;
-    if (!e.shell.modeKanade) postPointer(e, e.input.mouseX, e.input.mouseY);
+    if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
     shell::trace(e, "wait", "select");
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
     platform::Backend* backend = e.backend;
@@ -443,9 +436,9 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                 int target = keyUp ? (highlighted - 1 < 0 ? count - 1 : highlighted - 1)
                                    : (highlighted + 1 >= count ? 0 : highlighted + 1);
                 if (menu)
-                    postPointer(e, l.left, menuRowTop(e, l, target));
+                    input::postPointerMove(e, l.left, menuRowTop(e, l, target));
                 else
-                    postPointer(e, tw.originX + column * tw.pitchX + 1,
+                    input::postPointerMove(e, tw.originX + column * tw.pitchX + 1,
                                 tw.originY + l.lines[static_cast<std::size_t>(target)] * tw.pitchY);
             }
             if (id == platform::MessageKind::MouseMove) {
