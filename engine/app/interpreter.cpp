@@ -15,6 +15,7 @@
 #include "engine/text/text_window.h"
 #include "platform/encoding.h"
 #include "engine/text/text_log.h"
+#include "engine/core/player_input.h"
 
 namespace velk::script {
 
@@ -128,9 +129,9 @@ void runInterpreter(Engine& e, bool defineMode) {
     Token name;
     for (;;) {
         if (e.script.bootCycleRequested) return;
-        if (e.input.pending.restartRequest) {
+        if (input::restartRequested(e)) {
             shell::startScenario(e);
-            e.input.pending.restartRequest = false;
+            input::dropRestartRequest(e);
         }
         shell::sleepMs(e, 0);
         text::trapCheck(e);

@@ -21,6 +21,7 @@
 #include "engine/video/video.h"
 #include "platform/encoding.h"
 #include "engine/graphics/screen.h"
+#include "engine/core/player_input.h"
 
 namespace velk::shell {
 
@@ -50,14 +51,14 @@ void resetBoot(Engine& e) {
     sound::resetSoundBoot(e);
     video::resetVideoBoot(e);
     save::resetSaveBoot(e);
-    e.input.pending = {};
+    input::dropPending(e);
     e.shell.menuCustomisation = {};
 }
 
 void resetRun(Engine& e) {
     e.files.invalidate();  // a run meets the game folder as it is now
     e.script.rightClickRestartRequest = false;
-    e.input.pending.restartRequest = false;
+    input::dropRestartRequest(e);
     script::clearCallStack(e);
     graphics::resetGraphicsRun(e);
     text::resetTextRun(e);

@@ -77,7 +77,7 @@ void enterFullScreen(Engine& e) {
     if (!e.backend->enterFullScreen(e.shell.screenWidth, e.shell.screenHeight)) return;
     e.backend->showMenuBar(false);
     e.shell.fullScreen = true;
-    e.input.menuHidden = true;
+    input::setMenuHidden(e, true);
     paint(e);
     input::postPointerMove(e, 0, 1);
 }
@@ -85,7 +85,7 @@ void enterFullScreen(Engine& e) {
 void leaveFullScreen(Engine& e) {
     if (e.input.menuHidden) {
         e.backend->showMenuBar(true);
-        e.input.menuHidden = false;
+        input::setMenuHidden(e, false);
     }
     check(e, kMenuWindow, kMenuFullScreen);
     if (!e.shell.fullScreen) return;
@@ -133,54 +133,54 @@ void menuCommand(Engine& e, int id) {
         case kMenuWindow: leaveFullScreen(e); break;
         case kMenuVersion: showVersionBox(e); break;
         case kMenuSkip:
-            if (skipAllowedHere(e)) e.input.skipMode = true;
+            if (skipAllowedHere(e)) input::startSkipping(e);
             break;
         case kMenuClickPage:
             if (e.input.autoClick) break;
             check(e, kMenuClickPage, kMenuClickDefault);
-            e.input.pageMode = true;
+            input::setPageMode(e, true);
             break;
         case kMenuClickDefault:
             check(e, kMenuClickDefault, kMenuClickPage);
-            e.input.pageMode = false;
+            input::setPageMode(e, false);
             break;
         case kMenuSpeedSlow:
         case kMenuSpeedNormal:
         case kMenuSpeedFast:
             for (int s : {kMenuSpeedSlow, kMenuSpeedNormal, kMenuSpeedFast}) setMenuChecked(e, s, s == id);
-            e.input.textSpeedIndex = id - kMenuSpeedSlow;
+            input::setTextSpeed(e, id - kMenuSpeedSlow);
             break;
         case kMenuSoundOn:
             check(e, kMenuSoundOn, kMenuSoundOff);
-            e.input.soundOn = true;
+            input::setSoundOn(e, true);
             break;
         case kMenuSoundOff:
             check(e, kMenuSoundOff, kMenuSoundOn);
-            e.input.soundOn = false;
+            input::setSoundOn(e, false);
             break;
-        case kMenuAutoMode: e.input.autoMode = true; break;
+        case kMenuAutoMode: input::startAutoMode(e); break;
         case kMenuCdOn:
             check(e, kMenuCdOn, kMenuCdOff);
             if (!e.input.cdOn) {
-                e.input.cdOn = true;
+                input::setCdOn(e, true);
                 sound::cdSwitchChanged(e);
             }
             break;
         case kMenuCdOff:
             check(e, kMenuCdOff, kMenuCdOn);
-            e.input.cdOn = false;
+            input::setCdOn(e, false);
             sound::cdSwitchChanged(e);
             break;
         case kMenuReadSkipOn:
             check(e, kMenuReadSkipOn, kMenuReadSkipOff);
-            e.input.skipReadOnly = true;
+            input::setSkipReadOnly(e, true);
             break;
         case kMenuReadSkipOff:
             check(e, kMenuReadSkipOff, kMenuReadSkipOn);
-            e.input.skipReadOnly = false;
+            input::setSkipReadOnly(e, false);
             break;
         case kMenuReset:
-            if (askYesNo(e, "リセットしますか？", "リセット確認")) e.input.pending.restartRequest = true;
+            if (askYesNo(e, "リセットしますか？", "リセット確認")) input::requestRestart(e);
             break;
         case kMenuToggleFullScreen: postCommand(e, e.shell.fullScreen ? kMenuWindow : kMenuFullScreen); break;
         case kMenuScale1: chooseWindowScale(e, platform::WindowScale::One, e.shell.smoothScaling); break;
@@ -269,7 +269,7 @@ void readConfig(Engine& e) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.size() > 255) line.resize(255);
-        if (line.rfind("cdfadeoff", 0) == 0) e.input.cdFadeOff = true;
+        if (line.rfind("cdfadeoff", 0) == 0) input::setCdFadeOff(e);
     }
 }
 
@@ -287,56 +287,50 @@ void windowProcedure(Engine& e, const Message& m) {
             }
             break;
         case MessageKind::Char:
-            e.input.skipMode = false;
-            e.input.lastChar = m.value;
+            input::recordChar(e, m.value);
             e.shell.inputValue1 = m.value;
             if (m.value == 'n') postCommand(e, kMenuSkip);
-            if (m.value == ' ' || m.value == '\r') e.input.pending.leftClick = true;
             break;
         case MessageKind::KeyDown:
         case MessageKind::KeyUp: e.shell.inputValue1 = m.value; break;
         case MessageKind::SysKeyUp:
             if (m.value == platform::KeyAlt && e.shell.fullScreen && e.input.menuHidden) {
                 e.backend->showMenuBar(true);
-                e.input.menuHidden = false;
+                input::setMenuHidden(e, false);
             }
             break;
         case MessageKind::MouseMove:
-            e.input.mouseX = e.shell.inputValue1 = m.x;
-            e.input.mouseY = e.shell.inputValue2 = m.y;
+            input::recordPointer(e, m.x, m.y);
+            e.shell.inputValue1 = m.x;
+            e.shell.inputValue2 = m.y;
             if (e.shell.fullScreen) {
                 bool hide = m.y >= 20;
                 if (hide != e.input.menuHidden) {
                     e.backend->showMenuBar(!hide);
-                    e.input.menuHidden = hide;
+                    input::setMenuHidden(e, hide);
                 }
             }
             break;
         case MessageKind::LButtonDown:
         case MessageKind::RButtonDown:
-            if (m.kind == MessageKind::LButtonDown) e.input.leftButtonDown = true;
-            e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
-            e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
+            input::recordButtonDown(e, m.kind == MessageKind::LButtonDown, m.x, m.y);
+            e.shell.inputValue1 = m.x;
+            e.shell.inputValue2 = m.y;
             break;
         case MessageKind::LButtonUp:
         case MessageKind::RButtonUp: {
             bool left = m.kind == MessageKind::LButtonUp;
-            if (left) e.input.leftButtonDown = false;
-            e.input.mouseX = e.input.clickX = e.shell.inputValue1 = m.x;
-            e.input.mouseY = e.input.clickY = e.shell.inputValue2 = m.y;
+            e.shell.inputValue1 = m.x;
+            e.shell.inputValue2 = m.y;
             // A click in auto or skip mode only ends those modes.
-            if (e.input.autoMode || e.input.skipMode) {
-                e.input.autoMode = false;
-                e.input.skipMode = false;
-                break;
-            }
+            if (!input::recordButtonUp(e, left, m.x, m.y)) break;
             trace(e, left ? "click" : "rclick", std::to_string(m.x) + " " + std::to_string(m.y));
-            (left ? e.input.pending.leftClick : e.input.pending.rightClick) = true;
             if (left) sound::stopVoiceOnClick(e);
             break;
         }
         case MessageKind::Wheel:
-            e.input.wheelDelta = e.shell.inputValue1 = m.value;
+            input::recordWheel(e, m.value);
+            e.shell.inputValue1 = m.value;
             break;
         case MessageKind::Close: closeRequested(e); break;
         case MessageKind::Command: menuCommand(e, m.value); break;

@@ -9,6 +9,7 @@
 #include "engine/core/trace.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "engine/core/player_input.h"
 
 namespace velk::shell {
 
@@ -132,9 +133,7 @@ void shutdownEngine(Engine& e, int status) {
 }
 
 void endGame(Engine& e) {
-    e.input.autoMode = false;
-    e.input.skipMode = false;
-    e.input.autoClick = false;
+    input::stopAllModes(e);
     e.shell.instanceLock.release();
     shutdownEngine(e, kExitOk);
 }

@@ -10,6 +10,7 @@
 
 #include "archive/archive.h"
 #include "engine/core/graphics_state.h"
+#include "engine/core/player_input.h"
 #include "engine/core/save_state.h"
 #include "engine/core/script_state.h"
 #include "engine/core/shell_state.h"
@@ -28,7 +29,7 @@ struct Engine {
     Upcalls up;                            // filled by whoever built the engine (engine/app/run_loop.h)
 
     shell::ShellState shell;      // command line, screen size, run options, menu bar, debug aids
-    shell::WindowInput input;     // what the window procedure recorded for the waits
+    input::PlayerInput input;     // the waits' input: clicks, pointer, modes (changed through player_input.h)
     script::ScriptState script;   // scenario buffer, labels, stack, variables
     archive::ArchiveSet archives; // vka, vkadir, arc
     graphics::Screen screen;      // the screen surfaces and what the window shows

@@ -1,7 +1,6 @@
 #pragma once
 // The shell's state: what the program entry decided for the whole run, the
-// screen size, the menu bar, the debug aids and the input flags recorded by
-// the window procedure.
+// screen size, the menu bar and the debug aids.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -96,36 +95,6 @@ struct ShellState {
     // The bar the window was last given (and the trace last showed).
     platform::MenuBar shownMenuBar;
     MenuCustomisation menuCustomisation;
-};
-
-// Input and mode flags recorded by the window procedure and read (and
-// cleared) by the waits of the interpreter. The player's settings outlive a
-// boot cycle; `pending` is dropped at every boot.
-struct PendingInput {
-    bool leftClick = false;
-    bool rightClick = false;
-    bool restartRequest = false;  // custom menu 40028
-};
-struct WindowInput {
-    PendingInput pending;
-    bool skipMode = false;
-    bool autoMode = false;
-    bool skipReadOnly = false;  // skip stops at unread text
-    bool pageMode = false;      // clicks by page
-    bool autoClick = false;     // `autoclick` active
-    bool soundOn = true;
-    bool cdOn = true;
-    int textSpeedIndex = 1;     // 0 slow, 1 normal, 2 fast
-    int clickX = 0;             // position of the last button press or release
-    int clickY = 0;
-    int mouseX = 0;
-    int mouseY = 0;
-    bool leftButtonDown = false;  // between a press and its release
-    int wheelDelta = 0;
-    int lastChar = 0;
-    bool menuHidden = false;      // full screen: the menu bar is hidden
-    bool cdFadeOff = false;       // config.txt "cdfadeoff"
-    bool selfVoicing = false;     // the game read aloud (menu, --self-voicing)
 };
 
 }  // namespace velk::shell

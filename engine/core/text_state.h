@@ -300,7 +300,7 @@ struct ButtonState {
 };
 
 // The words on their way; the setting itself is the player's
-// (`WindowInput::selfVoicing`).
+// (`PlayerInput::selfVoicing`).
 struct SpeechState {
     std::string printed;    // cp932, drawn since the last words
     bool voiced = false;    // a voice of the game started since then

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
 #include "engine/core/menu_bar.h"
+#include "engine/core/player_input.h"
 
 namespace velk::graphics {
 
@@ -277,7 +278,7 @@ void cmdCell(Engine& e, bool) {
     if (sp->visible) markSprite(e, *sp);
 }
 
-bool waitInterrupted(const Engine& e) { return e.input.pending.restartRequest || e.script.rightClickRestartRequest; }
+bool waitInterrupted(const Engine& e) { return input::restartRequested(e) || e.script.rightClickRestartRequest; }
 
 // Waits in steps of 1 ms, with the animation running, until `done` holds or
 // the sprite stops animating; clicks do not end it. False when it ended for

@@ -51,13 +51,13 @@ void hideUntilClick(Engine& e) {
     // In saya mode the window's companions (sprites 0-9, bars) go with it.
     e.scene.run.windowErasedByPlayer = true;
     showWindowChange(e);
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     for (;;) {
-        if (e.input.pending.restartRequest) break;
+        if (input::restartRequested(e)) break;
         shell::waitingForPlayer(e, platform::PlayerWait::Click);
         shell::sleepMs(e, 0);
         shell::pumpMessages(e);
-        if (e.input.pending.leftClick || e.input.pending.rightClick) break;
+        if (input::leftClickPending(e) || input::rightClickPending(e)) break;
         if (input::keyHeld(e, platform::KeySpace) || input::keyHeld(e, platform::KeyEscape)) break;
         graphics::animateCells(e);
     }
@@ -65,7 +65,7 @@ void hideUntilClick(Engine& e) {
         shell::sleepMs(e, kPollMs);
         shell::pumpMessages(e);
     }
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     tw.inComposition = wasInComposition;
     e.scene.run.windowErasedByPlayer = false;
     showWindowChange(e);
@@ -149,18 +149,18 @@ bool arrowHeld(Engine& e, platform::Key key, std::uint32_t& last) {
 }
 
 bool cancelled(Engine& e) {
-    if (!e.input.pending.rightClick && !input::keyHeld(e, platform::KeyEscape)) return false;
+    if (!input::rightClickPending(e) && !input::keyHeld(e, platform::KeyEscape)) return false;
     while (input::keyHeld(e, platform::KeyEscape)) {
         shell::sleepMs(e, kPollMs);
         shell::pumpMessages(e);
     }
-    e.input.pending.rightClick = false;
+    input::dropRightClick(e);
     return true;
 }
 
 // One round of a menu's loop: false when a restart request ends the menu.
 bool nextRound(Engine& e) {
-    if (e.input.pending.restartRequest) return false;
+    if (input::restartRequested(e)) return false;
     shell::waitingForPlayer(e, platform::PlayerWait::Select);
     shell::sleepMs(e, 0);
     shell::pumpMessages(e);
@@ -168,8 +168,7 @@ bool nextRound(Engine& e) {
 }
 
 bool chosen(Engine& e) {
-    if (e.input.pending.leftClick) {
-        e.input.pending.leftClick = false;
+    if (input::takeLeftClick(e)) {
         return true;
     }
     return false;
@@ -202,7 +201,7 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
         const int k = (my - y0) / mw.pitchY;
         return k < count ? k : -1;
     };
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     text::say(e, title);
     shell::trace(e, "wait", "slots");
     int lit = -1;
@@ -250,7 +249,7 @@ int yesNoBox(Engine& e, const std::string& message) {
     const text::MenuWindow& mw = cs.menuWindow;
     text::TextWindow& tw = e.text.window;
     const int W = e.shell.screenWidth, H = e.shell.screenHeight;
-    e.input.skipMode = false;
+    input::stopSkipping(e);
     tw.shown = tw.inComposition = true;
     menuSound(e, 1);
     drawAt(e, message, std::max(W / 2 - static_cast<int>(message.size()) * mw.pitchX / 4, 1), H / 2 - mw.pitchY,
@@ -269,7 +268,7 @@ int yesNoBox(Engine& e, const std::string& message) {
             if (mx >= ax[a] && mx < ax[a] + 3 * mw.pitchX) return a;
         return -1;
     };
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     text::say(e, message);
     shell::trace(e, "wait", "confirm");
     int lit = -1;
@@ -312,7 +311,7 @@ namespace {
 
 void requestRestart(Engine& e) {
     sound::stopAllSounds(e);
-    e.input.pending.restartRequest = true;
+    input::requestRestart(e);
 }
 
 // The menu of functions (mode 1), or one function asked for by systemcall.
@@ -336,7 +335,7 @@ void runMenu(Engine& e, int code) {
             std::vector<std::string> captions;
             for (const RightMenuItem& item : s.rightMenu) captions.push_back(item.caption);
             const int k = text::runChoice(e, captions, 0, 0);
-            if (e.input.pending.restartRequest) return;
+            if (input::restartRequested(e)) return;
             if (k < 0 || static_cast<std::size_t>(k) >= s.rightMenu.size()) {
                 restoreText();
                 return;
@@ -378,7 +377,7 @@ void runMenu(Engine& e, int code) {
                         }
                         return;
                     }
-                    if (e.input.pending.restartRequest) return;
+                    if (input::restartRequested(e)) return;
                     cs.menuBackgroundDrawn = false;
                     text::clearTextLayers(e);
                 }
@@ -390,7 +389,7 @@ void runMenu(Engine& e, int code) {
                     requestRestart(e);
                     return;
                 }
-                if (!rightClick || e.input.pending.restartRequest) {
+                if (!rightClick || input::restartRequested(e)) {
                     restoreText();
                     return;
                 }
@@ -488,14 +487,14 @@ void cmdSystemcall(Engine& e, bool) {
     script::Token word;
     script::readToken(e, word);
     const std::string_view w = word.view();
-    e.input.pending.leftClick = false;
+    input::dropLeftClick(e);
     static constexpr std::pair<std::string_view, int> kCodes[] = {
         {"lookback", 0}, {"windowerase", 1}, {"load", 2}, {"save", 3}, {"reset", 4},
         {"skip", 5},     {"loaddlg", 7},     {"resetdlg", 9},
     };
     int code = -2;
     if (w == "rmenu") code = -1;
-    if (w == "automode") e.input.autoMode = true;
+    if (w == "automode") input::startAutoMode(e);
     if (w == "savedlg") {
         // A text may follow; the dialog never shows it.
         if (script::skipBlanks(e) == ',') {
@@ -508,8 +507,7 @@ void cmdSystemcall(Engine& e, bool) {
         if (name == w) code = c;
     if (code == -2 && w != "automode") shell::reportErrorf(e, "エラー", "systemcall命令へのパラメータが間違っています。");
     if (code != -2) rightClickMenu(e, code);
-    if (e.input.pending.restartRequest) {
-        e.input.pending.restartRequest = false;
+    if (input::takeRestartRequest(e)) {
         shell::startScenario(e);
     }
     e.text.waits.loaded = false;

@@ -228,7 +228,7 @@ void serializeState(Engine& e, SaveStream& io) {
         }
     }
     io.value(e.input.textSpeedIndex);     // 69
-    if (io.reading()) e.input.textSpeedIndex = std::clamp(e.input.textSpeedIndex, 0, 2);
+    if (io.reading()) input::setTextSpeed(e, e.input.textSpeedIndex);
     io.value(scene.allSpritesHidden);     // 70
     io.value(e.text.log.loggingOn);       // 71
     io.string(e.extras.buttonBaseName);   // 72

@@ -175,7 +175,7 @@ void finishKeyReport(Engine& e, int key) {
         shell::sleepMs(e, 1);
         shell::pumpMessages(e);
     }
-    e.input.pending.leftClick = false;
+    input::dropLeftClick(e);
 }
 
 // Up and Down move the pointer to the previous or next button; wrapping
@@ -233,11 +233,11 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
     ButtonState& bs = e.text.buttons;
     const ButtonSettings& set = bs.settings;
     if (!bs.keepTextWindow && !textWait && !choiceWait) hideTextWindow(e);
-    if (!textWait || choiceWait) e.input.skipMode = false;
+    if (!textWait || choiceWait) input::stopSkipping(e);
 
     shell::sleepMs(e, 0);
     shell::pumpMessages(e);
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
 
     if (textWait) {
         e.text.window.inComposition = true;
@@ -268,7 +268,7 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
     platform::Backend* backend = e.backend;
 
     for (;;) {
-        if (e.input.pending.restartRequest) return 0;
+        if (input::restartRequested(e)) return 0;
         const std::uint32_t now = shell::ticks(e);
         if (!filesWritten && now - start > kSystemFilesAfterMs) {
             filesWritten = true;
@@ -353,14 +353,14 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
                     shell::sleepMs(e, 1);
                     shell::pumpMessages(e);
                 }
-                e.input.pending.leftClick = false;
+                input::dropLeftClick(e);
                 if (!set.escapeTarget || highlighted < 0) return finish(code(ButtonCode::Escape));
                 backend->warpPointer((*set.escapeTarget)[0], (*set.escapeTarget)[1]);
             }
         }
 
-        if ((set.downMode && dispatched && id == MessageKind::LButtonDown) || e.input.pending.leftClick) {
-            e.input.pending.leftClick = false;
+        if ((set.downMode && dispatched && id == MessageKind::LButtonDown) || input::leftClickPending(e)) {
+            input::dropLeftClick(e);
             turnChoicePage(e, choiceTextWait, choiceWait);
             return finish(highlighted >= 0 ? bs.list[static_cast<std::size_t>(highlighted)].number : 0);
         }
@@ -368,8 +368,7 @@ std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
             turnChoicePage(e, choiceTextWait, choiceWait);
             return finish(code(e.input.wheelDelta > 0 ? ButtonCode::WheelAwayOrTimeout : ButtonCode::WheelTowards));
         }
-        if (e.input.pending.rightClick) {
-            e.input.pending.rightClick = false;
+        if (input::takeRightClick(e)) {
             turnChoicePage(e, choiceTextWait, choiceWait);
             return finish(code(ButtonCode::RightClick));
         }
@@ -604,8 +603,7 @@ void traceResult(Engine& e, std::int32_t result) { shell::trace(e, "button", std
 
 // After a wait: a restart asked for from the window starts the scenario again.
 void afterWait(Engine& e) {
-    if (e.input.pending.restartRequest) {
-        e.input.pending.restartRequest = false;
+    if (input::takeRestartRequest(e)) {
         shell::startScenario(e);
     }
 }
@@ -734,12 +732,12 @@ void drawUnderline(Engine& e, const Rect& r) {
 }  // namespace
 
 std::int32_t linkWait(Engine& e) {
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     const picture::Surface copy = e.screen.screenSurface;
     if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
     int underlined = -1;
     for (;;) {
-        if (e.input.pending.restartRequest) return 0;
+        if (input::restartRequested(e)) return 0;
         shell::waitingForPlayer(e, platform::PlayerWait::Button);
         shell::sleepMs(e, 0);
         const bool dispatched = shell::pumpMessages(e);
@@ -752,12 +750,10 @@ std::int32_t linkWait(Engine& e) {
                 underlined = hit;
             }
         }
-        if (e.input.pending.leftClick) {
-            e.input.pending.leftClick = false;
+        if (input::takeLeftClick(e)) {
             return underlined >= 0 ? e.text.window.links[static_cast<std::size_t>(underlined)].number : 0;
         }
-        if (e.input.pending.rightClick) {
-            e.input.pending.rightClick = false;
+        if (input::takeRightClick(e)) {
             return code(ButtonCode::RightClick);
         }
         graphics::animateCells(e);

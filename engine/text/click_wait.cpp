@@ -126,13 +126,13 @@ void fireTrap(Engine& e, std::string& label, TrapState& state) {
     switch (state) {
         case TrapState::Armed: {
             std::string target = std::exchange(label, {});
-            e.input.pending.leftClick = e.input.pending.rightClick = false;
+            input::dropClicks(e);
             jumpTo(e, target);
             break;
         }
         case TrapState::Stopped:
             state = TrapState::FiredWhileStopped;
-            e.input.pending.leftClick = e.input.pending.rightClick = false;
+            input::dropClicks(e);
             break;
         case TrapState::FiredWhileStopped: break;
     }
@@ -191,8 +191,7 @@ void cmdTimertrap(Engine& e, bool) {
 // --- other commands ---
 
 void afterPlayerCommand(Engine& e) {
-    if (e.input.pending.restartRequest) {
-        e.input.pending.restartRequest = false;
+    if (input::takeRestartRequest(e)) {
         shell::startScenario(e);
     }
     e.text.waits.loaded = false;
@@ -239,11 +238,10 @@ void cmdAutomodeTime(Engine& e, bool) { e.text.waits.autoModeDelay = script::rea
 
 void cmdAutoclick(Engine& e, bool) {
     e.text.waits.autoClickDelay = script::readNumber(e);
-    e.input.autoClick = e.text.waits.autoClickDelay != 0;
-    if (e.input.autoClick) e.input.pageMode = false;
+    input::setAutoClick(e, e.text.waits.autoClickDelay != 0);
 }
 
-void cmdSkipoff(Engine& e, bool) { e.input.skipMode = e.input.autoMode = false; }
+void cmdSkipoff(Engine& e, bool) { input::stopSkipAndAuto(e); }
 
 void cmdKidokuskip(Engine& e, bool) {
     e.text.kidoku.present = true;
@@ -251,7 +249,7 @@ void cmdKidokuskip(Engine& e, bool) {
     e.up.readKidoku(e);
 }
 
-void cmdKidokumode(Engine& e, bool) { e.input.skipReadOnly = script::readNumber(e) != 0; }
+void cmdKidokumode(Engine& e, bool) { input::setSkipReadOnly(e, script::readNumber(e) != 0); }
 void cmdRmode(Engine& e, bool) { e.text.waits.rightClickAllowed = script::readNumber(e) != 0; }
 
 void cmdClickvoice(Engine& e, bool) {
@@ -333,12 +331,12 @@ constexpr std::array kCommands{
 }  // namespace
 
 bool takeRightClickOrEscape(Engine& e) {
-    if (!e.input.pending.rightClick && !input::keyHeld(e, platform::KeyEscape)) return false;
+    if (!input::rightClickPending(e) && !input::keyHeld(e, platform::KeyEscape)) return false;
     while (input::keyHeld(e, platform::KeyEscape)) {
         shell::sleepMs(e, kKeyPollMs);
         shell::pumpMessages(e);
     }
-    e.input.pending.rightClick = false;
+    input::dropRightClick(e);
     return true;
 }
 
@@ -351,7 +349,7 @@ WaitEnd clickWait(Engine& e) {
     waits.loaded = false;
     shell::sleepMs(e, 0);
     shell::pumpMessages(e);
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     shell::trace(e, "wait", kind == PlayerWait::Page ? "page" : "click");
     CursorOnScreen cursor = putCursor(e);
     const std::uint32_t start = shell::ticks(e);
@@ -360,7 +358,7 @@ WaitEnd clickWait(Engine& e) {
     constexpr std::uint32_t kSystemFilesAfterMs = 1000;
     bool filesWritten = false;
     for (;;) {
-        if (e.input.pending.restartRequest) return WaitEnd::Aborted;
+        if (input::restartRequested(e)) return WaitEnd::Aborted;
         const std::uint32_t now = shell::ticks(e);
         // How long the wait may sleep when no message comes: until the next
         // thing that changes it on its own is due (the pump wakes at least
@@ -388,8 +386,7 @@ WaitEnd clickWait(Engine& e) {
         shell::sleepMs(e, 0);
         const bool dispatched = shell::pumpMessages(e, idle);
         if (!e.input.autoClick) {
-            if (e.input.pending.leftClick) {
-                e.input.pending.leftClick = false;
+            if (input::takeLeftClick(e)) {
                 break;
             }
             if (input::ctrlSkipHeld(e) || e.input.skipMode) break;
@@ -397,7 +394,7 @@ WaitEnd clickWait(Engine& e) {
                 // The subroutine of rgosub leaves this wait: its cursor goes first.
                 if (e.save.rightClickMode == 2 && waits.rightClickAllowed) removeCursor(e, cursor);
                 e.up.rightClickMenu(e, -1);
-                if (waits.jumped || e.input.pending.restartRequest || waits.loaded) {
+                if (waits.jumped || input::restartRequested(e) || waits.loaded) {
                     removeCursor(e, cursor);
                     return WaitEnd::Aborted;
                 }
@@ -446,8 +443,8 @@ void trapCheck(Engine& e) {
     // The click that fires the trap is taken here, between statements.
     shell::waitingForPlayer(e, platform::PlayerWait::Interruptible);
     shell::pumpMessages(e);
-    if ((s.clickTrapSkip && e.input.skipMode) || e.input.pending.leftClick ||
-        (s.clickTrapRightClick && e.input.pending.rightClick))
+    if ((s.clickTrapSkip && e.input.skipMode) || input::leftClickPending(e) ||
+        (s.clickTrapRightClick && input::rightClickPending(e)))
         fireTrap(e, s.clickTrapLabel, s.clickTrapState);
 }
 
@@ -457,7 +454,7 @@ void markRead(Engine& e, std::int32_t position) {
     std::size_t byte = static_cast<std::size_t>(position) / 8;
     std::uint8_t bit = static_cast<std::uint8_t>(1u << (position % 8));
     bool inside = byte < kidoku.bits.size();
-    if (e.input.skipReadOnly && (!inside || !(kidoku.bits[byte] & bit))) e.input.skipMode = false;
+    if (e.input.skipReadOnly && (!inside || !(kidoku.bits[byte] & bit))) input::stopSkipping(e);
     if (inside) kidoku.bits[byte] |= bit;
 }
 

@@ -139,8 +139,7 @@ void readChoices(Engine& e, bool withLabels) {
 // and the command has nothing more to do.
 bool selectionTakenOver(Engine& e) {
     if (e.text.waits.jumped) return true;
-    if (e.input.pending.restartRequest) {
-        e.input.pending.restartRequest = false;
+    if (input::takeRestartRequest(e)) {
         shell::startScenario(e);
         return true;
     }
@@ -198,7 +197,7 @@ void cmdCsel(Engine& e, bool) {
     e.text.choices.customCount = e.text.choices.count;
     for (int i = 0; i < e.text.choices.count; ++i)
         e.text.choices.customTexts[static_cast<std::size_t>(i)] = e.text.choices.texts[static_cast<std::size_t>(i)];
-    e.input.skipMode = e.input.autoMode = false;
+    input::stopSkipAndAuto(e);
     // The custom selection's routine is no place for a save point.
     e.save.savingAllowed = false;
     e.text.window.inComposition = true;
@@ -363,7 +362,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
     const std::uint32_t off = menu ? cs.menuOff : cs.textOff;
     e.text.waits.jumped = false;
     int highlighted = -1;
-    e.input.skipMode = false;
+    input::stopSkipping(e);
 
     std::string traced;
     for (const std::string& t : texts) traced += (traced.empty() ? "" : "|") + t;
@@ -414,13 +413,13 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
         l.lines.push_back(r);
     }
 
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
     shell::trace(e, "wait", "select");
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
     platform::Backend* backend = e.backend;
     for (;;) {
-        if (e.input.pending.restartRequest) return 0;
+        if (input::restartRequested(e)) return 0;
         shell::waitingForPlayer(e, platform::PlayerWait::Select);
         shell::sleepMs(e, 0);
         // Only a message or a cell changes the choice before the player acts.
@@ -454,8 +453,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                     highlighted = k;
                 }
             }
-            if (e.input.pending.leftClick) {
-                e.input.pending.leftClick = false;
+            if (input::takeLeftClick(e)) {
                 if (highlighted >= 0) {
                     playIfSet(decideSound);
                     hush(e);
@@ -476,7 +474,7 @@ int runChoice(Engine& e, std::span<const std::string> texts, int column, int row
                 }
                 e.text.waits.interruptedKind = InterruptedWait::Selection;
                 e.up.rightClickMenu(e, -1);
-                if (e.text.waits.jumped || e.input.pending.restartRequest || e.text.waits.loaded) return -1;
+                if (e.text.waits.jumped || input::restartRequested(e) || e.text.waits.loaded) return -1;
             }
         }
         if (!menu) graphics::animateCells(e);

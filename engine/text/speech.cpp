@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "engine/core/menu_bar.h"
+#include "engine/core/player_input.h"
 
 namespace velk::text {
 namespace {
@@ -52,7 +53,7 @@ void hush(Engine& e) {
 
 void setSelfVoicing(Engine& e, bool enable) {
     if (!enable) hush(e);
-    e.input.selfVoicing = enable;
+    input::setSelfVoicing(e, enable);
     e.text.speech = {};
     shell::setMenuChecked(e, resources::kMenuSelfVoicing, enable);
 }

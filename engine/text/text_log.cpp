@@ -17,6 +17,7 @@
 #include "engine/text/text_window.h"
 #include "platform/files.h"
 #include "engine/text/click_wait.h"
+#include "engine/core/player_input.h"
 
 namespace velk::text {
 
@@ -262,10 +263,10 @@ int showTextLog(Engine& e) {
     shell::trace(e, "lookback", "1");
     v.pointer = pointerState(e, v, e.input.mouseX, e.input.mouseY);
     showPage(e, v);
-    e.input.pending.leftClick = e.input.pending.rightClick = false;
+    input::dropClicks(e);
     std::uint32_t lastKey = shell::ticks(e) - kKeyRepeatMs;
     for (;;) {
-        if (e.input.pending.restartRequest) {
+        if (input::restartRequested(e)) {
             lb.viewerActive = false;
             return 0;
         }
@@ -292,8 +293,7 @@ int showTextLog(Engine& e) {
             if (v.page == 1) break;
             turnTo(e, v, v.page - 1);
         }
-        if (e.input.pending.leftClick) {
-            e.input.pending.leftClick = false;
+        if (input::takeLeftClick(e)) {
             if (v.pointer == Pointer::None) break;
             const int target = v.page + static_cast<int>(v.pointer);
             if (target >= 1 && textLogPage(e, target)) turnTo(e, v, target);

@@ -9,6 +9,7 @@
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
+#include "engine/core/player_input.h"
 
 namespace velk::text {
 
@@ -54,7 +55,7 @@ void resetTextRun(Engine& e) {
     syncTextSpriteFont(e);
     clearTextLayers(e);
 
-    e.input.skipMode = e.input.autoMode = e.input.autoClick = false;
+    input::stopAllModes(e);
     WaitsPerRun& waits = t.waits;
     waits = {};
     t.speech = {};

@@ -99,8 +99,8 @@ void characterDelay(Engine& e, std::uint32_t start) {
         // Nothing is due before the character's time is up or a cell
         // animates: a window sleeps until then or a message.
         shell::pumpMessages(e, std::min(static_cast<std::uint32_t>(ms) - passed, graphics::msUntilNextCell(e)));
-        if (e.input.pending.leftClick || input::ctrlSkipHeld(e)) {
-            e.input.pending.leftClick = false;
+        if (input::leftClickPending(e) || input::ctrlSkipHeld(e)) {
+            input::dropLeftClick(e);
             e.text.stretchInstant = true;
         }
         graphics::animateCells(e);

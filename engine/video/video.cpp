@@ -18,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "engine/sound/sound.h"
+#include "engine/core/player_input.h"
 
 namespace velk::video {
 
@@ -79,12 +80,12 @@ Played play(Engine& e, MovieDecoder& movie, bool skippable) {
         // scripted clicks meant for later waits stay queued otherwise.
         if (skippable) shell::waitingForPlayer(e, platform::PlayerWait::Interruptible);
         shell::pumpMessages(e);
-        // The click flag is read, not taken: the next wait clears it.
-        if (skippable && e.input.pending.leftClick) {
+        // The click only peeked at: the next wait drops it.
+        if (skippable && input::leftClickPending(e)) {
             result.skipped = true;
             break;
         }
-        if (e.input.pending.restartRequest) {
+        if (input::restartRequested(e)) {
             result.skipped = true;
             break;
         }

@@ -13,7 +13,7 @@ allow=$(dirname "$0")/foreign_writes.allow
 owner() {
     case $1 in
         shell | script) echo "core app" ;;
-        input) echo text ;;
+        input) echo core ;;
         screen | scene | effects | images | extras) echo graphics ;;
         archives) echo commands ;;
         up) echo app ;;
