@@ -208,17 +208,28 @@ struct MenuWindow {
     std::uint32_t tint = 0x999999;
 };
 
+// The sounds a selection in text mode plays (selectvoice's order).
+enum class SelectVoice : std::uint8_t { Open, Move, Decide };
+inline constexpr std::size_t kSelectVoices = 3;
+// The sounds of menu mode, the right-click menu and its slot menus
+// (menuselectvoice's order).
+enum class MenuVoice : std::uint8_t { Open, Cancel, Move, Decide, Refused, Yes, No };
+inline constexpr std::size_t kMenuVoices = 7;
+
 struct ChoiceSettings {
     std::uint32_t textOn = 0xFFFFFF;
     std::uint32_t textOff = 0xAAAAAA;
     std::uint32_t menuOn = 0xFFFFFF;
     std::uint32_t menuOff = 0xAAAAAA;
     std::uint32_t menuThird = 0x555599;
-    std::array<std::string, 3> selectVoices;  // open, move, decide
-    std::array<std::string, 7> menuVoices;    // open, cancel, move, decide, refused, yes, no
+    std::array<std::string, kSelectVoices> selectVoices;
+    std::array<std::string, kMenuVoices> menuVoices;
     MenuWindow menuWindow;
     bool menuActive = false;          // the right-click menu runs
     bool menuBackgroundDrawn = false;
+
+    const std::string& selectVoice(SelectVoice v) const { return selectVoices[static_cast<std::size_t>(v)]; }
+    const std::string& menuVoice(MenuVoice v) const { return menuVoices[static_cast<std::size_t>(v)]; }
 };
 
 inline constexpr std::size_t kTextLogBytes = 10000;

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "engine/core/player_input.h"
 #include "engine/text/selection.h"
+#include "engine/text/wait_loop.h"
 
 namespace velk::save {
 
@@ -32,9 +33,6 @@ constexpr int kModeTextLog = -1;
 constexpr int kModeHide = 0;
 constexpr int kModeMenu = 1;
 constexpr int kModeGosub = 2;
-
-// 1 ms between looks at the keys while the window is hidden.
-constexpr std::uint32_t kPollMs = 1;
 
 void showWindowChange(Engine& e) {
     graphics::markWholeScreen(e);
@@ -54,17 +52,12 @@ void hideUntilClick(Engine& e) {
     input::dropClicks(e);
     for (;;) {
         if (input::restartRequested(e)) break;
-        shell::waitingForPlayer(e, platform::PlayerWait::Click);
-        shell::sleepMs(e, 0);
-        shell::pumpMessages(e);
+        text::waitPass(e, platform::PlayerWait::Click);
         if (input::leftClickPending(e) || input::rightClickPending(e)) break;
         if (input::keyHeld(e, platform::KeySpace) || input::keyHeld(e, platform::KeyEscape)) break;
         graphics::animateCells(e);
     }
-    while (input::keyHeld(e, platform::KeySpace) || input::keyHeld(e, platform::KeyEscape)) {
-        shell::sleepMs(e, kPollMs);
-        shell::pumpMessages(e);
-    }
+    text::waitForRelease(e, {platform::KeySpace, platform::KeyEscape});
     input::dropClicks(e);
     tw.inComposition = wasInComposition;
     e.scene.run.windowErasedByPlayer = false;
@@ -86,9 +79,8 @@ namespace {
 // A held arrow key moves every 125 ms, as in the selections.
 constexpr std::uint32_t kArrowRepeatMs = 125;
 
-// Menu sounds by their number (1 open ... 7 no).
-void menuSound(Engine& e, int number) {
-    const std::string& name = e.text.choiceSettings.menuVoices[static_cast<std::size_t>(number - 1)];
+void menuSound(Engine& e, text::MenuVoice voice) {
+    const std::string& name = e.text.choiceSettings.menuVoice(voice);
     if (!name.empty()) sound::playSystemSound(e, name, false);
 }
 
@@ -150,10 +142,7 @@ bool arrowHeld(Engine& e, platform::Key key, std::uint32_t& last) {
 
 bool cancelled(Engine& e) {
     if (!input::rightClickPending(e) && !input::keyHeld(e, platform::KeyEscape)) return false;
-    while (input::keyHeld(e, platform::KeyEscape)) {
-        shell::sleepMs(e, kPollMs);
-        shell::pumpMessages(e);
-    }
+    text::waitForRelease(e, {platform::KeyEscape});
     input::dropRightClick(e);
     return true;
 }
@@ -161,9 +150,7 @@ bool cancelled(Engine& e) {
 // One round of a menu's loop: false when a restart request ends the menu.
 bool nextRound(Engine& e) {
     if (input::restartRequested(e)) return false;
-    shell::waitingForPlayer(e, platform::PlayerWait::Select);
-    shell::sleepMs(e, 0);
-    shell::pumpMessages(e);
+    text::waitPass(e, platform::PlayerWait::Select);
     return true;
 }
 
@@ -182,7 +169,7 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
     const text::MenuWindow& mw = cs.menuWindow;
     const int W = e.shell.screenWidth, H = e.shell.screenHeight;
     const int count = s.slotCount;
-    menuSound(e, 1);
+    menuSound(e, text::MenuVoice::Open);
     const std::string& title = saving ? s.saveTitle : s.loadTitle;
     drawAt(e, title, std::max(W / 2 - static_cast<int>(title.size()) * mw.pitchX / 4, 1),
            std::max(H / 2 - (count / 2 + 1) * mw.pitchY, 1), textColour(e));
@@ -217,7 +204,7 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
         const int k = slotAt(e.input.mouseX, e.input.mouseY);
         if (k != lit) {
             if (k >= 0) {
-                menuSound(e, 3);
+                menuSound(e, text::MenuVoice::Move);
                 text::hush(e);
                 text::say(e, labels[static_cast<std::size_t>(k)].text);
             }
@@ -227,17 +214,17 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
         }
         if (chosen(e) && lit >= 0) {
             if (saving || labels[static_cast<std::size_t>(lit)].used) {
-                menuSound(e, 4);
+                menuSound(e, text::MenuVoice::Decide);
                 draw(lit, colourOf(lit));
                 const std::size_t numberBytes = count > 9 ? 4 : 2;
                 name = labels[static_cast<std::size_t>(lit)].text.substr(0, s.slotWord.size() + numberBytes);
                 return lit;
             }
-            menuSound(e, 5);
+            menuSound(e, text::MenuVoice::Refused);
         }
         if (cancelled(e)) {
-            if (!cs.menuVoices[1].empty()) draw(lit, colourOf(std::max(lit, 0)));
-            menuSound(e, 2);
+            if (!cs.menuVoice(text::MenuVoice::Cancel).empty()) draw(lit, colourOf(std::max(lit, 0)));
+            menuSound(e, text::MenuVoice::Cancel);
             return -1;
         }
     }
@@ -251,7 +238,7 @@ int yesNoBox(Engine& e, const std::string& message) {
     const int W = e.shell.screenWidth, H = e.shell.screenHeight;
     input::stopSkipping(e);
     tw.shown = tw.inComposition = true;
-    menuSound(e, 1);
+    menuSound(e, text::MenuVoice::Open);
     drawAt(e, message, std::max(W / 2 - static_cast<int>(message.size()) * mw.pitchX / 4, 1), H / 2 - mw.pitchY,
            textColour(e));
     const std::string answers[2] = {platform::sj("いいえ"), platform::sj("はい　")};
@@ -283,7 +270,7 @@ int yesNoBox(Engine& e, const std::string& message) {
         const int a = answerAt(e.input.mouseX, e.input.mouseY);
         if (a != lit) {
             if (a >= 0) {
-                menuSound(e, 3);
+                menuSound(e, text::MenuVoice::Move);
                 text::hush(e);
                 text::say(e, answers[a]);
             }
@@ -292,15 +279,15 @@ int yesNoBox(Engine& e, const std::string& message) {
             lit = a;
         }
         if (chosen(e) && lit >= 0) {
-            menuSound(e, lit == 1 ? 6 : 7);
+            menuSound(e, lit == 1 ? text::MenuVoice::Yes : text::MenuVoice::No);
             text::hush(e);
             draw(lit, cs.menuOff);
             shell::trace(e, "answer", lit == 1 ? "yes" : "no");
             return lit;
         }
         if (cancelled(e)) {
-            if (!cs.menuVoices[1].empty()) draw(lit, cs.menuOff);
-            menuSound(e, 2);
+            if (!cs.menuVoice(text::MenuVoice::Cancel).empty()) draw(lit, cs.menuOff);
+            menuSound(e, text::MenuVoice::Cancel);
             return -1;
         }
     }

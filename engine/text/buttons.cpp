@@ -19,6 +19,7 @@
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
+#include "engine/text/wait_loop.h"
 #include "engine/core/player_input.h"
 #include "engine/sound/sound.h"
 #include "engine/core/check.h"
@@ -217,170 +218,212 @@ void turnChoicePage(Engine& e, bool choiceTextWait, bool choiceWait) {
 bool autoEnds(Engine& e, std::uint32_t start) {
     const WaitState& waits = e.text.waits;
     const std::uint32_t now = shell::ticks(e);
-    if (e.input.autoMode) {
-        const std::int64_t characters = e.text.window.charactersInLine;
-        const std::int64_t delay =
-            waits.autoModeDelay >= 0 ? waits.autoModeDelay : characters * -std::int64_t{waits.autoModeDelay};
-        if (std::int64_t{now - start} >= delay) return true;
-    }
+    if (e.input.autoMode && std::int64_t{now - start} >= autoModeDelayMs(e)) return true;
     if (e.input.autoClick) return now - start >= static_cast<std::uint32_t>(waits.autoClickDelay);
     return e.input.skipMode;
 }
 
+// A key that ends the wait with its own code, when the scenario asked for it.
+struct KeyReport {
+    bool on;
+    int key;
+    std::int32_t result;
+};
+// PageUp, Enter, Tab, F1 to F12 (codes counting down from F1's), the four
+// cursor keys.
+constexpr std::size_t kKeyReports = 3 + 12 + 4;
+
+std::array<KeyReport, kKeyReports> keyReports(const ButtonSettings& set) {
+    std::array<KeyReport, kKeyReports> reports{{
+        {set.reportPageUp, platform::KeyPageUp, code(ButtonCode::PageUp)},
+        {set.reportEnter, platform::KeyEnter, code(ButtonCode::Enter)},
+        {set.reportTab, platform::KeyTab, code(ButtonCode::Tab)},
+    }};
+    for (int f = 0; f < 12; ++f)
+        reports[static_cast<std::size_t>(3 + f)] = {set.reportFunction, platform::KeyF1 + f, code(ButtonCode::F1) - f};
+    reports[15] = {set.reportCursor, platform::KeyUp, code(ButtonCode::Up)};
+    reports[16] = {set.reportCursor, platform::KeyRight, code(ButtonCode::Right)};
+    reports[17] = {set.reportCursor, platform::KeyDown, code(ButtonCode::Down)};
+    reports[18] = {set.reportCursor, platform::KeyLeft, code(ButtonCode::Left)};
+    return reports;
+}
+
+// One run of btnwait and its kin: the buttons shown, the one lit, and each
+// way the wait can end, looked at once a pass.
+class ButtonWait {
+public:
+    ButtonWait(Engine& e, bool textWait, bool choiceWait)
+        : e_(e), bs_(e.text.buttons), set_(bs_.settings), textWait_(textWait), choiceWait_(choiceWait),
+          reports_(keyReports(set_)) {}
+
+    std::int32_t run() {
+        prepare();
+        start_ = shell::ticks(e_);
+        lastArrow_ = start_ - kKeyRepeatMs;
+        SystemFilesTimer files(start_);
+        for (;;) {
+            if (input::restartRequested(e_)) return 0;
+            const std::uint32_t now = shell::ticks(e_);
+            files.poll(e_, now);
+            // With btntime2 a voice on channel 0 that is still to end holds
+            // the limit back (and is stopped once it has ended).
+            if (set_.timeoutMs >= 0 && now - start_ > static_cast<std::uint32_t>(set_.timeoutMs) &&
+                (!set_.timeoutWaitsVoice || sound::voiceChannelDone(e_)))
+                break;
+            // Asleep until a message, a cell, the files' second or the limit
+            // is due (the pump still wakes once a sleep slice, for the sound).
+            std::uint32_t idle = std::min(graphics::msUntilNextCell(e_), files.idle(now));
+            if (set_.timeoutMs >= 0) idle = std::min(idle, shell::msUntil(now, start_, std::int64_t{set_.timeoutMs} + 1));
+            pass_ = waitPass(e_, platform::PlayerWait::Button, idle);
+            if (std::optional<std::int32_t> r = passResult()) return finish(*r);
+            graphics::animateCells(e_);
+        }
+        files.finish(e_);
+        bs_.lastWaitMs = set_.timeoutMs;
+        return code(bs_.useWheel ? ButtonCode::TimeoutWithWheel : ButtonCode::WheelAwayOrTimeout);
+    }
+
+private:
+    // The window and the buttons as the wait starts, and the pointer's
+    // place posted so that the button under it lights.
+    void prepare() {
+        if (!bs_.keepTextWindow && !textWait_ && !choiceWait_) hideTextWindow(e_);
+        if (!textWait_ || choiceWait_) input::stopSkipping(e_);
+        shell::sleepMs(e_, 0);
+        shell::pumpMessages(e_);
+        input::dropClicks(e_);
+        if (textWait_) {
+            e_.text.window.inComposition = true;
+            const Rect r = windowEffectRect(e_);
+            graphics::refreshScreen(e_, r);
+            showAtOnce(e_, r);
+        }
+        for (int i = 0; i < bs_.count; ++i) {
+            const Button& b = bs_.list[static_cast<std::size_t>(i)];
+            if (b.kind == ButtonKind::Extended && set_.extendedDefault.empty())
+                shell::reportErrorf(e_, "エラー", "exbtn命令を使ったときには必ずexbtn_d命令も必要です。");
+            if (b.kind == ButtonKind::ChoiceText) choiceTextWait_ = true;
+            if (b.kind != ButtonKind::Image) showNormal(e_, b);
+        }
+        showMarked(e_);
+        if (!e_.shell.modeKanade) input::postPointerMove(e_, e_.input.mouseX, e_.input.mouseY);
+    }
+
+    std::int32_t finish(std::int32_t result) {
+        bs_.lastWaitMs = static_cast<std::int32_t>(shell::ticks(e_) - start_);
+        return result;
+    }
+
+    // What this pass ends the wait with, in the order the player's input is
+    // looked at; nothing while it goes on.
+    std::optional<std::int32_t> passResult() {
+        if (pass_.is(MessageKind::MouseMove))
+            if (std::optional<std::int32_t> r = followPointer()) return r;
+        if (textWait_ && input::ctrlSkipHeld(e_)) return 0;
+        if (!set_.reportCursor) moveWithArrows();
+        if (std::optional<std::int32_t> r = reportedKey()) return r;
+        if (bs_.useEscSpace)
+            if (std::optional<std::int32_t> r = spaceOrEscape()) return r;
+        if (std::optional<std::int32_t> r = click()) return r;
+        if (textWait_ && !choiceWait_ && autoEnds(e_, start_)) return 0;
+        return std::nullopt;
+    }
+
+    // The pointer moved: past the area line the wait ends; otherwise the
+    // button under it lights.
+    std::optional<std::int32_t> followPointer() {
+        const int mx = e_.input.mouseX;
+        const int my = e_.input.mouseY;
+        if ((set_.areaLine > 0 && my < set_.areaLine) || (set_.areaLine < 0 && my > -set_.areaLine)) {
+            if (!bs_.keepTextWindow) {
+                graphics::refreshScreen(e_);
+                showAtOnce(e_, wholeScreen(e_));
+            }
+            turnChoicePage(e_, choiceTextWait_, choiceWait_);
+            return code(ButtonCode::AreaLine);
+        }
+        const int hit = hitButton(e_, mx, my);
+        if (hit != highlighted_) {
+            if (highlighted_ >= 0) showNormal(e_, bs_.list[static_cast<std::size_t>(highlighted_)]);
+            if (hit >= 0) showHighlighted(e_, bs_.list[static_cast<std::size_t>(hit)]);
+            showMarked(e_);
+            highlighted_ = hit;
+        }
+        return std::nullopt;
+    }
+
+    void moveWithArrows() {
+        const bool up = keyPressed(e_, pass_.dispatched, platform::KeyUp);
+        const bool down = keyPressed(e_, pass_.dispatched, platform::KeyDown);
+        if ((up || down) && shell::ticks(e_) - lastArrow_ >= kKeyRepeatMs) {
+            lastArrow_ = shell::ticks(e_);
+            moveToNeighbour(e_, highlighted_, up);
+        }
+    }
+
+    std::optional<std::int32_t> reportedKey() {
+        for (const KeyReport& r : reports_) {
+            if (!r.on || !keyPressed(e_, pass_.dispatched, r.key)) continue;
+            finishKeyReport(e_, r.key);
+            return r.result;
+        }
+        return std::nullopt;
+    }
+
+    // Space reports itself unless it clicks; Escape reports itself, or with
+    // a target and a lit button moves the pointer there.
+    std::optional<std::int32_t> spaceOrEscape() {
+        if (!set_.spaceAsClick && keyPressed(e_, pass_.dispatched, platform::KeySpace)) {
+            finishKeyReport(e_, platform::KeySpace);
+            return code(ButtonCode::Space);
+        }
+        if (!keyPressed(e_, pass_.dispatched, platform::KeyEscape)) return std::nullopt;
+        while (e_.backend->isKeyHeld(platform::KeyEscape)) {
+            shell::sleepMs(e_, 1);
+            shell::pumpMessages(e_);
+        }
+        input::dropLeftClick(e_);
+        if (!set_.escapeTarget || highlighted_ < 0) return code(ButtonCode::Escape);
+        e_.backend->warpPointer((*set_.escapeTarget)[0], (*set_.escapeTarget)[1]);
+        return std::nullopt;
+    }
+
+    // A click (or, in btndown mode, a press) gives the lit button's number;
+    // the wheel and a right click their codes.
+    std::optional<std::int32_t> click() {
+        if ((set_.downMode && pass_.is(MessageKind::LButtonDown)) || input::leftClickPending(e_)) {
+            input::dropLeftClick(e_);
+            turnChoicePage(e_, choiceTextWait_, choiceWait_);
+            return highlighted_ >= 0 ? bs_.list[static_cast<std::size_t>(highlighted_)].number : 0;
+        }
+        if (bs_.useWheel && pass_.is(MessageKind::Wheel)) {
+            turnChoicePage(e_, choiceTextWait_, choiceWait_);
+            return code(e_.input.wheelDelta > 0 ? ButtonCode::WheelAwayOrTimeout : ButtonCode::WheelTowards);
+        }
+        if (input::takeRightClick(e_)) {
+            turnChoicePage(e_, choiceTextWait_, choiceWait_);
+            return code(ButtonCode::RightClick);
+        }
+        return std::nullopt;
+    }
+
+    Engine& e_;
+    ButtonState& bs_;
+    const ButtonSettings& set_;
+    const bool textWait_;
+    const bool choiceWait_;
+    // The settings do not change while the wait runs: the table is built once.
+    const std::array<KeyReport, kKeyReports> reports_;
+    bool choiceTextWait_ = false;
+    std::uint32_t start_ = 0;
+    std::uint32_t lastArrow_ = 0;
+    int highlighted_ = -1;
+    WaitPass pass_;
+};
+
 }  // namespace
 
-std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) {
-    ButtonState& bs = e.text.buttons;
-    const ButtonSettings& set = bs.settings;
-    if (!bs.keepTextWindow && !textWait && !choiceWait) hideTextWindow(e);
-    if (!textWait || choiceWait) input::stopSkipping(e);
-
-    shell::sleepMs(e, 0);
-    shell::pumpMessages(e);
-    input::dropClicks(e);
-
-    if (textWait) {
-        e.text.window.inComposition = true;
-        const Rect r = windowEffectRect(e);
-        graphics::refreshScreen(e, r);
-        showAtOnce(e, r);
-    }
-
-    bool choiceTextWait = false;
-    for (int i = 0; i < bs.count; ++i) {
-        const Button& b = bs.list[static_cast<std::size_t>(i)];
-        if (b.kind == ButtonKind::Extended && set.extendedDefault.empty())
-            shell::reportErrorf(e, "エラー", "exbtn命令を使ったときには必ずexbtn_d命令も必要です。");
-        if (b.kind == ButtonKind::ChoiceText) choiceTextWait = true;
-        if (b.kind != ButtonKind::Image) showNormal(e, b);
-    }
-    showMarked(e);
-
-    if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
-    const std::uint32_t start = shell::ticks(e);
-    auto finish = [&](std::int32_t result) {
-        bs.lastWaitMs = static_cast<std::int32_t>(shell::ticks(e) - start);
-        return result;
-    };
-    int highlighted = -1;
-    bool filesWritten = false;
-    std::uint32_t lastArrow = start - kKeyRepeatMs;
-    platform::Backend* backend = e.backend;
-
-    for (;;) {
-        if (input::restartRequested(e)) return 0;
-        const std::uint32_t now = shell::ticks(e);
-        if (!filesWritten && now - start > kSystemFilesAfterMs) {
-            filesWritten = true;
-            e.up.writeSystemFiles(e);
-        }
-        // With btntime2 a voice on channel 0 that is still to end holds the
-        // limit back (and is stopped once it has ended).
-        if (set.timeoutMs >= 0 && now - start > static_cast<std::uint32_t>(set.timeoutMs) &&
-            (!set.timeoutWaitsVoice || sound::voiceChannelDone(e)))
-            break;
-
-        shell::waitingForPlayer(e, platform::PlayerWait::Button);
-        shell::sleepMs(e, 0);
-        // Asleep until a message, a cell, the files' second or the limit is
-        // due (the pump still wakes once a sleep slice, for the sound).
-        std::uint32_t idle = graphics::msUntilNextCell(e);
-        if (!filesWritten) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
-        if (set.timeoutMs >= 0) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{set.timeoutMs} + 1));
-        const bool dispatched = shell::pumpMessages(e, idle);
-        const MessageKind id = e.shell.messageId;
-
-        if (dispatched && id == MessageKind::MouseMove) {
-            const int mx = e.input.mouseX;
-            const int my = e.input.mouseY;
-            if ((set.areaLine > 0 && my < set.areaLine) || (set.areaLine < 0 && my > -set.areaLine)) {
-                if (!bs.keepTextWindow) {
-                    graphics::refreshScreen(e);
-                    showAtOnce(e, wholeScreen(e));
-                }
-                turnChoicePage(e, choiceTextWait, choiceWait);
-                return finish(code(ButtonCode::AreaLine));
-            }
-            const int hit = hitButton(e, mx, my);
-            if (hit != highlighted) {
-                if (highlighted >= 0) showNormal(e, bs.list[static_cast<std::size_t>(highlighted)]);
-                if (hit >= 0) showHighlighted(e, bs.list[static_cast<std::size_t>(hit)]);
-                showMarked(e);
-                highlighted = hit;
-            }
-        }
-
-        if (textWait && input::ctrlSkipHeld(e)) return finish(0);
-
-        if (!set.reportCursor) {
-            const bool up = keyPressed(e, dispatched, platform::KeyUp);
-            const bool down = keyPressed(e, dispatched, platform::KeyDown);
-            if ((up || down) && shell::ticks(e) - lastArrow >= kKeyRepeatMs) {
-                lastArrow = shell::ticks(e);
-                moveToNeighbour(e, highlighted, up);
-            }
-        }
-
-        struct Report {
-            bool on;
-            int key;
-            std::int32_t result;
-        };
-        std::array<Report, 19> reports{{
-            {set.reportPageUp, platform::KeyPageUp, code(ButtonCode::PageUp)},
-            {set.reportEnter, platform::KeyEnter, code(ButtonCode::Enter)},
-            {set.reportTab, platform::KeyTab, code(ButtonCode::Tab)},
-        }};
-        for (int f = 0; f < 12; ++f)
-            reports[static_cast<std::size_t>(3 + f)] = {set.reportFunction, platform::KeyF1 + f, code(ButtonCode::F1) - f};
-        reports[15] = {set.reportCursor, platform::KeyUp, code(ButtonCode::Up)};
-        reports[16] = {set.reportCursor, platform::KeyRight, code(ButtonCode::Right)};
-        reports[17] = {set.reportCursor, platform::KeyDown, code(ButtonCode::Down)};
-        reports[18] = {set.reportCursor, platform::KeyLeft, code(ButtonCode::Left)};
-        for (const Report& r : reports) {
-            if (!r.on || !keyPressed(e, dispatched, r.key)) continue;
-            finishKeyReport(e, r.key);
-            return finish(r.result);
-        }
-
-        if (bs.useEscSpace) {
-            if (!set.spaceAsClick && keyPressed(e, dispatched, platform::KeySpace)) {
-                finishKeyReport(e, platform::KeySpace);
-                return finish(code(ButtonCode::Space));
-            }
-            if (keyPressed(e, dispatched, platform::KeyEscape)) {
-                while (backend->isKeyHeld(platform::KeyEscape)) {
-                    shell::sleepMs(e, 1);
-                    shell::pumpMessages(e);
-                }
-                input::dropLeftClick(e);
-                if (!set.escapeTarget || highlighted < 0) return finish(code(ButtonCode::Escape));
-                backend->warpPointer((*set.escapeTarget)[0], (*set.escapeTarget)[1]);
-            }
-        }
-
-        if ((set.downMode && dispatched && id == MessageKind::LButtonDown) || input::leftClickPending(e)) {
-            input::dropLeftClick(e);
-            turnChoicePage(e, choiceTextWait, choiceWait);
-            return finish(highlighted >= 0 ? bs.list[static_cast<std::size_t>(highlighted)].number : 0);
-        }
-        if (bs.useWheel && dispatched && id == MessageKind::Wheel) {
-            turnChoicePage(e, choiceTextWait, choiceWait);
-            return finish(code(e.input.wheelDelta > 0 ? ButtonCode::WheelAwayOrTimeout : ButtonCode::WheelTowards));
-        }
-        if (input::takeRightClick(e)) {
-            turnChoicePage(e, choiceTextWait, choiceWait);
-            return finish(code(ButtonCode::RightClick));
-        }
-
-        if (textWait && !choiceWait && autoEnds(e, start)) return finish(0);
-        graphics::animateCells(e);
-    }
-
-    e.up.writeSystemFiles(e);
-    bs.lastWaitMs = set.timeoutMs;
-    return code(bs.useWheel ? ButtonCode::TimeoutWithWheel : ButtonCode::WheelAwayOrTimeout);
-}
+std::int32_t buttonWait(Engine& e, bool textWait, bool choiceWait) { return ButtonWait(e, textWait, choiceWait).run(); }
 
 namespace {
 
@@ -738,10 +781,7 @@ std::int32_t linkWait(Engine& e) {
     int underlined = -1;
     for (;;) {
         if (input::restartRequested(e)) return 0;
-        shell::waitingForPlayer(e, platform::PlayerWait::Button);
-        shell::sleepMs(e, 0);
-        const bool dispatched = shell::pumpMessages(e);
-        if (dispatched && e.shell.messageId == MessageKind::MouseMove) {
+        if (waitPass(e, platform::PlayerWait::Button).is(MessageKind::MouseMove)) {
             const int hit = hitLink(e, e.input.mouseX, e.input.mouseY);
             if (hit != underlined) {
                 const auto& links = e.text.window.links;

@@ -20,6 +20,7 @@
 #include "engine/text/scene_link.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
+#include "engine/text/wait_loop.h"
 #include "platform/files.h"
 #include "engine/core/player_input.h"
 #include "engine/sound/sound.h"
@@ -32,10 +33,6 @@ using platform::MessageKind;
 
 // Three cells of 160 ms each (about six a second), played forth and back.
 constexpr std::string_view kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-
-// 1 ms: the shortest sleep, so that the held Escape key is polled without
-// spinning.
-constexpr std::uint32_t kKeyPollMs = 1;
 
 // The cursor of a click or page wait (never asked for None).
 ClickCursor& cursorOf(Engine& e, CursorKind kind) {
@@ -332,10 +329,7 @@ constexpr std::array kCommands{
 
 bool takeRightClickOrEscape(Engine& e) {
     if (!input::rightClickPending(e) && !input::keyHeld(e, platform::KeyEscape)) return false;
-    while (input::keyHeld(e, platform::KeyEscape)) {
-        shell::sleepMs(e, kKeyPollMs);
-        shell::pumpMessages(e);
-    }
+    waitForRelease(e, {platform::KeyEscape});
     input::dropRightClick(e);
     return true;
 }
@@ -353,10 +347,7 @@ WaitEnd clickWait(Engine& e) {
     shell::trace(e, "wait", kind == PlayerWait::Page ? "page" : "click");
     CursorOnScreen cursor = putCursor(e);
     const std::uint32_t start = shell::ticks(e);
-    // 1000 ms: a wait that long is a player reading, a good moment to write
-    // the persistent files once.
-    constexpr std::uint32_t kSystemFilesAfterMs = 1000;
-    bool filesWritten = false;
+    SystemFilesTimer files(start);
     for (;;) {
         if (input::restartRequested(e)) return WaitEnd::Aborted;
         const std::uint32_t now = shell::ticks(e);
@@ -364,15 +355,10 @@ WaitEnd clickWait(Engine& e) {
         // thing that changes it on its own is due (the pump wakes at least
         // once a sleep slice anyway, for the sound).
         std::uint32_t idle = std::min(graphics::msUntilNextCell(e), msUntilCursorFrame(e, cursor));
-        if (!filesWritten && now - start > kSystemFilesAfterMs) {
-            e.up.writeSystemFiles(e);
-            filesWritten = true;
-        }
-        if (!filesWritten) idle = std::min(idle, shell::msUntil(now, start, std::int64_t{kSystemFilesAfterMs} + 1));
+        files.poll(e, now);
+        idle = std::min(idle, files.idle(now));
         if (e.input.autoMode) {
-            const std::int64_t characters = e.text.window.charactersInLine;
-            std::int64_t delay =
-                waits.autoModeDelay >= 0 ? waits.autoModeDelay : characters * -std::int64_t{waits.autoModeDelay};
+            const std::int64_t delay = autoModeDelayMs(e);
             // Auto mode also waits for the voice: the single wave, then
             // the voice channel.
             if (std::int64_t{now - start} >= delay && !sound::isWavePlaying(e) && sound::voiceChannelDone(e)) break;
@@ -382,9 +368,7 @@ WaitEnd clickWait(Engine& e) {
         if (e.input.autoClick) idle = std::min(idle, shell::msUntil(now, start, waits.autoClickDelay));
         // Skipping needs no player: the wait ends before asking for one.
         if (!e.input.autoClick && e.input.skipMode) break;
-        shell::waitingForPlayer(e, kind);
-        shell::sleepMs(e, 0);
-        const bool dispatched = shell::pumpMessages(e, idle);
+        const WaitPass pass = waitPass(e, kind, idle);
         if (!e.input.autoClick) {
             if (input::takeLeftClick(e)) {
                 break;
@@ -400,8 +384,7 @@ WaitEnd clickWait(Engine& e) {
                 }
             }
         }
-        if (dispatched && e.shell.messageId == MessageKind::Wheel && e.input.wheelDelta > 0 && showTextLog(e) &&
-            cursor.drawn)
+        if (pass.is(MessageKind::Wheel) && e.input.wheelDelta > 0 && showTextLog(e) && cursor.drawn)
             drawCursor(e, cursor, cursorOf(e, waits.cursorKind).image);
         graphics::animateCells(e);
         animateCursor(e, cursor);

@@ -21,6 +21,7 @@
 #include "engine/text/speech.h"
 #include "engine/text/text_log.h"
 #include "engine/text/text_window.h"
+#include "engine/text/wait_loop.h"
 #include "platform/encoding.h"
 #include "engine/sound/sound.h"
 #include "engine/core/player_input.h"
@@ -351,134 +352,173 @@ int drawChoice(Engine& e, std::string_view text, int& column, int& row, std::uin
     return drawn;
 }
 
-int runChoice(Engine& e, std::span<const std::string> texts, int column, int row) {
-    ChoiceSettings& cs = e.text.choiceSettings;
-    TextWindow& tw = e.text.window;
-    const bool menu = cs.menuActive;
-    const int count = static_cast<int>(texts.size());
-    // With nothing to choose (every text was empty) nobody could answer.
-    if (count == 0) return -1;
-    const std::uint32_t on = menu ? cs.menuOn : cs.textOn;
-    const std::uint32_t off = menu ? cs.menuOff : cs.textOff;
-    e.text.waits.jumped = false;
-    int highlighted = -1;
-    input::stopSkipping(e);
+namespace {
 
-    std::string traced;
-    for (const std::string& t : texts) traced += (traced.empty() ? "" : "|") + t;
-    shell::traceCp932(e, "select", traced);
-    // The mode's sounds: text mode open, move, decide; menu mode open,
-    // cancel, move, decide (and three of the slot menus).
-    const std::string& openSound = menu ? cs.menuVoices[0] : cs.selectVoices[0];
-    const std::string& moveSound = menu ? cs.menuVoices[2] : cs.selectVoices[1];
-    const std::string& decideSound = menu ? cs.menuVoices[3] : cs.selectVoices[2];
-    const auto playIfSet = [&e](const std::string& name) {
-        if (!name.empty()) sound::playSystemSound(e, name, false);
-    };
-    playIfSet(openSound);
+// One run of a selection: the choices drawn, the one lit, and the player's
+// moves looked at once a pass.
+class ChoiceRun {
+public:
+    ChoiceRun(Engine& e, std::span<const std::string> texts, int column)
+        : e_(e), cs_(e.text.choiceSettings), tw_(e.text.window), texts_(texts), menu_(cs_.menuActive),
+          count_(static_cast<int>(texts.size())), column_(column), on_(menu_ ? cs_.menuOn : cs_.textOn),
+          off_(menu_ ? cs_.menuOff : cs_.textOff) {}
 
-    if (menu) {
-        cs.menuBackgroundDrawn = true;
-        drawMenuBackground(e);
-    } else {
-        bool wasShown = tw.shown;
-        tw.inComposition = true;
-        graphics::refreshScreen(e);
-        tw.shown = true;
+    int run(int row) {
+        e_.text.waits.jumped = false;
+        input::stopSkipping(e_);
+        std::string traced;
+        for (const std::string& t : texts_) traced += (traced.empty() ? "" : "|") + t;
+        shell::traceCp932(e_, "select", traced);
+        play(menu_ ? cs_.menuVoice(MenuVoice::Open) : cs_.selectVoice(SelectVoice::Open));
+        showWindow();
+        layOut(row);
+
+        input::dropClicks(e_);
+        if (!e_.shell.modeKanade) input::postPointerMove(e_, e_.input.mouseX, e_.input.mouseY);
+        shell::trace(e_, "wait", "select");
+        lastArrow_ = shell::ticks(e_) - kArrowRepeatMs;
+        for (;;) {
+            if (input::restartRequested(e_)) return 0;
+            // Only a message or a cell changes the choice before the player acts.
+            const WaitPass pass =
+                waitPass(e_, platform::PlayerWait::Select, menu_ ? UINT32_MAX : graphics::msUntilNextCell(e_));
+            if (pass.dispatched)
+                if (std::optional<int> chosen = handle(pass)) return *chosen;
+            if (!menu_) graphics::animateCells(e_);
+        }
+    }
+
+private:
+    void play(const std::string& name) {
+        if (!name.empty()) sound::playSystemSound(e_, name, false);
+    }
+
+    // The menu mode's tinted screen, or the text window shown with the
+    // choices in it.
+    void showWindow() {
+        if (menu_) {
+            cs_.menuBackgroundDrawn = true;
+            drawMenuBackground(e_);
+            return;
+        }
+        const bool wasShown = tw_.shown;
+        tw_.inComposition = true;
+        graphics::refreshScreen(e_);
+        tw_.shown = true;
         if (wasShown)
-            showAtOnce(e, wholeScreen(e));
+            showAtOnce(e_, wholeScreen(e_));
         else
-            playWindowEffect(e, wholeScreen(e));
+            playWindowEffect(e_, wholeScreen(e_));
     }
 
-    Layout l;
-    l.menu = menu;
-    l.column = column;
-    std::size_t maxBytes = 0;
-    for (const std::string& t : texts) maxBytes = std::max(maxBytes, t.size());
-    l.half = count / 2;
-    l.pitchY = menu ? cs.menuWindow.pitchY : tw.pitchY;
-    const int spread = (menu ? cs.menuWindow.pitchX : tw.pitchX) * static_cast<int>(maxBytes) / 4;
-    l.left = e.screen.screenSurface.width / 2 - spread;
-    l.right = e.screen.screenSurface.width / 2 + spread;
-    if (menu) {
-        for (int k = 0; k < count; ++k) drawOne(e, l, texts, k, off);
-    } else {
+    // Menu mode centres the choices as rows of the screen; text mode prints
+    // them from (column, row) down, one or more lines each.
+    void layOut(int row) {
+        l_.menu = menu_;
+        l_.column = column_;
+        std::size_t maxBytes = 0;
+        for (const std::string& t : texts_) maxBytes = std::max(maxBytes, t.size());
+        l_.half = count_ / 2;
+        l_.pitchY = menu_ ? cs_.menuWindow.pitchY : tw_.pitchY;
+        const int spread = (menu_ ? cs_.menuWindow.pitchX : tw_.pitchX) * static_cast<int>(maxBytes) / 4;
+        l_.left = e_.screen.screenSurface.width / 2 - spread;
+        l_.right = e_.screen.screenSurface.width / 2 + spread;
+        if (menu_) {
+            for (int k = 0; k < count_; ++k) drawOne(e_, l_, texts_, k, off_);
+            return;
+        }
         int r = row;
-        for (const std::string& t : texts) {
-            l.lines.push_back(r);
-            int c = column;
-            l.widest = std::max(l.widest, drawChoice(e, t, c, r, off));
+        for (const std::string& t : texts_) {
+            l_.lines.push_back(r);
+            int c = column_;
+            l_.widest = std::max(l_.widest, drawChoice(e_, t, c, r, off_));
         }
-        l.lines.push_back(r);
+        l_.lines.push_back(r);
     }
 
-    input::dropClicks(e);
-    if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
-    shell::trace(e, "wait", "select");
-    std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
-    platform::Backend* backend = e.backend;
-    for (;;) {
-        if (input::restartRequested(e)) return 0;
-        shell::waitingForPlayer(e, platform::PlayerWait::Select);
-        shell::sleepMs(e, 0);
-        // Only a message or a cell changes the choice before the player acts.
-        if (shell::pumpMessages(e, menu ? UINT32_MAX : graphics::msUntilNextCell(e)) && count > 0) {
-            const auto id = e.shell.messageId;
-            const int key = e.shell.inputValue1;
-            bool keyUp = (id == platform::MessageKind::KeyDown && key == platform::KeyUp) ||
-                         (backend->isForeground() && backend->isKeyHeld(platform::KeyUp));
-            bool keyDown = (id == platform::MessageKind::KeyDown && key == platform::KeyDown) ||
-                           (backend->isForeground() && backend->isKeyHeld(platform::KeyDown));
-            if ((keyUp || keyDown) && shell::ticks(e) - lastArrow >= kArrowRepeatMs) {
-                lastArrow = shell::ticks(e);
-                int target = keyUp ? (highlighted - 1 < 0 ? count - 1 : highlighted - 1)
-                                   : (highlighted + 1 >= count ? 0 : highlighted + 1);
-                if (menu)
-                    input::postPointerMove(e, l.left, menuRowTop(e, l, target));
-                else
-                    input::postPointerMove(e, tw.originX + column * tw.pitchX + 1,
-                                tw.originY + l.lines[static_cast<std::size_t>(target)] * tw.pitchY);
-            }
-            if (id == platform::MessageKind::MouseMove) {
-                int k = choiceAt(e, l, count, e.input.mouseX, e.input.mouseY);
-                if (k != highlighted) {
-                    if (k >= 0) {
-                        playIfSet(moveSound);
-                        hush(e);
-                        say(e, texts[static_cast<std::size_t>(k)]);
-                    }
-                    drawOne(e, l, texts, highlighted, off);
-                    drawOne(e, l, texts, k, on);
-                    highlighted = k;
-                }
-            }
-            if (input::takeLeftClick(e)) {
-                if (highlighted >= 0) {
-                    playIfSet(decideSound);
-                    hush(e);
-                    drawOne(e, l, texts, highlighted, off);
-                    return highlighted;
-                }
-            }
-            if (id == platform::MessageKind::Wheel && e.input.wheelDelta > 0) {
-                e.text.waits.interruptedKind = InterruptedWait::Selection;
-                showTextLog(e);
-            }
-            if (takeRightClickOrEscape(e)) {
-                drawOne(e, l, texts, highlighted, off);
-                highlighted = -1;
-                if (menu) {
-                    playIfSet(cs.menuVoices[1]);
-                    return -1;
-                }
-                e.text.waits.interruptedKind = InterruptedWait::Selection;
-                e.up.rightClickMenu(e, -1);
-                if (e.text.waits.jumped || input::restartRequested(e) || e.text.waits.loaded) return -1;
-            }
+    // The choice a message settles: the lit one on a click, -1 when the
+    // player cancels or the right-click menu leaves the selection.
+    std::optional<int> handle(const WaitPass& pass) {
+        moveWithArrows(pass);
+        if (pass.message == platform::MessageKind::MouseMove) followPointer();
+        if (input::takeLeftClick(e_) && highlighted_ >= 0) {
+            play(menu_ ? cs_.menuVoice(MenuVoice::Decide) : cs_.selectVoice(SelectVoice::Decide));
+            hush(e_);
+            drawOne(e_, l_, texts_, highlighted_, off_);
+            return highlighted_;
         }
-        if (!menu) graphics::animateCells(e);
+        if (pass.message == platform::MessageKind::Wheel && e_.input.wheelDelta > 0) {
+            e_.text.waits.interruptedKind = InterruptedWait::Selection;
+            showTextLog(e_);
+        }
+        if (takeRightClickOrEscape(e_)) {
+            drawOne(e_, l_, texts_, highlighted_, off_);
+            highlighted_ = -1;
+            if (menu_) {
+                play(cs_.menuVoice(MenuVoice::Cancel));
+                return -1;
+            }
+            e_.text.waits.interruptedKind = InterruptedWait::Selection;
+            e_.up.rightClickMenu(e_, -1);
+            if (e_.text.waits.jumped || input::restartRequested(e_) || e_.text.waits.loaded) return -1;
+        }
+        return std::nullopt;
     }
+
+    // Up and Down move the pointer onto the previous or next choice,
+    // wrapping round, once every repeat time while held.
+    void moveWithArrows(const WaitPass& pass) {
+        platform::Backend* backend = e_.backend;
+        const int key = e_.shell.inputValue1;
+        const bool keyUp = (pass.message == platform::MessageKind::KeyDown && key == platform::KeyUp) ||
+                           (backend->isForeground() && backend->isKeyHeld(platform::KeyUp));
+        const bool keyDown = (pass.message == platform::MessageKind::KeyDown && key == platform::KeyDown) ||
+                             (backend->isForeground() && backend->isKeyHeld(platform::KeyDown));
+        if (!(keyUp || keyDown) || shell::ticks(e_) - lastArrow_ < kArrowRepeatMs) return;
+        lastArrow_ = shell::ticks(e_);
+        const int target = keyUp ? (highlighted_ - 1 < 0 ? count_ - 1 : highlighted_ - 1)
+                                 : (highlighted_ + 1 >= count_ ? 0 : highlighted_ + 1);
+        if (menu_)
+            input::postPointerMove(e_, l_.left, menuRowTop(e_, l_, target));
+        else
+            input::postPointerMove(e_, tw_.originX + column_ * tw_.pitchX + 1,
+                                   tw_.originY + l_.lines[static_cast<std::size_t>(target)] * tw_.pitchY);
+    }
+
+    // The choice under the pointer lights, is heard and is said.
+    void followPointer() {
+        const int k = choiceAt(e_, l_, count_, e_.input.mouseX, e_.input.mouseY);
+        if (k == highlighted_) return;
+        if (k >= 0) {
+            play(menu_ ? cs_.menuVoice(MenuVoice::Move) : cs_.selectVoice(SelectVoice::Move));
+            hush(e_);
+            say(e_, texts_[static_cast<std::size_t>(k)]);
+        }
+        drawOne(e_, l_, texts_, highlighted_, off_);
+        drawOne(e_, l_, texts_, k, on_);
+        highlighted_ = k;
+    }
+
+    Engine& e_;
+    ChoiceSettings& cs_;
+    TextWindow& tw_;
+    const std::span<const std::string> texts_;
+    const bool menu_;
+    const int count_;
+    const int column_;
+    const std::uint32_t on_;
+    const std::uint32_t off_;
+    Layout l_;
+    int highlighted_ = -1;
+    std::uint32_t lastArrow_ = 0;
+};
+
+}  // namespace
+
+int runChoice(Engine& e, std::span<const std::string> texts, int column, int row) {
+    // With nothing to choose (every text was empty) nobody could answer.
+    if (texts.empty()) return -1;
+    return ChoiceRun(e, texts, column).run(row);
 }
 
 std::span<const script::CommandEntry> selectionCommands() { return kCommands; }

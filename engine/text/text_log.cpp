@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "engine/text/click_wait.h"
 #include "engine/core/player_input.h"
+#include "engine/text/wait_loop.h"
 
 namespace velk::text {
 
@@ -254,7 +255,7 @@ int showTextLog(Engine& e) {
     LookbackSettings& lb = e.text.lookback;
     lb.viewerActive = true;
     if (!textLogPage(e, 1)) {
-        const std::string& refused = e.text.choiceSettings.menuVoices[4];
+        const std::string& refused = e.text.choiceSettings.menuVoice(MenuVoice::Refused);
         if (!refused.empty()) sound::playSystemSound(e, refused, false);
         lb.viewerActive = false;
         return 0;
@@ -270,18 +271,16 @@ int showTextLog(Engine& e) {
             lb.viewerActive = false;
             return 0;
         }
-        shell::waitingForPlayer(e, platform::PlayerWait::Click);
-        shell::sleepMs(e, 0);
-        const bool dispatched = shell::pumpMessages(e);
-        const platform::MessageKind id = e.shell.messageId;
-        if (dispatched && id == platform::MessageKind::MouseMove) {
+        const WaitPass pass = waitPass(e, platform::PlayerWait::Click);
+        const bool dispatched = pass.dispatched;
+        if (pass.is(platform::MessageKind::MouseMove)) {
             const Pointer p = pointerState(e, v, e.input.mouseX, e.input.mouseY);
             if (p != v.pointer) {
                 v.pointer = p;
                 showPage(e, v);
             }
         }
-        const bool wheel = dispatched && id == platform::MessageKind::Wheel;
+        const bool wheel = pass.is(platform::MessageKind::Wheel);
         const bool keyRepeatDue = shell::ticks(e) - lastKey >= kKeyRepeatMs;
         const bool olderKey = keyRepeatDue && (keyDown(e, dispatched, platform::KeyPageUp) || keyDown(e, dispatched, platform::KeyUp));
         const bool newerKey =
