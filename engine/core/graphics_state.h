@@ -65,6 +65,12 @@ struct SceneSettings {
     bool sayaMode = false;      // mode_saya
 };
 
+// The negative filter (`nega`): off, or the colours inverted before or after
+// the monochrome filter.
+inline constexpr int kNegativeOff = 0;
+inline constexpr int kNegativeBeforeMonochrome = 1;
+inline constexpr int kNegativeAfterMonochrome = 2;
+
 // What a run of the scenario puts on the screen: gone at the start of every run.
 struct SceneContent {
     std::string backgroundName = "black";
@@ -74,7 +80,7 @@ struct SceneContent {
     bool allSpritesHidden = false;
     bool windowErasedByPlayer = false;
 
-    int negative = 0;  // 0 off, 1 before the monochrome filter, 2 after it
+    int negative = kNegativeOff;  // as the scenario gave it; other numbers invert nothing
     bool monochrome = false;
     std::uint32_t monochromeColor = 0;  // 0xRRGGBB, set together with `monochrome`
 

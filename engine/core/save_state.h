@@ -16,6 +16,23 @@ inline constexpr int kDefaultSlotCount = 9;
 // errorsave writes this slot before the error box.
 inline constexpr int kErrorSaveSlot = 999;
 
+// What a right click does (roff, rlookback, the default, rmenu, rgosub).
+enum class RightClickMode : std::int8_t { Nothing = -2, TextLog = -1, Hide = 0, Menu = 1, Gosub = 2 };
+
+// The functions the right-click menu and systemcall offer, by their codes.
+enum class MenuFunction : int {
+    Lookback = 0,
+    WindowErase = 1,
+    Load = 2,
+    Save = 3,
+    Reset = 4,
+    Skip = 5,
+    SaveDialog = 6,
+    LoadDialog = 7,
+    Lookback2 = 8,
+    ResetDialog = 9,
+};
+
 // A function of the right-click menu: a caption and its code.
 struct RightMenuItem {
     std::string caption;
@@ -51,9 +68,8 @@ struct SaveState {
     bool fileLogOn = false;
     bool labelLogOn = false;
 
-    // Right-click menu: -2 nothing, -1 text log, 0 hide the window, 1 menu,
-    // 2 subroutine. Set by the scenario; survives restarts.
-    int rightClickMode = 0;
+    // What a right click does; set by the scenario, survives restarts.
+    RightClickMode rightClickMode = RightClickMode::Hide;
     std::vector<RightMenuItem> rightMenu;
     std::string rightGosubLabel;
 };

@@ -25,6 +25,12 @@ struct LinkArea {
     int endX = 0;
 };
 
+// erasetextwindow: whether a picture command takes the text window off the
+// screen first: never, always, or always but for the standing pictures'.
+inline constexpr int kEraseNever = 0;
+inline constexpr int kEraseWindow = 1;
+inline constexpr int kEraseButForStanding = 2;
+
 // The window as every run starts it: geometry, font size, speed, colours,
 // modes and the page. The run reset puts the screen size in x2, y2 and the
 // current face in faceInUse.
@@ -55,7 +61,7 @@ struct TextWindowPerRun {
     bool shown = false;
     bool inComposition = false;
     int textMode = 1;
-    int eraseMode = 1;
+    int eraseMode = kEraseWindow;  // erasetextwindow, as the scenario gave it
     int charactersInLine = 0;
     int linkCount = 0;
     bool linkOpen = false;

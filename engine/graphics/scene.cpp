@@ -77,14 +77,14 @@ void drawBackground(Engine& e, const Rect& area) {
 
 void applyFilters(Engine& e, const Rect& area) {
     const SceneContent& run = e.scene.run;
-    if (run.negative == 0 && !run.monochrome) return;
+    if (run.negative == kNegativeOff && !run.monochrome) return;
     Surface& screen = e.screen.screenSurface;
     const auto m = run.monochromeColor;
     const unsigned cr = m >> 16 & 0xFF, cg = m >> 8 & 0xFF, cb = m & 0xFF;
     for (int y = area.top; y <= area.bottom; ++y) {
         std::uint8_t* p = screen.pixel(area.left, y);
         for (int x = area.left; x <= area.right; ++x, p += 3) {
-            if (run.negative == 1)
+            if (run.negative == kNegativeBeforeMonochrome)
                 for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(255 - p[k]);
             if (run.monochrome) {
                 const unsigned v = (p[0] + p[1] + p[2]) / 3u;
@@ -92,7 +92,7 @@ void applyFilters(Engine& e, const Rect& area) {
                 p[1] = picture::blendT(v, cg);
                 p[2] = picture::blendT(v, cr);
             }
-            if (run.negative == 2)
+            if (run.negative == kNegativeAfterMonochrome)
                 for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(255 - p[k]);
         }
     }

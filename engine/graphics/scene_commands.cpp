@@ -41,7 +41,7 @@ void markSprite(Engine& e, const Sprite& sp) { markSurface(e, sp.surface, sp.x, 
 // The text window leaves the screen before the picture changes; the
 // standing-picture commands leave it there while erasetextwindow is 2.
 void hideTextWindowFor(Engine& e, bool standingPicture) {
-    if (standingPicture && e.text.window.eraseMode == 2) return;
+    if (standingPicture && e.text.window.eraseMode == text::kEraseButForStanding) return;
     e.up.hideTextWindow(e);
 }
 

@@ -28,11 +28,6 @@ namespace velk::save {
 
 namespace {
 
-constexpr int kModeNothing = -2;
-constexpr int kModeTextLog = -1;
-constexpr int kModeHide = 0;
-constexpr int kModeMenu = 1;
-constexpr int kModeGosub = 2;
 
 void showWindowChange(Engine& e) {
     graphics::markWholeScreen(e);
@@ -329,20 +324,20 @@ void runMenu(Engine& e, int code) {
             }
             function = s.rightMenu[static_cast<std::size_t>(k)].code;
         }
-        switch (function) {
-            case 0:
+        switch (static_cast<MenuFunction>(function)) {
+            case MenuFunction::Lookback:
                 if (rightClick) restoreText();
                 graphics::markWholeScreen(e);
                 graphics::refreshScreen(e);
                 text::showTextLog(e);
                 return;
-            case 1:
+            case MenuFunction::WindowErase:
                 if (rightClick) restoreText();
                 if (tw.shown) hideUntilClick(e);
                 return;
-            case 2:
-            case 3: {
-                const bool saving = function == 3;
+            case MenuFunction::Load:
+            case MenuFunction::Save: {
+                const bool saving = function == static_cast<int>(MenuFunction::Save);
                 text::clearTextLayers(e);
                 for (;;) {
                     std::string name;
@@ -369,7 +364,7 @@ void runMenu(Engine& e, int code) {
                     text::clearTextLayers(e);
                 }
             }
-            case 4:
+            case MenuFunction::Reset:
                 text::clearTextLayers(e);
                 cs.menuBackgroundDrawn = false;
                 if (yesNoBox(e, platform::sj("終了します。よろしいですか？")) == 1) {
@@ -381,7 +376,7 @@ void runMenu(Engine& e, int code) {
                     return;
                 }
                 continue;
-            case 5: {
+            case MenuFunction::Skip: {
                 platform::Message m;
                 m.kind = platform::MessageKind::Command;
                 m.value = resources::kMenuSkip;
@@ -389,12 +384,12 @@ void runMenu(Engine& e, int code) {
                 restoreText();
                 return;
             }
-            case 6:
-            case 7:
+            case MenuFunction::SaveDialog:
+            case MenuFunction::LoadDialog:
                 // The save and load dialogs of the original showed an empty
                 // list and did nothing; the slot menus do the work here.
                 return;
-            case 9:
+            case MenuFunction::ResetDialog:
                 if (e.backend->messageBox(platform::sj("タイトルに戻る"), platform::sj("タイトルに戻ります。よろしいですか？"),
                                           platform::BoxKind::Question, platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes)
                     requestRestart(e);
@@ -413,19 +408,19 @@ void rightClickMenu(Engine& e, int code) {
     SaveState& s = e.save;
     bool& active = e.text.choiceSettings.menuActive;
     const bool rightClick = code < 0;
-    if (rightClick && (s.rightClickMode == kModeNothing || !e.text.waits.rightClickAllowed)) return;
+    if (rightClick && (s.rightClickMode == RightClickMode::Nothing || !e.text.waits.rightClickAllowed)) return;
     if (active) return;
     active = true;
-    if (s.rightClickMode == kModeGosub) {
+    if (s.rightClickMode == RightClickMode::Gosub) {
         if (rightClick) rightGosub(e);
-    } else if (s.rightClickMode == kModeTextLog) {
+    } else if (s.rightClickMode == RightClickMode::TextLog) {
         text::showTextLog(e);
-    } else if (s.rightClickMode == kModeMenu || !rightClick) {
+    } else if (s.rightClickMode == RightClickMode::Menu || !rightClick) {
         runMenu(e, code);
         graphics::markWholeScreen(e);
         graphics::refreshScreen(e);
         text::showAtOnce(e, {0, 0, e.shell.screenWidth - 1, e.shell.screenHeight - 1});
-    } else if (s.rightClickMode == kModeHide && e.text.window.shown) {
+    } else if (s.rightClickMode == RightClickMode::Hide && e.text.window.shown) {
         hideUntilClick(e);
     }
     active = false;
@@ -433,22 +428,23 @@ void rightClickMenu(Engine& e, int code) {
 
 namespace {
 
-void cmdRoff(Engine& e, bool) { e.save.rightClickMode = kModeNothing; }
-void cmdRlookback(Engine& e, bool) { e.save.rightClickMode = kModeTextLog; }
+void cmdRoff(Engine& e, bool) { e.save.rightClickMode = RightClickMode::Nothing; }
+void cmdRlookback(Engine& e, bool) { e.save.rightClickMode = RightClickMode::TextLog; }
 
 void cmdRgosub(Engine& e, bool) {
     e.save.rightGosubLabel = script::readLabel(e);
-    e.save.rightClickMode = kModeGosub;
+    e.save.rightClickMode = RightClickMode::Gosub;
 }
 
 // rmenu keywords and their function codes.
 int rmenuCode(std::string_view word) {
-    static constexpr std::pair<std::string_view, int> kCodes[] = {
-        {"lookback", 0}, {"windowerase", 1}, {"load", 2},      {"save", 3},
-        {"reset", 4},    {"skip", 5},        {"lookback2", 8}, {"resetdlg", 9},
+    using enum MenuFunction;
+    static constexpr std::pair<std::string_view, MenuFunction> kCodes[] = {
+        {"lookback", Lookback}, {"windowerase", WindowErase}, {"load", Load},           {"save", Save},
+        {"reset", Reset},       {"skip", Skip},               {"lookback2", Lookback2}, {"resetdlg", ResetDialog},
     };
     for (const auto& [name, code] : kCodes)
-        if (name == word) return code;
+        if (name == word) return static_cast<int>(code);
     return -1;
 }
 
@@ -467,7 +463,7 @@ void cmdRmenu(Engine& e, bool) {
         script::expectComma(e);
     }
     e.save.rightMenu = std::move(items);
-    e.save.rightClickMode = kModeMenu;
+    e.save.rightClickMode = RightClickMode::Menu;
 }
 
 void cmdSystemcall(Engine& e, bool) {
@@ -475,9 +471,10 @@ void cmdSystemcall(Engine& e, bool) {
     script::readToken(e, word);
     const std::string_view w = word.view();
     input::dropLeftClick(e);
-    static constexpr std::pair<std::string_view, int> kCodes[] = {
-        {"lookback", 0}, {"windowerase", 1}, {"load", 2}, {"save", 3}, {"reset", 4},
-        {"skip", 5},     {"loaddlg", 7},     {"resetdlg", 9},
+    using enum MenuFunction;
+    static constexpr std::pair<std::string_view, MenuFunction> kCodes[] = {
+        {"lookback", Lookback}, {"windowerase", WindowErase}, {"load", Load},  {"save", Save},
+        {"reset", Reset},       {"skip", Skip},               {"loaddlg", LoadDialog}, {"resetdlg", ResetDialog},
     };
     int code = -2;
     if (w == "rmenu") code = -1;
@@ -488,10 +485,10 @@ void cmdSystemcall(Engine& e, bool) {
             script::expectComma(e);
             script::readString(e);
         }
-        code = 6;
+        code = static_cast<int>(MenuFunction::SaveDialog);
     }
     for (const auto& [name, c] : kCodes)
-        if (name == w) code = c;
+        if (name == w) code = static_cast<int>(c);
     if (code == -2 && w != "automode") shell::reportErrorf(e, "エラー", "systemcall命令へのパラメータが間違っています。");
     if (code != -2) rightClickMenu(e, code);
     if (input::takeRestartRequest(e)) {

@@ -140,7 +140,7 @@ void resetSaveBoot(Engine& e) {
     s.loadTitle = platform::sj("＜ロード＞");
     s.slotWord = platform::sj("しおり");
     s.globalOn = s.fileLogOn = s.labelLogOn = false;
-    s.rightClickMode = 0;
+    s.rightClickMode = RightClickMode::Hide;
     s.rightMenu.clear();
     s.rightGosubLabel.clear();
 }

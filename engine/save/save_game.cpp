@@ -236,9 +236,9 @@ void serializeState(Engine& e, SaveStream& io) {
     for (std::int32_t a = 0; a < arrays.count; ++a)
         for (std::int32_t& v : arrays.arrays[static_cast<std::size_t>(a)].elements) io.integer(v);
     io.value(e.effects.settings.speed);   // 74
-    bool eraseMode2 = tw.eraseMode == 2;
+    bool eraseMode2 = tw.eraseMode == text::kEraseButForStanding;
     io.value(eraseMode2);                 // 75
-    if (io.reading() && eraseMode2) tw.eraseMode = 2;
+    if (io.reading() && eraseMode2) tw.eraseMode = text::kEraseButForStanding;
 }
 
 // --- positions ---

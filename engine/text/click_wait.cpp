@@ -376,7 +376,7 @@ WaitEnd clickWait(Engine& e) {
             if (input::ctrlSkipHeld(e) || e.input.skipMode) break;
             if (takeRightClickOrEscape(e)) {
                 // The subroutine of rgosub leaves this wait: its cursor goes first.
-                if (e.save.rightClickMode == 2 && waits.rightClickAllowed) removeCursor(e, cursor);
+                if (e.save.rightClickMode == save::RightClickMode::Gosub && waits.rightClickAllowed) removeCursor(e, cursor);
                 e.up.rightClickMenu(e, -1);
                 if (waits.jumped || input::restartRequested(e) || waits.loaded) {
                     removeCursor(e, cursor);

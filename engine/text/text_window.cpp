@@ -553,7 +553,7 @@ void clearTextPage(Engine& e) {
 }
 
 void hideTextWindow(Engine& e) {
-    if (e.text.window.shown && e.text.window.eraseMode != 0) hideNow(e);
+    if (e.text.window.shown && e.text.window.eraseMode != kEraseNever) hideNow(e);
 }
 
 void forceHideTextWindow(Engine& e) {
