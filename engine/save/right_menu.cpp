@@ -297,73 +297,99 @@ void requestRestart(Engine& e) {
 }
 
 // The menu of functions (mode 1), or one function asked for by systemcall.
+// The text layer as the menu found it, put back when the menu leaves the
+// game where it was.
+class KeptText {
+public:
+    explicit KeptText(Engine& e) : e_(e), layer_(e.text.layer), coverage_(e.text.coverage) {}
+    void restore() {
+        e_.text.layer = layer_;
+        e_.text.coverage = coverage_;
+    }
+
+private:
+    Engine& e_;
+    const picture::Surface layer_;
+    const text::CoverageMap coverage_;
+};
+
+// Load and save: a slot, then the question; "no" asks for a slot again.
+void saveOrLoad(Engine& e, bool saving, KeptText& kept) {
+    text::ChoiceSettings& cs = e.text.choiceSettings;
+    text::clearTextLayers(e);
+    for (;;) {
+        std::string name;
+        cs.menuBackgroundDrawn = false;
+        const int slot = slotMenu(e, saving, name);
+        if (slot < 0) {
+            kept.restore();
+            return;
+        }
+        cs.menuBackgroundDrawn = false;
+        const char* question = saving ? "%sにセーブします。よろしいですか？" : "%sをロードします。よろしいですか？";
+        if (yesNoBox(e, shell::formatMessage(platform::sj(question), name)) == 1) {
+            if (saving) {
+                saveGame(e, slot + 1);
+                kept.restore();
+            } else {
+                loadGame(e, slot + 1);
+                e.text.waits.loaded = true;
+            }
+            return;
+        }
+        if (input::restartRequested(e)) return;
+        cs.menuBackgroundDrawn = false;
+        text::clearTextLayers(e);
+    }
+}
+
+// The function the player picks from the right-click menu's list; nothing
+// when the list was left or a restart came.
+std::optional<int> pickFunction(Engine& e, KeptText& kept) {
+    const SaveState& s = e.save;
+    text::clearTextLayers(e);
+    std::vector<std::string> captions;
+    for (const RightMenuItem& item : s.rightMenu) captions.push_back(item.caption);
+    const int k = text::runChoice(e, captions, 0, 0);
+    if (input::restartRequested(e)) return std::nullopt;
+    if (k < 0 || static_cast<std::size_t>(k) >= s.rightMenu.size()) {
+        kept.restore();
+        return std::nullopt;
+    }
+    return s.rightMenu[static_cast<std::size_t>(k)].code;
+}
+
+// Runs menu function `code`, or, for a right click (code < 0), the menu's
+// list until the player has picked one that leaves it.
 void runMenu(Engine& e, int code) {
-    SaveState& s = e.save;
     text::ChoiceSettings& cs = e.text.choiceSettings;
     text::TextWindow& tw = e.text.window;
     const bool rightClick = code < 0;
-    const picture::Surface savedLayer = e.text.layer;
-    const text::CoverageMap savedCoverage = e.text.coverage;
-    auto restoreText = [&] {
-        e.text.layer = savedLayer;
-        e.text.coverage = savedCoverage;
-    };
+    KeptText kept(e);
     for (;;) {
         cs.menuBackgroundDrawn = false;
         tw.shown = false;
         int function = code;
         if (rightClick) {
-            text::clearTextLayers(e);
-            std::vector<std::string> captions;
-            for (const RightMenuItem& item : s.rightMenu) captions.push_back(item.caption);
-            const int k = text::runChoice(e, captions, 0, 0);
-            if (input::restartRequested(e)) return;
-            if (k < 0 || static_cast<std::size_t>(k) >= s.rightMenu.size()) {
-                restoreText();
-                return;
-            }
-            function = s.rightMenu[static_cast<std::size_t>(k)].code;
+            const std::optional<int> picked = pickFunction(e, kept);
+            if (!picked) return;
+            function = *picked;
         }
         switch (static_cast<MenuFunction>(function)) {
             case MenuFunction::Lookback:
-                if (rightClick) restoreText();
+                if (rightClick) kept.restore();
                 graphics::markWholeScreen(e);
                 graphics::refreshScreen(e);
                 text::showTextLog(e);
                 return;
             case MenuFunction::WindowErase:
-                if (rightClick) restoreText();
+                if (rightClick) kept.restore();
                 if (tw.shown) hideUntilClick(e);
                 return;
             case MenuFunction::Load:
-            case MenuFunction::Save: {
-                const bool saving = function == static_cast<int>(MenuFunction::Save);
-                text::clearTextLayers(e);
-                for (;;) {
-                    std::string name;
-                    cs.menuBackgroundDrawn = false;
-                    const int slot = slotMenu(e, saving, name);
-                    if (slot < 0) {
-                        restoreText();
-                        return;
-                    }
-                    cs.menuBackgroundDrawn = false;
-                    const char* question = saving ? "%sにセーブします。よろしいですか？" : "%sをロードします。よろしいですか？";
-                    if (yesNoBox(e, shell::formatMessage(platform::sj(question), name)) == 1) {
-                        if (saving) {
-                            saveGame(e, slot + 1);
-                            restoreText();
-                        } else {
-                            loadGame(e, slot + 1);
-                            e.text.waits.loaded = true;
-                        }
-                        return;
-                    }
-                    if (input::restartRequested(e)) return;
-                    cs.menuBackgroundDrawn = false;
-                    text::clearTextLayers(e);
-                }
-            }
+            case MenuFunction::Save:
+                saveOrLoad(e, function == static_cast<int>(MenuFunction::Save), kept);
+                return;
             case MenuFunction::Reset:
                 text::clearTextLayers(e);
                 cs.menuBackgroundDrawn = false;
@@ -372,7 +398,7 @@ void runMenu(Engine& e, int code) {
                     return;
                 }
                 if (!rightClick || input::restartRequested(e)) {
-                    restoreText();
+                    kept.restore();
                     return;
                 }
                 continue;
@@ -381,13 +407,13 @@ void runMenu(Engine& e, int code) {
                 m.kind = platform::MessageKind::Command;
                 m.value = resources::kMenuSkip;
                 e.backend->postMessage(m);
-                restoreText();
+                kept.restore();
                 return;
             }
             case MenuFunction::SaveDialog:
             case MenuFunction::LoadDialog:
-                // The save and load dialogs of the original showed an empty
-                // list and did nothing; the slot menus do the work here.
+                // The desktop's save and load dialogs showed an empty list
+                // and did nothing; the slot menus do the work here.
                 return;
             case MenuFunction::ResetDialog:
                 if (e.backend->messageBox(platform::sj("タイトルに戻る"), platform::sj("タイトルに戻ります。よろしいですか？"),

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Fails on a write to a module's state (`e.MEMBER.field = ...`, `+=`, `++`,
-# ...) from outside the folder that owns it, beyond the writes listed with
+# ...; `e_` in the classes that keep the engine as a member) from outside the folder that owns it, beyond the writes listed with
 # their reasons in foreign_writes.allow. The list is exact: a write that goes
 # away must leave it too, so that it only ever shrinks.
 # usage: foreign_writes.sh SOURCE_ROOT
@@ -27,9 +27,9 @@ trap 'rm -f "$found"' EXIT
 cd "$root"
 # One line per write: FILE:MEMBER.
 grep -rnoE --include='*.cpp' --include='*.h' \
-    '(^|[^A-Za-z0-9_.])e\.[a-z]+\.[A-Za-z0-9_.]*(\[[^]]*\][A-Za-z0-9_.]*)*[[:space:]]*(=[^=]|\+=|-=|\*=|/=|\|=|&=|\+\+|--)|(\+\+|--)e\.[a-z]+\.' \
+    '(^|[^A-Za-z0-9_.])e_?\.[a-z]+\.[A-Za-z0-9_.]*(\[[^]]*\][A-Za-z0-9_.]*)*[[:space:]]*(=[^=]|\+=|-=|\*=|/=|\|=|&=|\+\+|--)|(\+\+|--)e_?\.[a-z]+\.' \
     engine |
-    sed -E 's/^([^:]*):[0-9]+:([^a-z]|\+\+|--)?e\.([a-z]+)\..*/\1 \3/' |
+    sed -E 's/^([^:]*):[0-9]+:([^a-z]|\+\+|--)?e_?\.([a-z]+)\..*/\1 \3/' |
     while read -r file member; do
         folder=$(echo "$file" | cut -d/ -f2)
         case " $(owner "$member") " in
