@@ -12,6 +12,7 @@
 #include "engine/core/error_report.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/text_printer.h"
+#include "engine/core/check.h"
 
 namespace velk::script {
 
@@ -38,7 +39,10 @@ bool loopFrameOnTop(Engine& e) {
     return s.depth >= kLoopFrameSize && s.entries[static_cast<std::size_t>(s.depth - 1)] < 0;
 }
 
-void popLoopFrame(Engine& e) { e.script.callStack.depth -= kLoopFrameSize; }
+void popLoopFrame(Engine& e) {
+    VELK_ASSERT(loopFrameOnTop(e));
+    e.script.callStack.depth -= kLoopFrameSize;
+}
 
 void cmdGoto(Engine& e, bool) { findLabel(e, readLabel(e)); }
 
@@ -93,6 +97,8 @@ void cmdFor(Engine& e, bool) {
     v = start;
     applyIntLimits(e);
     auto& s = e.script.callStack;
+    // The body's position, negated, marks the frame: it lies past `for`.
+    VELK_ASSERT(pos(e) > 0 && s.depth + kLoopFrameSize <= kCallStackSize);
     for (std::int32_t entry : {n, end, step, -pos(e)}) s.entries[static_cast<std::size_t>(s.depth++)] = entry;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/scenario_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
+#include "engine/core/check.h"
 
 namespace velk::script {
 
@@ -71,6 +72,9 @@ void findLabel(Engine& e, std::string_view name) {
 void pushSubroutine(Engine& e, std::int32_t returnPosition, std::string_view overflowMessageUtf8) {
     CallStack& s = e.script.callStack;
     if (checking(e)) return;
+    // A negative entry is a loop frame's marker: a return position never is.
+    VELK_ASSERT(returnPosition >= 0);
+    VELK_ASSERT(s.depth >= 0 && s.depth <= kCallStackSize);
     if (s.depth >= kCallStackSize) shell::reportErrorf(e, "スタックエラー", overflowMessageUtf8);
     s.entries[static_cast<std::size_t>(s.depth++)] = returnPosition;
 }

@@ -19,6 +19,7 @@
 #include "engine/text/click_wait.h"
 #include "engine/core/player_input.h"
 #include "engine/text/wait_loop.h"
+#include "engine/core/check.h"
 
 namespace velk::text {
 
@@ -31,7 +32,11 @@ void emptyLog(TextLog& log) {
     log.lastWasMarker = false;
 }
 
-void put(TextLog& log, std::uint8_t b) { log.buffer[log.writePosition++] = b; }
+// Every writer makes room first: the last byte stays the terminating zero.
+void put(TextLog& log, std::uint8_t b) {
+    VELK_ASSERT(log.writePosition < kTextLogBytes);
+    log.buffer[log.writePosition++] = b;
+}
 
 }  // namespace
 

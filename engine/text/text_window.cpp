@@ -18,6 +18,7 @@
 #include "engine/text/text_printer.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
+#include "engine/core/check.h"
 
 namespace velk::text {
 
@@ -138,6 +139,11 @@ void tintWindowArea(Engine& e, const Rect& window, const Rect& r) {
         kept.tinted = kept.scene;
         tintBytes(tint, kept.tinted.data(), kept.tinted.size());
     }
+    // The area lies inside the window, and the pair holds a row for each of
+    // the window's rows.
+    VELK_ASSERT(r.left >= window.left && r.right <= window.right && r.top >= window.top && r.bottom <= window.bottom);
+    VELK_ASSERT(kept.scene.size() == kept.tinted.size() &&
+                kept.scene.size() == windowRow * static_cast<std::size_t>(window.bottom - window.top + 1));
     const auto bytes = static_cast<std::size_t>(r.right - r.left + 1) * 3;
     for (int y = r.top; y <= r.bottom; ++y) {
         std::uint8_t* p = screen.pixel(r.left, y);
@@ -581,6 +587,7 @@ void clearTextLayers(Engine& e) {
     CoverageMap& coverage = e.text.coverage;
     e.text.layer.name.clear();
     if (coverage.inkTop <= coverage.inkBottom) {
+        VELK_ASSERT(coverage.inkTop >= 0 && coverage.inkBottom < coverage.height);
         // Only the rows a glyph wrote; the rest are clear already.
         for (int y = coverage.inkTop; y <= coverage.inkBottom; ++y) {
             std::fill_n(e.text.layer.pixel(0, y), static_cast<std::size_t>(coverage.width) * 3, std::uint8_t{0});
