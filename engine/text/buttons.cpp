@@ -36,9 +36,6 @@ using platform::MessageKind;
 // most every 125 ms: eight steps a second, slow enough to stop on the one
 // wanted.
 constexpr std::uint32_t kKeyRepeatMs = 125;
-// The persistent files are written once in a wait that lasts more than a
-// second, as the click wait does.
-constexpr std::uint32_t kSystemFilesAfterMs = 1000;
 // An alpha picture's mask above 240 counts as transparent for the hit test.
 constexpr int kTransparentMask = 240;
 
