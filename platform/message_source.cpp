@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 
 #include "platform/encoding.h"
@@ -103,90 +104,149 @@ std::string scriptLine(const ScriptAction& a) {
     return {};
 }
 
+namespace {
+
+using Words = std::vector<std::string>;
+// What is wrong with a line; nothing for a good one.
+using Why = std::optional<std::string>;
+
+struct Verb;
+// Fills in the action from the line's words (w[0] is the verb) or, for
+// `type`, from the line itself, blanks before it removed.
+using ReadAction = Why (*)(const Verb& verb, const Words& w, std::string_view line, ScriptAction& a);
+
+struct Verb {
+    std::string_view name;
+    ScriptAction::Kind kind;
+    ReadAction read;
+    std::string_view takes;  // what a bad line is told the verb takes
+};
+
+Why takes(const Verb& v) { return std::string(v.name) + " takes " + std::string(v.takes); }
+
+// "click" and "rclick" alone or with X Y; "move" with X Y only.
+Why readPosition(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() == 3) {
+        if (!toInt(w[1], a.x) || !toInt(w[2], a.y)) return "bad position";
+        a.hasPosition = true;
+        return std::nullopt;
+    }
+    if (w.size() != 1 || a.kind == ScriptAction::Kind::Move) return takes(v);
+    return std::nullopt;
+}
+
+Why readNumber(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 2 || !toInt(w[1], a.value)) return takes(v);
+    return std::nullopt;
+}
+
+// Milliseconds: a time is never negative.
+Why readMs(const Verb& v, const Words& w, std::string_view line, ScriptAction& a) {
+    if (readNumber(v, w, line, a) || a.value < 0) return takes(v);
+    return std::nullopt;
+}
+
+// Any 32-bit value, kept in `value` bit for bit.
+Why readSeed(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    std::uint32_t seed = 0;
+    if (w.size() != 2) return takes(v);
+    const auto [p, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), seed);
+    if (ec != std::errc() || p != w[1].data() + w[1].size()) return takes(v);
+    a.value = static_cast<int>(seed);
+    return std::nullopt;
+}
+
+Why readKey(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 2) return takes(v);
+    a.value = keyFromName(w[1]);
+    if (a.value == KeyNone) return "unknown key '" + w[1] + "'";
+    return std::nullopt;
+}
+
+Why readAnswer(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 2 || (w[1] != "yes" && w[1] != "no")) return takes(v);
+    a.value = w[1] == "yes" ? 1 : 0;
+    return std::nullopt;
+}
+
+Why readName(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 2) return takes(v);
+    a.text = w[1];
+    return std::nullopt;
+}
+
+Why readNothing(const Verb& v, const Words& w, std::string_view, ScriptAction&) {
+    if (w.size() != 1) return takes(v);
+    return std::nullopt;
+}
+
+// The text after the blanks behind the verb, kept as it is written; "type"
+// alone, or followed by blanks only, types nothing.
+Why readText(const Verb&, const Words&, std::string_view line, ScriptAction& a) {
+    const std::size_t p = line.find_first_of(" \t");
+    const std::size_t from = p == std::string_view::npos ? p : line.find_first_not_of(" \t", p);
+    a.text = from == std::string_view::npos ? "" : std::string(line.substr(from));
+    return std::nullopt;
+}
+
+using K = ScriptAction::Kind;
+constexpr Verb kVerbs[] = {
+    {"click", K::Click, readPosition, "X Y"},
+    {"rclick", K::RClick, readPosition, "X Y"},
+    {"move", K::Move, readPosition, "X Y"},
+    {"wheel", K::Wheel, readNumber, "N"},
+    {"key", K::Key, readKey, "one key"},
+    {"hold", K::Hold, readKey, "one key"},
+    {"release", K::Release, readKey, "one key"},
+    {"type", K::Type, readText, ""},
+    {"answer", K::Answer, readAnswer, "yes or no"},
+    {"menu", K::Menu, readNumber, "an ID"},
+    {"wait", K::Wait, readMs, "MS"},
+    {"screenshot", K::Screenshot, readName, "NAME"},
+    {"message", K::Message, readNumber, "N"},
+    // 4294967295 = 2^32 - 1, the largest seed of 32 bits.
+    {"seed", K::Seed, readSeed, "N (0 to 4294967295)"},
+    {"at", K::At, readMs, "MS"},
+    {"clock", K::Clock, readMs, "MS"},
+    {"close", K::Close, readNothing, "nothing"},
+};
+
+// The action of line `number` (its line break removed) onto `actions`;
+// blank and comment lines hold none.
+Why readLine(std::string_view line, int number, std::vector<ScriptAction>& actions) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') return std::nullopt;
+    line.remove_prefix(first);
+    const Words w = splitWords(line);
+    // Words split at every white space (\v and \f too): a line of only
+    // those holds no action.
+    if (w.empty()) return std::nullopt;
+    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return v.name == w[0]; });
+    if (verb == std::end(kVerbs)) return "unknown action '" + w[0] + "'";
+    ScriptAction a;
+    a.kind = verb->kind;
+    a.line = number;
+    if (Why why = verb->read(*verb, w, line, a)) return why;
+    actions.push_back(std::move(a));
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::vector<ScriptAction>> parseInputScript(std::string_view text, std::string& error) {
     std::vector<ScriptAction> actions;
-    std::size_t start = 0;
-    int lineNo = 0;
-    while (start < text.size()) {
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        ++lineNo;
+        ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#') continue;
-        line.remove_prefix(first);
-
-        auto bad = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
+        if (const Why why = readLine(line, number, actions)) {
+            error = "line " + std::to_string(number) + ": " + *why;
             return std::nullopt;
-        };
-        std::vector<std::string> w = splitWords(line);
-        // Words split at every white space (\v and \f too): a line of only
-        // those holds no action.
-        if (w.empty()) continue;
-        const std::string& verb = w[0];
-        ScriptAction a;
-        a.line = lineNo;
-        using K = ScriptAction::Kind;
-        if (verb == "click" || verb == "rclick" || verb == "move") {
-            a.kind = verb == "click" ? K::Click : verb == "rclick" ? K::RClick : K::Move;
-            if (w.size() == 3) {
-                if (!toInt(w[1], a.x) || !toInt(w[2], a.y)) return bad("bad position");
-                a.hasPosition = true;
-            } else if (w.size() != 1 || a.kind == K::Move) {
-                return bad(verb + " takes X Y");
-            }
-        } else if (verb == "wheel") {
-            a.kind = K::Wheel;
-            if (w.size() != 2 || !toInt(w[1], a.value)) return bad("wheel takes N");
-        } else if (verb == "key" || verb == "hold" || verb == "release") {
-            a.kind = verb == "key" ? K::Key : verb == "hold" ? K::Hold : K::Release;
-            if (w.size() != 2) return bad(verb + " takes one key");
-            a.value = keyFromName(w[1]);
-            if (a.value == KeyNone) return bad("unknown key '" + w[1] + "'");
-        } else if (verb == "type") {
-            a.kind = K::Type;
-            // The text after the blanks behind the verb; "type" alone, or
-            // followed by blanks only, types nothing.
-            const std::size_t p = line.find_first_of(" \t");
-            const std::size_t from = p == std::string_view::npos ? p : line.find_first_not_of(" \t", p);
-            a.text = from == std::string_view::npos ? "" : std::string(line.substr(from));
-        } else if (verb == "answer") {
-            a.kind = K::Answer;
-            if (w.size() != 2 || (w[1] != "yes" && w[1] != "no")) return bad("answer takes yes or no");
-            a.value = w[1] == "yes" ? 1 : 0;
-        } else if (verb == "menu") {
-            a.kind = K::Menu;
-            if (w.size() != 2 || !toInt(w[1], a.value)) return bad("menu takes an ID");
-        } else if (verb == "wait") {
-            a.kind = K::Wait;
-            if (w.size() != 2 || !toInt(w[1], a.value) || a.value < 0) return bad("wait takes MS");
-        } else if (verb == "screenshot") {
-            a.kind = K::Screenshot;
-            if (w.size() != 2) return bad("screenshot takes NAME");
-            a.text = w[1];
-        } else if (verb == "message") {
-            a.kind = K::Message;
-            if (w.size() != 2 || !toInt(w[1], a.value)) return bad("message takes N");
-        } else if (verb == "seed") {
-            a.kind = K::Seed;
-            std::uint32_t seed = 0;
-            if (w.size() != 2) return bad("seed takes N (0 to 4294967295)");
-            const auto [p, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), seed);
-            if (ec != std::errc() || p != w[1].data() + w[1].size()) return bad("seed takes N (0 to 4294967295)");
-            a.value = static_cast<int>(seed);
-        } else if (verb == "at" || verb == "clock") {
-            a.kind = verb == "at" ? K::At : K::Clock;
-            if (w.size() != 2 || !toInt(w[1], a.value) || a.value < 0) return bad(verb + " takes MS");
-        } else if (verb == "close") {
-            a.kind = K::Close;
-            if (w.size() != 1) return bad("close takes nothing");
-        } else {
-            return bad("unknown action '" + verb + "'");
         }
-        actions.push_back(std::move(a));
     }
     return actions;
 }

@@ -282,6 +282,130 @@ private:
     Engine& e_;
 };
 
+// `area` (none: the whole screen) within the screen; the kinds that always
+// work on the whole screen take all of it whatever the area.
+Area effectArea(const Screen& screen, EffectKind kind, const std::optional<Rect>& area) {
+    Area a;
+    a.W = std::min(screen.screenSurface.width, screen.windowSurface.width);
+    a.H = std::min(screen.screenSurface.height, screen.windowSurface.height);
+    a.r = (area && !wholeScreenKind(kind)) ? *area : Rect{0, 0, a.W - 1, a.H - 1};
+    a.r.left = std::max(a.r.left, 0);
+    a.r.top = std::max(a.r.top, 0);
+    a.r.right = std::min(a.r.right, a.W - 1);
+    a.r.bottom = std::min(a.r.bottom, a.H - 1);
+    return a;
+}
+
+bool isEmpty(const Rect& r) { return r.left > r.right || r.top > r.bottom; }
+
+struct Timing {
+    EffectKind kind;  // the kind that runs: a cut where the speed or skipping says so
+    int ms;
+};
+
+// The speed setting halves the duration or cuts; skipping cuts (effectcut)
+// or runs the effect at eight times the speed.
+Timing effectTiming(Engine& e, EffectKind kind, int durationMs) {
+    const EffectSettings& settings = e.effects.settings;
+    Timing t{kind, std::max(durationMs, 0)};
+    if (settings.speed == kEffectSpeedHalf) t.ms /= 2;
+    if (settings.speed == kEffectSpeedCut) t.kind = EffectKind::cut;
+    if (e.input.skipMode || input::ctrlSkipHeld(e)) {
+        if (settings.cutWhileSkipping)
+            t.kind = EffectKind::cut;
+        else
+            t.ms /= 8;
+    }
+    return t;
+}
+
+// Kind 10 draws on a copy of the window's picture: windowSurface keeps the
+// old one for every frame's blend.
+int runCrossFade(Engine& e, int d, const Rect& r) {
+    Screen& screen = e.screen;
+    Surface& work = screen.workSurface;
+    work.bits = screen.windowSurface.bits;
+    bool odd = true;
+    return runFade(e, d, 255, true, [&](int level) {
+        fx::crossFadeFrame(work, screen.screenSurface, screen.windowSurface, r, level, odd);
+        odd = !odd;
+        fx::show(e, work);
+    });
+}
+
+// Kind 15 switches the pixels of windowSurface itself; the tiled mask lies in
+// workSurface.
+int runMaskFade(Engine& e, int d, std::string_view maskTag, const Rect& r) {
+    Screen& screen = e.screen;
+    loadMask(e, maskTag);
+    return runFade(e, d, 255, false, [&](int level) {
+        fx::maskFrame(screen.windowSurface, screen.workSurface, screen.screenSurface, r, level);
+        fx::show(e, screen.windowSurface);
+    });
+}
+
+// Kind 18 fades from a copy of the old picture; `done` marks the pixels that
+// have reached the new one.
+int runSoftMaskFade(Engine& e, int d, std::string_view maskTag, const Rect& r) {
+    Screen& screen = e.screen;
+    loadMask(e, maskTag);
+    const Surface old = screen.windowSurface;
+    std::vector<std::uint8_t> done(static_cast<std::size_t>(old.width) * static_cast<std::size_t>(old.height), 0);
+    // Levels up to 511: even a pixel of mask 255 gets past 254.
+    return runFade(e, d, 512, false, [&](int level) {
+        fx::softMaskFrame(screen.windowSurface, old, screen.screenSurface, screen.workSurface, done, r, level);
+        fx::show(e, screen.windowSurface);
+    });
+}
+
+// The frames of the kind, none for a cut; returns how many were shown.
+int runFrames(Engine& e, EffectKind kind, int d, std::string_view maskTag, const Area& a) {
+    switch (kind) {
+        case EffectKind::none:
+        case EffectKind::cut: return 0;
+        case EffectKind::blindsRight:
+        case EffectKind::blindsLeft:
+        case EffectKind::blindsDown:
+        case EffectKind::blindsUp: return runBlinds(e, kind, d, a);
+        case EffectKind::curtainRight:
+        case EffectKind::curtainLeft:
+        case EffectKind::curtainDown:
+        case EffectKind::curtainUp: return runCurtain(e, kind, d, a);
+        case EffectKind::crossFade: return runCrossFade(e, d, a.r);
+        case EffectKind::scrollRight:
+        case EffectKind::scrollLeft:
+        case EffectKind::scrollDown:
+        case EffectKind::scrollUp: return runScroll(e, kind, d, a);
+        case EffectKind::maskFade: return runMaskFade(e, d, maskTag, a.r);
+        case EffectKind::mosaicOut: return runMosaic(e, true, d);
+        case EffectKind::mosaicIn: return runMosaic(e, false, d);
+        case EffectKind::softMaskFade: return runSoftMaskFade(e, d, maskTag, a.r);
+        case EffectKind::hold: return runHold(e, d);
+    }
+    return 0;
+}
+
+// Kinds that do not show the new picture: the whole screen stays marked for
+// the next effect.
+bool leavesThePictureMarked(EffectKind kind) { return kind == EffectKind::mosaicOut || kind == EffectKind::hold; }
+
+// The pause after every effect but a cut.
+void blank(Engine& e) { shell::sleepMs(e, static_cast<std::uint32_t>(std::max(e.effects.settings.blankMs, 0))); }
+
+// The new picture of the area onto the window once the frames are over.
+void showNewPicture(Engine& e, EffectKind kind, const Rect& r) {
+    if (isEmpty(r)) {
+        fx::show(e, e.screen.windowSurface);
+        return;
+    }
+    copyAreaToWindowSurface(e, r);
+    // A cut changes the window's picture only in its area.
+    if (kind == EffectKind::cut)
+        fx::showChanged(e, r);
+    else
+        fx::show(e, e.screen.windowSurface);
+}
+
 // --- Commands ----------------------------------------------------------------------
 
 // kind [, duration [, mask]] as effect and windoweffect read it.
@@ -377,112 +501,36 @@ void runEffect(Engine& e, EffectKind kind, int durationMs, std::string_view mask
     e.effects.scenarioEffect = false;
     if (kind == EffectKind::none) return;
 
-    Screen& screen = e.screen;
-    Area a;
-    a.W = std::min(screen.screenSurface.width, screen.windowSurface.width);
-    a.H = std::min(screen.screenSurface.height, screen.windowSurface.height);
-    a.r = (area && !wholeScreenKind(kind)) ? *area : Rect{0, 0, a.W - 1, a.H - 1};
-    a.r.left = std::max(a.r.left, 0);
-    a.r.top = std::max(a.r.top, 0);
-    a.r.right = std::min(a.r.right, a.W - 1);
-    a.r.bottom = std::min(a.r.bottom, a.H - 1);
+    const Area a = effectArea(e.screen, kind, area);
     e.scene.run.dirty = Rect{};
     if (a.W <= 0 || a.H <= 0) return;
 
     if (e.effects.running) {
         // A handler run inside an effect: no second animation, just the picture.
-        if (a.r.left <= a.r.right && a.r.top <= a.r.bottom) {
+        if (!isEmpty(a.r)) {
             copyAreaToWindowSurface(e, a.r);
             e.screen.windowSurfaceShown = false;
         }
         return;
     }
 
-    const EffectSettings& settings = e.effects.settings;
-    const EffectKind requested = kind;
-    int d = std::max(durationMs, 0);
-    if (settings.speed == kEffectSpeedHalf) d /= 2;
-    if (settings.speed == kEffectSpeedCut) kind = EffectKind::cut;
-    if (e.input.skipMode || input::ctrlSkipHeld(e)) {
-        if (settings.cutWhileSkipping)
-            kind = EffectKind::cut;
-        else
-            d /= 8;  // skipping runs effects at eight times the speed
-    }
-    const bool traced = requested != EffectKind::cut || fromScenario;
-    if (traced) traceEffect(e, kind, kind == EffectKind::cut ? 0 : d);
+    const Timing t = effectTiming(e, kind, durationMs);
+    // The engine's own cuts are not traced; the scenario's are.
+    const bool traced = kind != EffectKind::cut || fromScenario;
+    if (traced) traceEffect(e, t.kind, t.kind == EffectKind::cut ? 0 : t.ms);
 
     AnimationPause pause(e);
     RunningEffect running(e);
-
-    const Rect& r = a.r;
-    const bool areaEmpty = r.left > r.right || r.top > r.bottom;
-    int frames = 0;
-    switch (kind) {
-        case EffectKind::none:
-        case EffectKind::cut: break;
-        case EffectKind::blindsRight:
-        case EffectKind::blindsLeft:
-        case EffectKind::blindsDown:
-        case EffectKind::blindsUp: frames = runBlinds(e, kind, d, a); break;
-        case EffectKind::curtainRight:
-        case EffectKind::curtainLeft:
-        case EffectKind::curtainDown:
-        case EffectKind::curtainUp: frames = runCurtain(e, kind, d, a); break;
-        case EffectKind::crossFade: {
-            Surface& work = screen.workSurface;
-            work.bits = screen.windowSurface.bits;
-            bool odd = true;
-            frames = runFade(e, d, 255, true, [&](int level) {
-                fx::crossFadeFrame(work, screen.screenSurface, screen.windowSurface, r, level, odd);
-                odd = !odd;
-                fx::show(e, work);
-            });
-            break;
-        }
-        case EffectKind::scrollRight:
-        case EffectKind::scrollLeft:
-        case EffectKind::scrollDown:
-        case EffectKind::scrollUp: frames = runScroll(e, kind, d, a); break;
-        case EffectKind::maskFade: {
-            loadMask(e, maskTag);
-            frames = runFade(e, d, 255, false, [&](int level) {
-                fx::maskFrame(screen.windowSurface, screen.workSurface, screen.screenSurface, r, level);
-                fx::show(e, screen.windowSurface);
-            });
-            break;
-        }
-        case EffectKind::mosaicOut:
-        case EffectKind::hold: {
-            // The new picture is not shown: the whole screen stays marked for
-            // the next effect.
-            frames = kind == EffectKind::mosaicOut ? runMosaic(e, true, d) : runHold(e, d);
-            traceEnd(e, frames);
-            shell::sleepMs(e, static_cast<std::uint32_t>(std::max(settings.blankMs, 0)));
-            addDirtyRect(e, 0, 0, a.W, a.H);
-            return;
-        }
-        case EffectKind::mosaicIn: frames = runMosaic(e, false, d); break;
-        case EffectKind::softMaskFade: {
-            loadMask(e, maskTag);
-            const Surface old = screen.windowSurface;
-            std::vector<std::uint8_t> done(static_cast<std::size_t>(old.width) * static_cast<std::size_t>(old.height), 0);
-            // Levels up to 511: even a pixel of mask 255 gets past 254.
-            frames = runFade(e, d, 512, false, [&](int level) {
-                fx::softMaskFrame(screen.windowSurface, old, screen.screenSurface, screen.workSurface, done, r, level);
-                fx::show(e, screen.windowSurface);
-            });
-            break;
-        }
+    const int frames = runFrames(e, t.kind, t.ms, maskTag, a);
+    if (leavesThePictureMarked(t.kind)) {
+        traceEnd(e, frames);
+        blank(e);
+        addDirtyRect(e, 0, 0, a.W, a.H);
+        return;
     }
-    if (!areaEmpty) copyAreaToWindowSurface(e, r);
-    // A cut changes the window's picture only in its area.
-    if (kind == EffectKind::cut && !areaEmpty)
-        fx::showChanged(e, r);
-    else
-        fx::show(e, screen.windowSurface);
+    showNewPicture(e, t.kind, a.r);
     if (traced) traceEnd(e, frames);
-    if (kind != EffectKind::cut) shell::sleepMs(e, static_cast<std::uint32_t>(std::max(settings.blankMs, 0)));
+    if (t.kind != EffectKind::cut) blank(e);
 }
 
 }  // namespace velk::graphics

@@ -102,6 +102,27 @@ TEST(Transitions, MosaicOutThenMosaicInShowsTheNewPictureSharp) {
     EXPECT_EQ(countWrong(screenshot(r, "final"), newPixel, "after mosaic in"), 0);
 }
 
+TEST(Transitions, AfterAMosaicOutOrAHoldACutShowsTheWholeNewPicture) {
+    // Neither shows the new picture: they leave the whole screen marked, so
+    // a plain cut with nothing changed since shows all of it.
+    for (const int kind : {16, 90}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        ScenarioCase c = game("keep" + std::to_string(kind),
+                              "bg \"old.bmp\",1\n"
+                              "bg \"new.bmp\"," + std::to_string(kind) + ",200\n"
+                              "click\nwait 10\n"
+                              "print 1\n"
+                              "click\nwait 10\nclick\n",
+                              "click\nscreenshot kept\nclick\nscreenshot cut\n");
+        c.files["old.bmp"] = bmp(640, 480, oldPixel);
+        c.files["new.bmp"] = bmp(640, 480, newPixel);
+        ScenarioResult r = runScenario(c);
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        EXPECT_EQ(countWrong(screenshot(r, "kept"), kind == 16 ? oldMosaic : oldPixel, "before the cut"), 0);
+        EXPECT_EQ(countWrong(screenshot(r, "cut"), newPixel, "after the cut"), 0);
+    }
+}
+
 TEST(Transitions, MosaicBlocksAreCutAtTheEdgeOf800x600) {
     ScenarioCase c = game("mosaic800", "bg \"old.bmp\",1\nbg black,16,100\nclick\nwait 10\nclick\n", "click\nscreenshot mid\n");
     c.files["0.txt"] = ";mode800\n" + c.files["0.txt"];
@@ -259,13 +280,15 @@ TEST(Transitions, SpeedSettingsAndTheSkipKeyShortenOrCut) {
         {"speed2", "", "seteffectspeed 2\n", "", "effect 1 0"},
         {"ctrl", "", "wait 10\n", "hold ctrl\n", "effect 10 125"},
         {"ctrlcut", "effectcut\n", "wait 10\n", "hold ctrl\n", "effect 1 0"},
+        {"skip", "", "wait 10\n", "menu 40006\n", "effect 10 125"},
+        {"skipcut", "effectcut\n", "wait 10\n", "menu 40006\n", "effect 1 0"},
         {"ctrlalt-ctrl-only", "ctrlalt\n", "wait 10\n", "hold ctrl\n", "effect 10 1000"},
         {"ctrlalt-both", "ctrlalt\n", "wait 10\n", "hold ctrl\nhold alt\n", "effect 10 125"},
         {"speed1-ctrl", "", "seteffectspeed 1\nwait 10\n", "hold ctrl\n", "effect 10 62"},
     };
     for (const SpeedCase& s : cases) {
         SCOPED_TRACE(s.name);
-        ScenarioCase c = game(s.name, s.before + "bg \"new.bmp\",10,1000\nclick\n", s.input, s.define);
+        ScenarioCase c = game(s.name, s.before + "bg \"new.bmp\",10,1000\nclick\nend\n", s.input, s.define);
         c.files["new.bmp"] = bmp(640, 480, newPixel);
         ScenarioResult r = runScenario(c);
         ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
@@ -291,6 +314,15 @@ TEST(Transitions, PrintZeroKeepsChangesForALaterPrint) {
     EXPECT_EQ(countWrong(screenshot(r, "after"), withSprite, "after print 1"), 0);
     // A cut has no blank after it.
     EXPECT_LE(*timeOf(r, "wait click", 1) - *timeOf(r, "effect end", 1), 1);
+}
+
+TEST(Transitions, TheScenariosCutsAreTracedAndTheEnginesOwnAreNot) {
+    // The text window and its text reach the window by cuts of the engine's
+    // own; `print 0,100` (kind none) leaves no mark on the cut after it.
+    ScenarioResult r = runScenario(game("traced-cuts", "bg white,1\nprint 0,100\nあ@\nprint 1\nclick\n", "click\n"));
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    ASSERT_TRUE(r.traced("text あ@"));
+    EXPECT_EQ(r.traceLines("effect"), (std::vector<std::string>{"effect 1 0", "effect end 0", "effect 1 0", "effect end 0"}));
 }
 
 TEST(Transitions, TableEntriesAndTheEffectSpeedVariable) {
@@ -333,6 +365,21 @@ TEST(Transitions, BadEffectsAreReported) {
         ScenarioResult r = runScenario(game(e.name, e.body + "click\n", "", e.define));
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_NE(r.stderrText.find(errorBox(e.title, e.message)), std::string::npos) << r.stderrText;
+    }
+}
+
+TEST(Transitions, AMissingMaskEndsTheEffectThatHasBegun) {
+    // The mask is loaded once the effect is under way: its start is traced,
+    // then the error.
+    for (const int kind : {15, 18}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        const std::string effect = std::to_string(kind) + ",100";
+        ScenarioResult r = runScenario(game("mask-gone" + std::to_string(kind), "print " + effect + ",\"gone.bmp\"\nclick\n"));
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_NE(r.stderrText.find(errorBox("ロードエラー", "ファイルgone.bmpを開けません。")), std::string::npos) << r.stderrText;
+        ASSERT_GE(r.trace.size(), 3u);
+        EXPECT_EQ(r.trace[r.trace.size() - 3], "effect " + std::to_string(kind) + " 100");
+        EXPECT_EQ(r.trace[r.trace.size() - 2], "error ロードエラー ファイルgone.bmpを開けません。");
     }
 }
 

@@ -1,7 +1,9 @@
 // blt draws the button picture straight onto the window without touching
-// windowSurface; ofscpy makes what the window shows the window's picture.
+// windowSurface; ofscpy makes what the window shows the window's picture; an
+// effect asked for while one runs only copies its area onto windowSurface.
 #include <gtest/gtest.h>
 
+#include "engine/graphics/effect_hook.h"
 #include "engine/graphics/screen_commands.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -59,6 +61,27 @@ TEST_F(WindowCopy, OfscpyWithoutDrawingAndBltWithoutPictureChangeNothing) {
     e.extras.buttonBaseImage.reset();
     run("blt 0,0,40,20,0,0\nofscpy\n");
     EXPECT_EQ(differences(e.screen.windowSurface, [](int, int) { return kWindow; }), 0);
+}
+
+TEST_F(WindowCopy, AnEffectAskedForInsideAnEffectOnlyCopiesItsArea) {
+    // As a message handler pumped by a running effect would ask: a
+    // one-second fade of a 40x20 area at (10, 20).
+    const Rgb kNew{0x90, 0xA0, 0xB0};
+    e.screen.screenSurface.fill(0x90A0B0);
+    e.screen.windowSurfaceShown = true;
+    e.effects.running = true;
+    e.scene.run.dirty = Rect{5, 5, 600, 400};
+    const std::uint32_t start = shell::ticks(e);
+    runEffect(e, EffectKind::crossFade, 1000, {}, Rect{10, 20, 49, 39});
+    EXPECT_EQ(shell::ticks(e), start) << "a second animation ran";
+    EXPECT_EQ(differences(e.screen.windowSurface,
+                          [&](int x, int y) { return x >= 10 && x < 50 && y >= 20 && y < 40 ? kNew : kWindow; }),
+              0);
+    // The window has not been given the new windowSurface; the outer effect
+    // still runs, and the area is no longer marked.
+    EXPECT_FALSE(e.screen.windowSurfaceShown);
+    EXPECT_TRUE(e.effects.running);
+    EXPECT_EQ(e.scene.run.dirty, Rect{});
 }
 
 }  // namespace

@@ -108,6 +108,38 @@ TEST(InputScript, RejectsBadLinesNamingTheLine) {
     }
 }
 
+TEST(InputScript, ABadLineIsToldByItsNumberAmongAllLines) {
+    // Comments, blank lines and line breaks of either kind count; the first
+    // bad line stops the parse, whatever follows it.
+    const std::string before = "# set up\r\nclick\n\n  \t\r\n\v\n    # indented\n";  // lines 1 to 6
+    const std::pair<const char*, const char*> cases[] = {
+        {"click 1", "click takes X Y"},
+        {"rclick 1 2 3", "rclick takes X Y"},
+        {"move", "move takes X Y"},
+        {"move 1 y", "bad position"},
+        {"wheel 1 2", "wheel takes N"},
+        {"key", "key takes one key"},
+        {"hold a b", "hold takes one key"},
+        {"release f13", "unknown key 'f13'"},
+        {"answer", "answer takes yes or no"},
+        {"menu 1.5", "menu takes an ID"},
+        {"wait 10ms", "wait takes MS"},
+        {"screenshot a b", "screenshot takes NAME"},
+        {"message", "message takes N"},
+        {"seed 4294967296", "seed takes N (0 to 4294967295)"},
+        {"at -1", "at takes MS"},
+        {"clock 1 2", "clock takes MS"},
+        {"close now", "close takes nothing"},
+        {"Click 1 2", "unknown action 'Click'"},
+        {"\tjump#3 here", "unknown action 'jump#3'"},
+    };
+    for (const auto& [bad, why] : cases) {
+        std::string error;
+        EXPECT_FALSE(parseInputScript(before + bad + "\r\nclick\nkey nosuchkey\n", error).has_value()) << bad;
+        EXPECT_EQ(error, std::string("line 7: ") + why);
+    }
+}
+
 TEST(InputScript, TimesAndSeeds) {
     auto a = parse("seed 4294967295\nseed 0\nat 1500\nclick 1 2\nclock 1620\n");
     ASSERT_EQ(a.size(), 5u);
