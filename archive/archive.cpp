@@ -7,6 +7,7 @@
 #include "archive/byte_stream.h"
 #include "archive/codecs.h"
 #include "archive/plugins.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -75,7 +76,7 @@ std::string normaliseMemberName(std::string_view cp932Name) {
     std::string out(cp932Name);
     for (char& c : out) {
         if (c == '/') c = '\\';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        else c = platform::foldAscii(c);
     }
     return out;
 }
