@@ -1,3 +1,5 @@
+// The archive table read and written, members found by their folded names
+// and extracted into the temporary folder, the archive set's paths.
 #include "archive/archive.h"
 
 #include <algorithm>
