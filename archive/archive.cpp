@@ -1,3 +1,5 @@
+// The archive table read and written, members found by their folded names
+// and extracted into the temporary folder, the archive set's paths.
 #include "archive/archive.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "archive/byte_stream.h"
 #include "archive/codecs.h"
 #include "archive/plugins.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -75,7 +78,7 @@ std::string normaliseMemberName(std::string_view cp932Name) {
     std::string out(cp932Name);
     for (char& c : out) {
         if (c == '/') c = '\\';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        else c = platform::foldAscii(c);
     }
     return out;
 }

@@ -1,3 +1,5 @@
+// LZSS over the decoder's 256-byte ring: one decoding loop for a member in
+// memory, in a stream or written to a file, and the packer's encoder.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,13 +10,23 @@
 namespace velk::archive {
 namespace {
 
-constexpr int kRingStart = 239;
+// The decoder's ring has a cell for each 8-bit position; its positions
+// wrap as std::uint8_t does. A match token copies its 4-bit length plus 2
+// bytes: 2 to 17.
+constexpr int kRingBytes = 256;
+constexpr int kMinMatch = 2;
+constexpr int kMaxMatch = kMinMatch + 15;
+static_assert(kRingBytes == 256, "ring positions are std::uint8_t");
+
+// The decoder's first write lies a longest match short of the ring's end
+// (256 - 17 = 239); the encoder looks back as far for its matches.
+constexpr int kRingStart = kRingBytes - kMaxMatch;
 
 // The decoding loop shared by every variant; `sink(byte)` returns false when
 // no more output is taken.
 template <typename Source, typename Sink>
 void decodeLzssWith(Source& src, Sink&& sink) {
-    std::array<std::uint8_t, 256> ring;
+    std::array<std::uint8_t, kRingBytes> ring;
     ring.fill(0x20);
     std::uint8_t w = kRingStart;
     BitReader<Source> bits(src);
@@ -30,7 +42,7 @@ void decodeLzssWith(Source& src, Sink&& sink) {
             if (bits.count() < 13) return;
             const std::uint32_t token = bits.take(13);
             auto p = static_cast<std::uint8_t>(token >> 4);
-            const int n = static_cast<int>(token & 0xF) + 2;
+            const int n = static_cast<int>(token & 0xF) + kMinMatch;
             for (int i = 0; i < n; ++i) {
                 const std::uint8_t c = ring[p++];
                 if (!sink(c)) return;
@@ -93,8 +105,14 @@ std::vector<std::uint8_t> encodeLzss(std::span<const std::uint8_t> in, const Lzs
     BitWriter bits(out);
 
     // Cell k of the buffer is ring cell k mod 256 of the decoder: the buffer
-    // moves by exactly 256 bytes.
-    std::array<std::uint8_t, 512> buf;
+    // holds two rings and moves by exactly one. It moves once r reaches
+    // 256 + 239 = 495, the first position whose window (the 239 bytes
+    // before r) lies wholly in the second ring and so survives the move;
+    // 495 + 17 = 512 is also the last position whose longest match still
+    // ends inside the buffer.
+    constexpr int kMoveAt = kRingBytes + kRingStart;
+    static_assert(kMoveAt + kMaxMatch == 2 * kRingBytes);
+    std::array<std::uint8_t, 2 * kRingBytes> buf;
     std::fill_n(buf.begin(), kRingStart, std::uint8_t{0x20});
     std::size_t consumed = std::min<std::size_t>(in.size(), buf.size() - kRingStart);
     std::copy_n(in.begin(), consumed, buf.begin() + kRingStart);
@@ -105,7 +123,7 @@ std::vector<std::uint8_t> encodeLzss(std::span<const std::uint8_t> in, const Lzs
     while (r < e) {
         if (progress && tokens % 5000 == 0) progress(consumed, in.size());
         ++tokens;
-        const int maxLen = std::min(17, e - r);
+        const int maxLen = std::min(kMaxMatch, e - r);
         int best = 1, bestPos = 0;
         const std::uint8_t first = buf[r];
         // Candidates nearest first; memrchr skips the window's other bytes
@@ -122,18 +140,18 @@ std::vector<std::uint8_t> encodeLzss(std::span<const std::uint8_t> in, const Lzs
                 if (l == maxLen) break;  // no later candidate can be longer
             }
         }
-        if (best >= 2) {
-            bits.put(static_cast<std::uint32_t>(bestPos & 0xFF) << 4 | static_cast<std::uint32_t>(best - 2), 13);
+        if (best >= kMinMatch) {
+            bits.put(static_cast<std::uint32_t>(bestPos & 0xFF) << 4 | static_cast<std::uint32_t>(best - kMinMatch), 13);
         } else {
             bits.put(0x100u | first, 9);
         }
         r += best;
         s += best;
-        if (r >= 495) {
-            std::memmove(buf.data(), buf.data() + 256, 256);
-            r -= 256;
-            s -= 256;
-            e -= 256;
+        if (r >= kMoveAt) {
+            std::memmove(buf.data(), buf.data() + kRingBytes, kRingBytes);
+            r -= kRingBytes;
+            s -= kRingBytes;
+            e -= kRingBytes;
             const std::size_t more = std::min<std::size_t>(in.size() - consumed, buf.size() - static_cast<std::size_t>(e));
             std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(consumed), more, buf.begin() + e);
             consumed += more;

@@ -1,3 +1,5 @@
+// The plug-in registrations of arc, and the plain archive the engine reads
+// itself: its table walked for the member's name, the member copied out.
 #include "archive/plugins.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 
 #include "archive/archive.h"
 #include "archive/byte_stream.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -60,9 +63,7 @@ std::optional<PlainMember> findPlainMember(std::istream& in, const std::string& 
 
 std::optional<std::string> registerArchivePlugin(ArchiveSet& set, std::string_view cp932Text) {
     if (set.pluginCount >= kMaxArchivePlugins) fail(set, platform::sj("エラー"), platform::sj("SPI設定が多すぎます。"));
-    std::string text(cp932Text);
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    const std::string text = platform::foldAsciiBytes(cp932Text);
     set.pluginRegistrations[static_cast<std::size_t>(set.pluginCount++)] = text;
     const Registration r = split(text);
     if (isPlainArchiveLibrary(r.library)) return std::nullopt;

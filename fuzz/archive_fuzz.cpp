@@ -7,18 +7,19 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "archive/archive.h"
 #include "engine/graphics/image_loader.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/ascii.h"
 
 namespace {
 
 // A member's way in, as the loader chooses it by the last three letters.
 bool isPicture(const std::string& name) {
     if (name.size() < 3) return false;
-    std::string last = name.substr(name.size() - 3);
-    for (char& c : last) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::string last = velk::platform::foldAsciiBytes(std::string_view(name).substr(name.size() - 3));
     return last == "bmp" || last == "jpg";
 }
 

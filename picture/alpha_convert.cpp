@@ -1,3 +1,5 @@
+// A picture on black and its twin on white made one picture with its mask,
+// and the files' conversion that writes it into out/.
 #include "picture/alpha_convert.h"
 
 #include <filesystem>

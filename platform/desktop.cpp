@@ -14,6 +14,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/ascii.h"
+
 extern char** environ;
 
 namespace velk::platform {
@@ -25,15 +27,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-bool equalFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
 }
 
 // The first descriptor after standard input, output and error.
@@ -139,12 +132,12 @@ std::optional<std::string> readIniValue(const std::filesystem::path& file, std::
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             std::size_t close = line.find(']');
-            inSection = close != std::string_view::npos && equalFolded(trim(line.substr(1, close - 1)), trim(section));
+            inSection = close != std::string_view::npos && equalFoldedAscii(trim(line.substr(1, close - 1)), trim(section));
             continue;
         }
         if (!inSection) continue;
         std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos || !equalFolded(trim(line.substr(0, eq)), trim(key))) continue;
+        if (eq == std::string_view::npos || !equalFoldedAscii(trim(line.substr(0, eq)), trim(key))) continue;
         std::string_view value = trim(line.substr(eq + 1));
         if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
                                   (value.front() == '\'' && value.back() == '\'')))

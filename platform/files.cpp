@@ -18,18 +18,13 @@
 #include <set>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 
 namespace fs = std::filesystem;
 
 namespace velk::platform {
 namespace {
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string componentToUtf8(std::string_view cp932) {
     if (auto utf8 = cp932ToUtf8(cp932); !utf8.empty()) return utf8;
@@ -67,7 +62,7 @@ const GameFiles::Listing& GameFiles::listing(const fs::path& folder) {
     for (fs::directory_iterator dir(folder.empty() ? fs::path(".") : folder, ec), end; !ec && dir != end;
          dir.increment(ec)) {
         std::string real = dir->path().filename().string();
-        names.folded.emplace(lowerAscii(real), real);
+        names.folded.emplace(foldAsciiBytes(real), real);
         names.exact.insert(std::move(real));
     }
     return listings_.emplace(folder, std::move(names)).first->second;
@@ -105,7 +100,7 @@ fs::path GameFiles::resolve(std::string_view cp932Name) {
         if (!exact) {
             const Listing& names = listing(result);
             if (!names.exact.count(name)) {
-                auto it = names.folded.find(lowerAscii(name));
+                auto it = names.folded.find(foldAsciiBytes(name));
                 if (it != names.folded.end()) name = it->second;
             }
         }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 
 namespace velk::platform {
@@ -76,7 +77,7 @@ std::string familyKey(std::string_view name) {
     std::string key;
     for (char c : name) {
         if (c == ' ') continue;
-        key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        key += foldAscii(c);
     }
     return key;
 }
@@ -119,10 +120,7 @@ std::optional<FontFile> findAnyJapanese() {
 
 bool namesMincho(const std::string& utf8Name) {
     if (utf8Name.find("明朝") != std::string::npos) return true;
-    std::string lower = utf8Name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return lower.find("mincho") != std::string::npos;
+    return foldAsciiBytes(utf8Name).find("mincho") != std::string::npos;
 }
 
 std::optional<FontFile> resolveFont(const std::string& utf8Name) {

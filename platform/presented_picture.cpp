@@ -1,3 +1,5 @@
+// The backends' copy of the picture presented last, updated whole, by the
+// box of what changed, or in a given area; and the union of two areas.
 #include <algorithm>
 #include <cstring>
 

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 
 namespace velk::platform {
@@ -89,16 +89,11 @@ ScaledWindow scaledWindow(WindowScale requested, int pictureWidth, int pictureHe
 }
 
 bool videoDriverGivesWindow(std::string_view driver, std::string_view requested) {
-    const auto same = [](std::string_view a, std::string_view b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-        });
-    };
     if (driver.empty()) return false;
-    if (!same(driver, "offscreen") && !same(driver, "dummy")) return true;
+    if (!equalFoldedAscii(driver, "offscreen") && !equalFoldedAscii(driver, "dummy")) return true;
     while (!requested.empty()) {
         const std::size_t comma = requested.find(',');
-        if (same(requested.substr(0, comma), driver)) return true;
+        if (equalFoldedAscii(requested.substr(0, comma), driver)) return true;
         if (comma == std::string_view::npos) break;
         requested.remove_prefix(comma + 1);
     }

@@ -1,3 +1,5 @@
+// The program's entry: the end signals are taken before any thread starts,
+// and a run that one of them ended ends the process by that signal.
 #include "engine/app/program.h"
 #include "platform/end_signals.h"
 

@@ -27,6 +27,14 @@ namespace velk::shell {
 
 namespace {
 
+// The start-up's two pauses, on the engine's clock (a headless run's
+// virtual clock and its trace keep them too): the boot cycle's first
+// picture stands half a second before the timer starts and the scenario
+// runs, and each run, the first and every restart, begins 5 ms after the
+// reset that cleared and showed the screen.
+constexpr std::uint32_t kBootPauseMs = 500;
+constexpr std::uint32_t kRunPauseMs = 5;
+
 void restartScenario(Engine& e) {
     script::stopIfChecking(e);
     for (picture::Surface* s : {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface,
@@ -99,12 +107,12 @@ void runEngine(Engine& e) {
         save::readEnvData(e);
 
         present(e, e.screen.windowSurface);
-        sleepMs(e, 500);
-        e.backend->startTimer(1, 100);
+        sleepMs(e, kBootPauseMs);
+        e.backend->startTimer(kSoundTimerId, kSoundTimerMs);
 
         do {
             startScenario(e);
-            sleepMs(e, 5);
+            sleepMs(e, kRunPauseMs);
             trace(e, "run", "");
             script::runInterpreter(e, false);
         } while (!e.script.bootCycleRequested);

@@ -63,9 +63,9 @@ bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
 }
 
 void closeRequested(Engine& e) {
-    e.backend->stopTimer(1);
+    e.backend->stopTimer(kSoundTimerId);
     if (!askYesNo(e, "終了しますか？", "終了確認")) {
-        e.backend->startTimer(1, 100);
+        e.backend->startTimer(kSoundTimerId, kSoundTimerMs);
         return;
     }
     endGame(e);

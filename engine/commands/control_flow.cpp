@@ -13,6 +13,7 @@
 #include "engine/text/click_wait.h"
 #include "engine/text/text_printer.h"
 #include "engine/core/check.h"
+#include "platform/ascii.h"
 
 namespace velk::script {
 
@@ -87,7 +88,7 @@ void cmdFor(Engine& e, bool) {
     if (word.view() != "to") forSyntaxError(e);
     std::int32_t end = readNumber(e);
     std::int32_t step = 1;
-    if (foldAscii(currentByte(e)) == 's') {
+    if (platform::foldAscii(currentByte(e)) == 's') {
         readToken(e, word);
         if (word.view() != "step") forSyntaxError(e);
         step = readNumber(e);
@@ -245,7 +246,7 @@ bool holds(const T& left, Compare op, const T& right) {
 
 bool readCondition(Engine& e, bool defineMode) {
     std::uint8_t b = skipBlanks(e);
-    if (foldAscii(b) == 'f' || foldAscii(b) == 'l') {
+    if (platform::foldAscii(b) == 'f' || platform::foldAscii(b) == 'l') {
         Token word;
         readToken(e, word);
         if (word.view() == "fchk") {

@@ -125,7 +125,7 @@ void startScenario(Engine& e) { e.up.restartScenario(e); }
 void shutdownEngine(Engine& e, int status) {
     // `end` in checking mode: nothing is written, the walk goes on.
     script::stopIfChecking(e);
-    e.backend->stopTimer(1);
+    e.backend->stopTimer(kSoundTimerId);
     e.up.closeModules(e);
     e.shell.tempFolder.remove();
     trace(e, "exit", std::to_string(status));

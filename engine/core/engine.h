@@ -67,6 +67,15 @@ void setScreenSize(Engine& e, int width, int height);
 // The private temporary folder (created at start, removed at the end).
 const std::filesystem::path& temporaryFolder(const Engine& e);
 
+// The window's timer, started by the boot cycle once the first picture is
+// shown (the engine's only timer, so id 1). Its messages keep the sound
+// mixed while the engine idles (sound::pollSoundLoops); the period is the
+// sound device's 100 ms lead (engine/sound/sound_output.cpp), so that a
+// lead's worth of sound is mixed for every lead's worth played. A modal box
+// stops it while it is up.
+inline constexpr int kSoundTimerId = 1;
+inline constexpr std::uint32_t kSoundTimerMs = 100;
+
 // The engine's clock in milliseconds (virtual in a headless run).
 std::uint32_t ticks(Engine& e);
 void sleepMs(Engine& e, std::uint32_t ms);

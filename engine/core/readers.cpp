@@ -6,6 +6,7 @@
 #include "engine/core/variables.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 
 namespace velk::script {
@@ -72,7 +73,7 @@ std::uint8_t readToken(Engine& e, Token& out) {
     skipBlanks(e);
     out.length = 0;
     for (;;) {
-        std::uint8_t b = foldAscii(currentByte(e));
+        std::uint8_t b = platform::foldAscii(currentByte(e));
         bool letter = (b >= 'a' && b <= 'z') || b == '_';
         bool digit = b >= '0' && b <= '9' && out.length > 0;
         if (!letter && !digit) break;
@@ -187,8 +188,8 @@ std::uint32_t readColor(Engine& e, std::string_view sixDigits) {
         std::uint32_t d;
         if (c >= '0' && c <= '9') {
             d = c - '0';
-        } else if (foldAscii(c) >= 'a' && foldAscii(c) <= 'f') {
-            d = foldAscii(c) - 'a' + 10u;
+        } else if (platform::foldAscii(c) >= 'a' && platform::foldAscii(c) <= 'f') {
+            d = platform::foldAscii(c) - 'a' + 10u;
         } else {
             shell::reportErrorf(e, "構文エラー",
                                 "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
@@ -203,17 +204,7 @@ void expectComma(Engine& e) {
     ++pos(e);
 }
 
-std::string foldName(std::string_view name) {
-    std::string out(name);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto b = static_cast<std::uint8_t>(out[i]);
-        if (platform::isLeadByte(b))
-            ++i;  // the second byte of a character is no letter
-        else
-            out[i] = static_cast<char>(foldAscii(b));
-    }
-    return out;
-}
+std::string foldName(std::string_view name) { return platform::foldAsciiCp932(name); }
 
 std::string normaliseLogName(std::string_view name) {
     std::string out = foldName(name);

@@ -23,7 +23,6 @@ struct Token {
 };
 
 inline bool isBlank(std::uint8_t b) { return b == ' ' || b == '\t'; }
-inline std::uint8_t foldAscii(std::uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<std::uint8_t>(b + 32) : b; }
 
 std::uint8_t skipBlanks(Engine& e);
 std::uint8_t skipBlanksAndLines(Engine& e);

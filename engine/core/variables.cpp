@@ -435,11 +435,20 @@ const std::string* findStrAlias(const Engine& e, std::string_view name) {
     return row < 0 ? nullptr : &a.values[static_cast<std::size_t>(row)];
 }
 
+// A linear congruential generator modulo 2^32 (the wrap of std::uint32_t)
+// with the well-known multiplier and increment of a widely used C runtime's
+// rand(). The increment is odd and the multiplier less one a multiple of 4,
+// so the state goes through all 2^32 values before it repeats. A number is
+// bits 16 to 30 of the state, 0 to 32767: the low bits of such a generator
+// repeat with short periods.
+constexpr std::uint32_t kRandomMultiplier = 214013u;
+constexpr std::uint32_t kRandomIncrement = 2531011u;
+
 void seedRandom(Engine& e, std::uint32_t seed) { e.script.randomState = seed; }
 
 std::int32_t nextRandom(Engine& e) {
     std::uint32_t& state = e.script.randomState;
-    state = state * 214013u + 2531011u;
+    state = state * kRandomMultiplier + kRandomIncrement;
     return static_cast<std::int32_t>((state >> 16) & 0x7FFF);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/variables.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -181,15 +182,9 @@ ParsedTag parseTag(Engine& e, std::string_view tag, Surface& s) {
     return out;
 }
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(script::foldAscii(static_cast<std::uint8_t>(c)));
-    return out;
-}
-
 std::string extensionOf(std::string_view path) {
     const std::size_t dot = path.rfind('.');
-    return dot == std::string_view::npos ? std::string{} : lowerAscii(path.substr(dot + 1));
+    return dot == std::string_view::npos ? std::string{} : platform::foldAsciiBytes(path.substr(dot + 1));
 }
 
 const ImagePlugin* pluginFor(const Engine& e, std::string_view extension) {
@@ -289,7 +284,8 @@ Found findAndDecode(Engine& e, const std::string& file, DibBitmap& out, Temporar
         out.create(2, 2, 24);
         return Found::Bitmap;
     };
-    const std::string last3 = lowerAscii(std::string_view(file).substr(file.size() >= 3 ? file.size() - 3 : 0));
+    const std::string last3 =
+        platform::foldAsciiBytes(std::string_view(file).substr(file.size() >= 3 ? file.size() - 3 : 0));
     if (e.archives.enabled && (last3 == "jpg" || last3 == "bmp")) {
         archive::ArchiveEntry entry;
         std::string archivePath;

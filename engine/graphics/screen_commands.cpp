@@ -13,6 +13,7 @@
 #include "engine/core/variables.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
@@ -162,7 +163,7 @@ void cmdFlushout(Engine& e, bool) {
 void cmdMonocro(Engine& e, bool) {
     const char* message = "monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。";
     const std::uint8_t first = script::skipBlanks(e);
-    if (script::foldAscii(first) == 'o') {
+    if (platform::foldAscii(first) == 'o') {
         script::Token t;
         script::readToken(e, t);
         if (t.view() != "off") shell::reportErrorf(e, "構文エラー", message);

@@ -17,6 +17,7 @@
 #include "engine/sound/sound_commands.h"
 #include "engine/sound/sound_output.h"
 #include "engine/sound/wave_file.h"
+#include "platform/ascii.h"
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -32,17 +33,11 @@ std::uint64_t framesIn(std::int64_t ms) { return static_cast<std::uint64_t>(std:
 // The CD's quiet second after its fade, as the drive took to stop.
 constexpr std::uint32_t kCdStopMs = 1000;
 
-std::string lowered(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The text after the last `.`, lowered (a trail byte of cp932 is never a
 // `.`, so the byte search is safe).
 std::string extensionOf(const std::string& path) {
     const auto dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : lowered(path.substr(dot + 1));
+    return dot == std::string::npos ? std::string() : platform::foldAsciiBytes(path.substr(dot + 1));
 }
 
 std::string deviceName(TrackId id) {
@@ -264,7 +259,7 @@ std::string cdFolder(const Engine& e) { return e.sound.cdDrive.empty() ? std::st
 
 // The number of a "trackNN.ext" name; 0 for any other name.
 int trackNumber(const std::string& name) {
-    const std::string n = lowered(name);
+    const std::string n = platform::foldAsciiBytes(name);
     if (n.rfind("track", 0) != 0) return 0;
     std::size_t i = 5;
     int number = 0;
@@ -428,7 +423,7 @@ void cmdVoltest(Engine&, bool) {}
 void cmdSoundpressplgin(Engine& e, bool) {
     if (e.sound.soundPress.size() >= kMaxSoundPressRegistrations)
         shell::reportErrorf(e, "エラー", "Sound press plug-in設定が多すぎます。");
-    e.sound.soundPress.push_back(lowered(script::readString(e)));
+    e.sound.soundPress.push_back(platform::foldAsciiBytes(script::readString(e)));
 }
 
 // A channel number and, for most channel commands, a file name.

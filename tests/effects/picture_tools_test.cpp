@@ -1,12 +1,12 @@
 // The picture tools end to end: the files they write in the game folder.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "tests/effects/effects_support.h"
+#include "tests/support/read_file.h"
 
 using velk::testing::errorBox;
+using velk::testing::readFileString;
 using velk::testing::runScenario;
 using namespace velk::effects::testing;
 
@@ -17,13 +17,6 @@ velk::picture::Surface loadOut(const ScenarioResult& r, const std::string& name)
     velk::platform::GameFiles files;
     EXPECT_TRUE(s.loadBmp(files, (r.gameDir / name).string())) << name;
     return s;
-}
-
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 Rgb source(int x, int y) { return {x % 251, y % 241, (x * y) % 239}; }
@@ -86,7 +79,7 @@ TEST(PictureTools, GrptestCountsNeighbourDifferences) {
         c.files["g.bmp"] = bmp(k.w, k.h, [](int, int) { return Rgb{100, 100, 100}; });
         ScenarioResult r = runScenario(c);
         ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
-        EXPECT_EQ(readText(r.gameDir / "out.txt"), velk::testing::toCp932("\"g.bmp\" 解析結果\n") + k.want);
+        EXPECT_EQ(readFileString(r.gameDir / "out.txt"), velk::testing::toCp932("\"g.bmp\" 解析結果\n") + k.want);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/encoding.h"
+#include "tests/support/read_file.h"
 
 extern char** environ;
 
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace velk::testing {
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeFile(const fs::path& p, const std::string& content) {
     fs::create_directories(p.parent_path());
@@ -173,9 +167,9 @@ ScenarioResult RunningScenario::finish() {
     int status = 0;
     waitpid(std::exchange(pid_, -1), &status, 0);
     r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.stdoutText = slurp(dir_ / "stdout.txt");
-    r.stderrText = slurp(dir_ / "stderr.txt");
-    std::istringstream trace(slurp(dir_ / "trace.txt"));
+    r.stdoutText = readFileString(dir_ / "stdout.txt");
+    r.stderrText = readFileString(dir_ / "stderr.txt");
+    std::istringstream trace(readFileString(dir_ / "trace.txt"));
     for (std::string line; std::getline(trace, line);) {
         r.traceTimed.push_back(line);
         auto sp = line.find(' ');

@@ -17,16 +17,12 @@
 #include "tests/save/save_layout.h"
 #include "tests/support/games.h"
 #include "tests/support/pictures.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string asString(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
 
@@ -89,8 +85,8 @@ TEST(SaveGame, ALoadReturnsToTheStartOfThePageWithEverythingAsSaved) {
     EXPECT_EQ(pixelOf(after, 600, 470), (Rgb{T(0x20, 153), T(0x40, 153), T(0x60, 153)}));
 
     // Two saves from one page are the same bytes, and both follow the table.
-    auto one = readBytes(r.gameDir / "save1.dat");
-    EXPECT_EQ(one, readBytes(r.gameDir / "save2.dat"));
+    auto one = readFile(r.gameDir / "save1.dat");
+    EXPECT_EQ(one, readFile(r.gameDir / "save2.dat"));
     auto f = decodeSave(one, 4);  // ?0[3]: elements 0 to 3
     ASSERT_TRUE(f.has_value());
     EXPECT_EQ(f->format, 1);
@@ -123,7 +119,7 @@ TEST(SaveGame, AnEditedScenarioStillFindsThePageByLineAndColons) {
         "end\n";
     ScenarioResult first = runScenario(game("edit-1", body, "click\n"));
     ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
-    auto f = decodeSave(readBytes(first.gameDir / "save1.dat"));
+    auto f = decodeSave(readFile(first.gameDir / "save1.dat"));
     ASSERT_TRUE(f.has_value());
     EXPECT_EQ(f->line, 6);    // *define, game, *start and three lines before it
     EXPECT_EQ(f->colons, 1);  // the ":" before あ
@@ -240,15 +236,15 @@ TEST(SaveGame, SaveoffKeepsTheSavePointAndErrorsaveWritesSlot999) {
     // The page after saveoff takes no save point: the save is of the first page.
     ScenarioResult off = runScenario(game("saveoff", "あ\\\nsaveoff\nい@\nsavegame 1\nsaveon\nう\\\nsavegame 2\n",
                                           "click\nclick\nclick\n"));
-    auto one = decodeSave(readBytes(off.gameDir / "save1.dat"));
-    auto two = decodeSave(readBytes(off.gameDir / "save2.dat"));
+    auto one = decodeSave(readFile(off.gameDir / "save1.dat"));
+    auto two = decodeSave(readFile(off.gameDir / "save2.dat"));
     ASSERT_TRUE(one && two);
     EXPECT_EQ(one->line, 4);  // the last point before saveoff: the saveoff statement itself
     EXPECT_EQ(two->line, 9);  // after saveon, the page after う
 
     ScenarioResult err = runScenario(game("errorsave", "mov %7,7\nあ@\ngoto *nowhere\n", "click\n", "errorsave\n"));
     EXPECT_EQ(err.exitStatus, 1);
-    auto saved = decodeSave(readBytes(err.gameDir / "save999.dat"));
+    auto saved = decodeSave(readFile(err.gameDir / "save999.dat"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->numbers[7], 7);
     EXPECT_EQ(saved->line, 5);  // the page of あ, after *define, errorsave, game, *start and mov
@@ -315,7 +311,7 @@ TEST(SaveGame, AKillDuringSavesLeavesEverySlotWholeOldOrNew) {
             fs::path file = dir / "game" / ("save" + std::to_string(slot) + ".dat");
             if (!fs::exists(file)) continue;
             ++slotsSeen;
-            auto f = decodeSave(readBytes(file));
+            auto f = decodeSave(readFile(file));
             ASSERT_TRUE(f.has_value()) << "round " << round << " slot " << slot << " is torn";
             EXPECT_GE(f->numbers[1], 1);
             EXPECT_EQ(f->line, 5) << "round " << round;  // the savegame line

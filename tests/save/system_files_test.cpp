@@ -11,16 +11,12 @@
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
 #include "tests/support/pictures.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string le32(std::int32_t v) {
     std::string s;
@@ -49,7 +45,7 @@ TEST(SystemFiles, WritesCutShortByAKillAreClearedAway) {
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     ASSERT_TRUE(r.traced("save 1"));
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists(r.gameDir / name)) << name;
-    for (const std::string& name : kept) EXPECT_EQ(slurp(r.gameDir / name), "someone else's") << name;
+    for (const std::string& name : kept) EXPECT_EQ(readFileString(r.gameDir / name), "someone else's") << name;
     // No write of this run left one behind either.
     for (const auto& entry : fs::directory_iterator(r.gameDir)) {
         const std::string name = entry.path().filename().string();
@@ -65,7 +61,7 @@ TEST(SystemFiles, GlobalVariablesSurviveARestartOnlyWithGlobalon) {
     EXPECT_FALSE(fs::exists(off.gameDir / "gloval.sav"));
 
     ScenarioResult on = runScenario(game("globals-on", body, "wait 1500\nclick\n", "globalon\n"));
-    const std::string bytes = slurp(on.gameDir / "gloval.sav");
+    const std::string bytes = readFileString(on.gameDir / "gloval.sav");
     // 3,896 records of an int and a string: 3,896 x 5 bytes, plus the one
     // string that is not empty (two bytes).
     ASSERT_EQ(bytes.size(), 3896u * 5 + 2);
@@ -92,11 +88,11 @@ TEST(SystemFiles, ReadMarksAndLogsOfFilesAndLabelsPersist) {
     // The two click cursors of the run's start come first.
     std::string cursor = "cursor1.bmp";
     for (char& ch : cursor) ch = static_cast<char>(static_cast<unsigned char>(ch) ^ 0x84);
-    const std::string fileLog = slurp(first.gameDir / "Vevurura.dat");
+    const std::string fileLog = readFileString(first.gameDir / "Vevurura.dat");
     EXPECT_EQ(fileLog.substr(0, 2), "3\n");
     EXPECT_NE(fileLog.find("\"" + cursor + "\"\""), std::string::npos);
     EXPECT_EQ(fileLog.substr(fileLog.size() - name.size() - 2), "\"" + name + "\"");
-    EXPECT_NE(slurp(first.gameDir / "Velkllog.dat").find('\n'), std::string::npos);
+    EXPECT_NE(readFileString(first.gameDir / "Velkllog.dat").find('\n'), std::string::npos);
     // kidoku.dat: one bit per scenario byte.
     // (The engine may end the scenario with a line end of its own.)
     const auto scenarioBytes = toCp932("*define\n" + define + "game\n*start\n" + body).size();
@@ -116,7 +112,7 @@ TEST(SystemFiles, ReadMarksAndLogsOfFilesAndLabelsPersist) {
 
 TEST(SystemFiles, EnvdataKeepsTheMenuSettings) {
     ScenarioResult first = runScenario(game("env", "あ@\n", "menu 40016\nmenu 40007\nmenu 40018\nclick\n"));
-    const std::string env = slurp(first.gameDir / "envdata");
+    const std::string env = readFileString(first.gameDir / "envdata");
     // Fields 1-4 (full screen, sound on, speed, click page), then the face.
     ASSERT_GE(env.size(), 16u);
     EXPECT_EQ(env.substr(0, 16), le32(0) + le32(0) + le32(2) + le32(1));
@@ -137,7 +133,7 @@ TEST(SystemFiles, AFileThatWouldNotChangeIsNotWrittenAgain) {
     };
     ScenarioResult first = runScenario(game("same", "あ@\n", "click\n"));
     const fs::path env = first.gameDir / "envdata";
-    const std::string before = slurp(env);
+    const std::string before = readFileString(env);
     const ino_t written = inode(env);
     ASSERT_NE(written, ino_t{0});
 
@@ -145,12 +141,12 @@ TEST(SystemFiles, AFileThatWouldNotChangeIsNotWrittenAgain) {
     ScenarioResult same = runAgain(first, "*define\ngame\n*start\nい@\n", "");
     ASSERT_EQ(same.exitStatus, 0) << same.stderrText;
     EXPECT_EQ(inode(env), written);
-    EXPECT_EQ(slurp(env), before);
+    EXPECT_EQ(readFileString(env), before);
 
     // A changed setting is written.
     ScenarioResult changed = runAgain(first, "*define\ngame\n*start\nう@\nend\n", "menu 40007\nmenu 40018\n");
     ASSERT_EQ(changed.exitStatus, 0) << changed.stderrText;
-    EXPECT_NE(slurp(env), before);
+    EXPECT_NE(readFileString(env), before);
 }
 
 }  // namespace

@@ -8,17 +8,14 @@
 
 #include "tests/script/scenario_helpers.h"
 #include "tests/support/games.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::script::testing;
 using velk::testing::game;
+using velk::testing::readFileString;
 using velk::testing::runScenario;
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(SystemCommands, WrongFirstArgumentsNameTheCommand) {
     struct Case {
@@ -110,7 +107,7 @@ TEST(SystemCommands, FilecreateEmptiesAndFileremoveIgnoresMissingFiles) {
     EXPECT_TRUE(r.traced("text おわり@"));
     ASSERT_TRUE(std::filesystem::exists(r.gameDir / "made.dat"));
     EXPECT_EQ(std::filesystem::file_size(r.gameDir / "made.dat"), 0u);
-    EXPECT_EQ(readFile(r.gameDir / "full.dat"), "");
+    EXPECT_EQ(readFileString(r.gameDir / "full.dat"), "");
     EXPECT_FALSE(std::filesystem::exists(r.gameDir / "gone.dat"));
 }
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/harness/scenario_case.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 namespace fs = std::filesystem;
@@ -22,13 +22,6 @@ const std::string kFirst = "*define\ngame\n*start\nbg #336699,1\n今日は～い
 const std::string kSecond =
     "*more\nselect \"はい\",*yes,\"いいえ\",*no\n*yes\n「そうですね」＠と答えた。\\\nend\n*no\n‖−¢£¬@\nend\n";
 const std::string kInput = "click\nscreenshot page\nclick\nwait 10\nscreenshot end\n";
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A game whose scenario files are written byte for byte as given.
 ScenarioResult runRaw(const std::string& name, const std::string& first, const std::string& second,
@@ -76,7 +69,7 @@ TEST(Utf8Scenario, PlaysAsItsCp932Twin) {
         };
         EXPECT_EQ(withoutFolders(r), withoutFolders(twin)) << k.name;
         for (const char* shot : {"page.bmp", "end.bmp"})
-            EXPECT_EQ(readBytes(r.screenshotDir / shot), readBytes(twin.screenshotDir / shot)) << k.name << shot;
+            EXPECT_EQ(readFileString(r.screenshotDir / shot), readFileString(twin.screenshotDir / shot)) << k.name << shot;
     }
 }
 

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
+#include "tests/support/read_file.h"
 
 using velk::testing::caseRoot;
+using velk::testing::readFileString;
 using velk::testing::runScenario;
 using velk::testing::ScenarioCase;
 using velk::testing::ScenarioResult;
@@ -19,13 +19,6 @@ using velk::testing::ScenarioResult;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The timed trace with the run's own screenshot folder taken out.
 std::vector<std::string> comparableTrace(const ScenarioResult& r) {
@@ -38,7 +31,7 @@ std::vector<std::string> comparableTrace(const ScenarioResult& r) {
 
 std::map<std::string, std::string> screenshots(const ScenarioResult& r) {
     std::map<std::string, std::string> shots;
-    for (const auto& f : fs::directory_iterator(r.screenshotDir)) shots[f.path().filename().string()] = slurp(f.path());
+    for (const auto& f : fs::directory_iterator(r.screenshotDir)) shots[f.path().filename().string()] = readFileString(f.path());
     return shots;
 }
 
@@ -93,7 +86,7 @@ TEST(Recording, AReplayOfTheRecordingIsTheRecordedRun) {
     ASSERT_EQ(first.traceLines("text 乱数は").size(), 1u);
     EXPECT_EQ(screenshots(first).size(), 3u);
 
-    const std::string play = slurp(recording);
+    const std::string play = readFileString(recording);
     for (const char* line : {"\nseed 77\n", "\nclick 20 50\n", "\ntype やまだ\n", "\nclose\n", "\nanswer no\n",
                              "\nkey enter\n", "\nhold shift\n", "\nrelease shift\n", "\nscreenshot last\n"})
         EXPECT_NE(play.find(line), std::string::npos) << line << " in\n" << play;

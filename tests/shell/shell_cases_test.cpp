@@ -15,6 +15,7 @@
 
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
+#include "tests/support/read_file.h"
 
 using velk::testing::errorBox;
 using velk::testing::runScenario;
@@ -433,8 +434,7 @@ TEST(CommandLine, ScreenshotsAreWrittenAndPrinted) {
     EXPECT_EQ(r.exitStatus, 0);
     auto file = r.screenshotDir / "first.bmp";
     EXPECT_NE(r.stdoutText.find(file.string()), std::string::npos);
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = velk::testing::readFileString(file);
     ASSERT_EQ(bytes.size(), 54u + 640u * 480u * 3u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
 }

@@ -4,22 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/harness/scenario_case.h"
 #include "tests/support/games.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string firstBar(const ScenarioResult& r) {
     std::vector<std::string> bars = r.traceLines("bar ");
@@ -35,7 +30,7 @@ TEST(WindowScale, TheMenusChoiceIsKeptForTheNextRun) {
         << firstBar(first);
     EXPECT_TRUE(first.traced("scale 3 1 sharp"));
     EXPECT_TRUE(first.traced("scale 3 1 smooth"));
-    EXPECT_EQ(slurp(first.gameDir / "window.txt"), "scale 3\nsmooth 1\n");
+    EXPECT_EQ(readFileString(first.gameDir / "window.txt"), "scale 3\nsmooth 1\n");
 
     ScenarioCase again;
     again.name = "scale-again";
@@ -63,11 +58,11 @@ TEST(WindowScale, TheCommandLineOverrulesTheFileForOneRunAndDrawsNothingDifferen
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     EXPECT_NE(firstBar(r).find("画面に合わせる:40104* - くっきり:40105 なめらか:40106*"), std::string::npos) << firstBar(r);
     // The game's picture and its screenshot are those of a run without.
-    const std::string picture = slurp(base.screenshotDir / "shot.bmp");
+    const std::string picture = readFileString(base.screenshotDir / "shot.bmp");
     ASSERT_GT(picture.size(), 640u * 480u * 3u);
-    EXPECT_EQ(slurp(r.screenshotDir / "shot.bmp"), picture);
+    EXPECT_EQ(readFileString(r.screenshotDir / "shot.bmp"), picture);
     // Given on the command line, the choice is not written over the player's.
-    EXPECT_EQ(slurp(r.gameDir / "window.txt"), "scale 2\nsmooth 0\n");
+    EXPECT_EQ(readFileString(r.gameDir / "window.txt"), "scale 2\nsmooth 0\n");
 }
 
 TEST(WindowScale, AScaleTheWindowDoesNotKnowIsABadCommandLine) {

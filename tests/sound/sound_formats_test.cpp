@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/sound/sound_case.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 
@@ -21,8 +22,7 @@ std::string convert(const std::string& wav, const std::string& extension) {
     std::filesystem::remove(out);
     const std::string command = "ffmpeg -loglevel error -y -i '" + in.string() + "' '" + out.string() + "'";
     if (std::system(command.c_str()) != 0) return {};
-    std::ifstream f(out, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    return readFileString(out);
 }
 
 TEST(SoundFormats, CompressedFormatsPlayTheirLength) {

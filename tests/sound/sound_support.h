@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "tests/support/read_file.h"
 
 namespace velk::testing {
 
@@ -118,8 +118,7 @@ struct AudioOut {
 };
 
 inline AudioOut readAudioOut(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = readFileString(file);
     AudioOut out;
     // The engine's file: the 44-byte header, then the samples.
     if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return out;

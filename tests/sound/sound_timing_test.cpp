@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <thread>
 
 #include "tests/sound/sound_case.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 
@@ -322,8 +322,7 @@ TEST(AudioOut, AKillLeavesAFileThatPlaysUpToItsLastSecond) {
         for (int i = 0; i < 4000 && (!std::filesystem::exists(out) || std::filesystem::file_size(out) < 2'000'000); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }  // killed here
-    std::ifstream in(out, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = readFileString(out);
     ASSERT_GE(bytes.size(), 2'000'000u);
     // The header's sizes hold a whole number of frames that the file has,
     // short of what it holds by at most a second (44,100 frames of 4 bytes)

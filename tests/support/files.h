@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/read_file.h"
 
 namespace velk::testing {
 
@@ -43,11 +44,6 @@ inline void writeFile(const std::filesystem::path& p, const std::vector<std::uin
 
 inline void writeText(const std::filesystem::path& p, const std::string& text) {
     writeFile(p, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
-inline std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tests/text/text_support.h"
+#include "tests/support/read_file.h"
 
 using namespace velk::testing;
 
@@ -20,14 +19,11 @@ TEST(Demo, TheAutoplayScriptPlaysTheSampleGameToItsEnd) {
     std::filesystem::remove_all(copy);
     std::filesystem::create_directories(copy);
     std::filesystem::copy(source / "demo", copy, std::filesystem::copy_options::recursive);
-    std::ifstream in(source / "demo-autoplay.txt");
-    std::stringstream input;
-    input << in.rdbuf();
 
     ScenarioCase c;
     c.name = "demo";
     c.gameDir = copy;
-    c.input = input.str();
+    c.input = readFileString(source / "demo-autoplay.txt");
     ScenarioResult r = runScenario(c);
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     // Gallery (button 2), one page on with the wheel, back with a right

@@ -1,12 +1,11 @@
 #include "tests/text/text_support.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "picture/surface.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
+#include "tests/support/read_file.h"
 
 namespace velk::testing {
 
@@ -33,8 +32,7 @@ Picture blackPicture(int width, int height) {
 }
 
 Picture readScreenshot(const ScenarioResult& r, const std::string& name) {
-    std::ifstream in(r.screenshotDir / (name + ".bmp"), std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = readFile(r.screenshotDir / (name + ".bmp"));
     picture::DibBitmap bmp;
     Picture p;
     if (!bmp.loadMemory(bytes) || bmp.bitCount != 24) return p;

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/support/read_file.h"
 
 namespace velk::testing {
 
@@ -23,13 +22,6 @@ inline std::string quoted(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // The names in a folder, sorted: what a tool left behind.
@@ -49,9 +41,9 @@ inline ToolRun runTool(const std::string& tool, const std::string& args, const s
                                 " 2>" + quoted(err.string()) + " </dev/null; echo $? >" + quoted(rc.string());
     std::system(("sh -c " + quoted(command)).c_str());
     ToolRun r;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    r.exitCode = std::atoi(slurp(rc).c_str());
+    r.out = readFileString(out);
+    r.err = readFileString(err);
+    r.exitCode = std::atoi(readFileString(rc).c_str());
     return r;
 }
 

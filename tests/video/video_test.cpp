@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -56,8 +54,7 @@ std::string movieBytes(const MovieSpec& m) {
     const std::string command = "ffmpeg -loglevel error -y -f lavfi -i \"" + colour +
                                 "\" " + (m.sound ? "-f lavfi -i \"sine=frequency=440:duration=2\" " : "") + m.codec + " '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes = readFileString(file);
     std::filesystem::remove(file);
     EXPECT_GT(bytes.size(), 1000u) << m.name;
     return made[m.name] = bytes;
@@ -71,8 +68,7 @@ std::string toneWav() {
         const std::string command =
             "ffmpeg -loglevel error -y -f lavfi -i \"sine=frequency=440:duration=1\" '" + file.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(file, std::ios::binary);
-        std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string out = readFileString(file);
         std::filesystem::remove(file);
         return out;
     }();

@@ -12,6 +12,7 @@
 #include "platform/encoding.h"
 #include "platform/platform.h"
 #include "platform/sdl_menu.h"
+#include "tests/support/read_file.h"
 #include "tests/window/window_support.h"
 
 namespace velk::platform {
@@ -433,8 +434,7 @@ TEST_F(WindowTest, TheTitleIsShownInUtf8) {
     std::filesystem::path out = std::filesystem::temp_directory_path() / ("velk-title-" + std::to_string(::getpid()));
     std::string list = "for w in $(xdotool search --onlyvisible --name '.*'); do xprop -id $w _NET_WM_NAME; done";
     ASSERT_EQ(std::system((list + " > " + out.string() + " 2>/dev/null").c_str()), 0);
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = velk::testing::readFileString(out);
     std::filesystem::remove(out);
     EXPECT_NE(text.find("_NET_WM_NAME(UTF8_STRING) = \"物語の題\""), std::string::npos) << text;
 }

@@ -8,16 +8,17 @@
 #include <initializer_list>
 #include <optional>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/encoding.h"
+#include "tests/support/read_file.h"
 #include "tests/window/window_support.h"
 
 namespace velk::windowtest {
 
 namespace fs = std::filesystem;
+using velk::testing::readFileString;
 
 constexpr int ClientX = 20;
 constexpr int ClientY = 50;
@@ -31,13 +32,6 @@ constexpr const char* Scenario =
     "@\n"
     "@\n"
     "@\n";
-
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A 24-bit bottom-up BMP as the engine writes its screenshots.
 struct Bitmap {
@@ -60,7 +54,7 @@ struct Bitmap {
 
 inline std::optional<Bitmap> readBitmap(const fs::path& p) {
     Bitmap bmp;
-    bmp.bytes = readFile(p);
+    bmp.bytes = readFileString(p);
     if (bmp.bytes.size() < 54 || bmp.bytes.compare(0, 2, "BM") != 0) return std::nullopt;
     auto s32 = [&](std::size_t o) {
         std::uint32_t v = 0;

@@ -149,7 +149,7 @@ TEST_F(EngineWindowTest, AfterABoxTheKeyboardStillDrivesTheBar) {
     pressKeys({"F10", "Return", "Down", "Return"});
     ASSERT_TRUE(waitForCount(dir / "trace.txt", "wait confirm", 2));
     // Not バージョン情報, which a lost Enter and a Down opening the menu gave.
-    EXPECT_EQ(readFile(dir / "trace.txt").find("menu 40005"), std::string::npos);
+    EXPECT_EQ(readFileString(dir / "trace.txt").find("menu 40005"), std::string::npos);
     pressKeys({"Escape"});
     EXPECT_TRUE(waitForCount(dir / "trace.txt", "answer no", 2));
 }
@@ -170,7 +170,7 @@ TEST_F(EngineWindowTest, TheKeyThatAnswersABoxStaysWithTheBox) {
     // The game's own loop looks at the keys every few milliseconds: half a
     // second is plenty for a held Escape to have reached it.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(readFile(dir / "trace.txt").find("みぎ"), std::string::npos);
+    EXPECT_EQ(readFileString(dir / "trace.txt").find("みぎ"), std::string::npos);
     // Escape alone at the click wait still is the right-click action (held
     // as a player holds a key, not only for the instant of a synthetic tap).
     run("xdotool keydown Escape");
@@ -194,7 +194,7 @@ TEST_F(EngineWindowTest, TheKeyThatClosesAMenuStaysWithTheMenu) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     run("xdotool keyup Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string trace = readFile(dir / "trace.txt");
+    const std::string trace = readFileString(dir / "trace.txt");
     EXPECT_EQ(trace.find("みぎ"), std::string::npos);
     // The click went to the bar, not to the wait.
     EXPECT_EQ(trace.find("text い"), std::string::npos);
@@ -236,7 +236,7 @@ TEST_F(EngineWindowTest, ASignalToEndGetsPastAnOpenBox) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 128 + SIGTERM);
-        const std::string trace = readFile(dir / "trace.txt");
+        const std::string trace = readFileString(dir / "trace.txt");
         EXPECT_NE(trace.find(" signal SIGTERM\n"), std::string::npos) << trace;
         EXPECT_NE(trace.find(" exit 0\n"), std::string::npos) << trace;
         engine.stop();
@@ -257,7 +257,7 @@ TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
     clickClient(250, 268);
     clickClient(320, 210);
     clickClient(320, 320);
-    EXPECT_TRUE(traced("volume 0 50 100")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("volume 0 50 100")) << readFileString(dir / "trace.txt");
 }
 
 TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
@@ -326,7 +326,7 @@ TEST_F(EngineWindowTest, AfterASkipBurstTheWindowShowsTheLastPictureComposed) {
     start("menu 40006\nwait 5000\nscreenshot chosen\nwait 60000\n");
     ASSERT_TRUE(traced("wait select"));
     ASSERT_TRUE(traced("screenshot"));
-    const std::string trace = readFile(dir / "trace.txt");
+    const std::string trace = readFileString(dir / "trace.txt");
     ASSERT_LT(trace.find("wait select"), trace.find("screenshot")) << "the skip took longer than 5 s";
     auto bmp = readBitmap(dir / "chosen.bmp");
     ASSERT_TRUE(bmp.has_value());
@@ -396,7 +396,7 @@ TEST_F(EngineWindowTest, EachStartShowsItsWindowOrSaysItHasNone) {
             if (!window && !status) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         int saidNone = 0;
-        std::istringstream output(readFile(dir / "output.txt"));
+        std::istringstream output(readFileString(dir / "output.txt"));
         for (std::string line; std::getline(output, line);)
             if (line.rfind("velkora: no window (", 0) == 0 && line.ends_with("); running headless")) ++saidNone;
         if (window) {
@@ -405,8 +405,8 @@ TEST_F(EngineWindowTest, EachStartShowsItsWindowOrSaysItHasNone) {
             EXPECT_TRUE(traced("wait click"));
         } else {
             ASSERT_TRUE(status.has_value()) << "neither a window nor a word about it";
-            EXPECT_EQ(*status, 0) << readFile(dir / "output.txt");
-            EXPECT_EQ(saidNone, 1) << readFile(dir / "output.txt");
+            EXPECT_EQ(*status, 0) << readFileString(dir / "output.txt");
+            EXPECT_EQ(saidNone, 1) << readFileString(dir / "output.txt");
         }
         engine.stop();
     }
@@ -430,7 +430,7 @@ TEST_F(EngineWindowTest, ThePlayerTypesIntoTheInputDialog) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         run(std::string("xdotool ") + keys);
     }
-    EXPECT_TRUE(traced("entered abde")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("entered abde")) << readFileString(dir / "trace.txt");
     EXPECT_TRUE(traced("title abde"));
     EXPECT_TRUE(run("xdotool search --name '^abde$'"));  // the real window's title
 }
@@ -452,13 +452,13 @@ TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
     ASSERT_TRUE(cp932.has_value());
     std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
     start("wait 60000\n");
-    EXPECT_TRUE(traced("text いち")) << readFile(dir / "trace.txt");
-    EXPECT_TRUE(traced("text に@")) << readFile(dir / "trace.txt");
+    EXPECT_TRUE(traced("text いち")) << readFileString(dir / "trace.txt");
+    EXPECT_TRUE(traced("text に@")) << readFileString(dir / "trace.txt");
     std::ifstream trace(dir / "trace.txt");
     int waits = 0;
     for (std::string line; std::getline(trace, line);) waits += line.find("wait program") != std::string::npos;
     EXPECT_EQ(waits, 2);
-    EXPECT_EQ(readFile(dir / "game" / "blocked.txt"), "SigBlk:\t0000000000000000\n");
+    EXPECT_EQ(readFileString(dir / "game" / "blocked.txt"), "SigBlk:\t0000000000000000\n");
 }
 
 }  // namespace
@@ -504,10 +504,10 @@ TEST_F(EngineWindowTest, SoundReachesTheDeviceAsItWasMixed) {
                                      (dir / "mixed.wav").string(), "--max-time", "60000", (dir / "game").string()};
     ASSERT_TRUE(engine.start(std::move(args), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir / "device.raw").string()},
                              dir / "output.txt"));
-    ASSERT_TRUE(traced("exit 0")) << readFile(dir / "output.txt");
+    ASSERT_TRUE(traced("exit 0")) << readFileString(dir / "output.txt");
     engine.stop();
-    const std::vector<int> device = leftSamples(readFile(dir / "device.raw"), 0);
-    const std::vector<int> mixed = leftSamples(readFile(dir / "mixed.wav"), 44);
+    const std::vector<int> device = leftSamples(readFileString(dir / "device.raw"), 0);
+    const std::vector<int> mixed = leftSamples(readFileString(dir / "mixed.wav"), 44);
     const std::size_t d = firstLoud(device);
     const std::size_t m = firstLoud(mixed);
     ASSERT_LT(d, device.size()) << "the device played no tone";
@@ -567,7 +567,7 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     std::vector<std::string> args = {VELKORA_BINARY, "--record",   play.string(), "--trace", (dir / "trace.txt").string(),
                                      "--max-time",   "60000",      (dir / "game").string()};
     ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
-    ASSERT_TRUE(traced("wait click")) << readFile(dir / "output.txt");
+    ASSERT_TRUE(traced("wait click")) << readFileString(dir / "output.txt");
     // The keyboard into the bar: 文字, 表示速度, 高速.
     pressKeys({"F10", "Right", "Right", "Return", "Down", "Right", "Down", "Down", "Return"});
     ASSERT_TRUE(traced("menu 40016"));
@@ -582,16 +582,16 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     run("xdotool type --delay 50 abc");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     run("xdotool key Return");
-    ASSERT_TRUE(traced("text 「abc」さん")) << readFile(dir / "trace.txt");
+    ASSERT_TRUE(traced("text 「abc」さん")) << readFileString(dir / "trace.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Written as the play goes on: what the player did is in the file while
     // the game still runs.
-    const std::string sofar = readFile(play);
+    const std::string sofar = readFileString(play);
     for (const char* line :
          {"\nmenu 40016\n", "\nclick 300 300\n", "\nmove 20 20\n", "\nclick 20 50\n", "\ntype abc\n", "\nseed "})
         EXPECT_NE(sofar.find(line), std::string::npos) << line << " in\n" << sofar;
     run("xdotool key Return");
-    ASSERT_TRUE(traced("exit 0")) << readFile(dir / "output.txt");
+    ASSERT_TRUE(traced("exit 0")) << readFileString(dir / "output.txt");
     for (int i = 0; i < 100 && !engine.exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(engine.exited(), 0);
 
@@ -601,15 +601,15 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
                                            (dir / "replay-game").string()};
     ASSERT_TRUE(replay.start(std::move(replayArgs), {}, dir / "replay-output.txt"));
     for (int i = 0; i < 600 && !replay.exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(replay.exited(), 0) << readFile(dir / "replay-output.txt");
+    ASSERT_EQ(replay.exited(), 0) << readFileString(dir / "replay-output.txt");
     const auto lines = [](const std::string& text) {
         std::vector<std::string> out;
         std::istringstream in(text);
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     };
-    const std::vector<std::string> window = lines(readFile(dir / "trace.txt"));
-    EXPECT_EQ(lines(readFile(dir / "replay.txt")), window) << readFile(play);
+    const std::vector<std::string> window = lines(readFileString(dir / "trace.txt"));
+    EXPECT_EQ(lines(readFileString(dir / "replay.txt")), window) << readFileString(play);
     // The play really happened: the selection, the typed name, the end.
     const auto count = [&](const std::string& tail) {
         return std::count_if(window.begin(), window.end(), [&](const std::string& l) { return l.ends_with(tail); });

@@ -61,7 +61,7 @@ protected:
     }
 
     int traceCount(const std::string& prefix) {
-        std::istringstream in(readFile(dir / "trace.txt"));
+        std::istringstream in(readFileString(dir / "trace.txt"));
         int n = 0;
         for (std::string line; std::getline(in, line);) n += line.find(prefix) != std::string::npos;
         return n;
@@ -72,7 +72,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (std::chrono::steady_clock::now() < end && traceCount(prefix) < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::istringstream in(readFile(dir / "trace.txt"));
+        std::istringstream in(readFileString(dir / "trace.txt"));
         std::string last;
         for (std::string line; std::getline(in, line);)
             if (line.find(prefix) != std::string::npos) last = line.substr(line.find(prefix));
@@ -179,12 +179,12 @@ TEST_F(ScaledWindowTest, TheScaleChosenFromTheMenuIsKeptForTheNextRun) {
         run(std::string("xdotool key ") + key);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    ASSERT_TRUE(traced("menu 40101")) << readFile(dir / "trace.txt");
+    ASSERT_TRUE(traced("menu 40101")) << readFileString(dir / "trace.txt");
     EXPECT_TRUE(traced("scale 1 1 sharp"));
     w = engineWindowOfWidth(640);
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->width, 640);
-    EXPECT_EQ(readFile(dir / "game" / "window.txt"), "scale 1\nsmooth 0\n");
+    EXPECT_EQ(readFileString(dir / "game" / "window.txt"), "scale 1\nsmooth 0\n");
     engine.stop();
 
     start("wait 60000\n");

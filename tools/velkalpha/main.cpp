@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "picture/alpha_convert.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -24,9 +26,7 @@ constexpr const char* kUsage =
 
 bool endsWithBmpAnyCase(const std::string& name) {
     if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-    return ext == ".bmp";
+    return velk::platform::equalFoldedAscii(std::string_view(name).substr(name.size() - 4), ".bmp");
 }
 
 // The base name of a picture drawn on black: the name up to "_b" right before

@@ -1,7 +1,6 @@
 // velkpack: joins 0.txt, 1.txt, ... of a folder (up to the first number
 // missing) into the scrambled scenario velkscn.dat.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "archive/scenario_pack.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -38,9 +38,7 @@ std::optional<int> scenarioNumber(std::string_view name) {
     const std::string_view digits = name.substr(0, name.size() - kSuffix.size());
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-    if (!std::equal(kSuffix.begin(), kSuffix.end(), name.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
-        return std::nullopt;
+    if (!velk::platform::equalFoldedAscii(name.substr(name.size() - kSuffix.size()), kSuffix)) return std::nullopt;
     return std::stoi(std::string(digits));
 }
 
