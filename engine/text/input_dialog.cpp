@@ -112,11 +112,11 @@ void cmdMesbox(Engine& e, bool) {
     script::expectComma(e);
     std::string title = script::readString(e);
     shell::traceCp932(e, "mesbox", title + " " + message);
-    // The window's timer (id 1, every 100 ms, as the boot cycle starts it)
+    // The sound timer (as the boot cycle starts it)
     // rests while the box is up.
-    e.backend->stopTimer(1);
+    e.backend->stopTimer(shell::kSoundTimerId);
     e.backend->messageBox(title, message, platform::BoxKind::Plain, platform::BoxButtons::Ok);
-    e.backend->startTimer(1, 100);
+    e.backend->startTimer(shell::kSoundTimerId, shell::kSoundTimerMs);
 }
 
 void cmdGetmousepos(Engine& e, bool) {
