@@ -59,6 +59,14 @@ inline void stopIfChecking(const Engine& e) {
 
 }  // namespace velk::script
 
+namespace velk::input {
+
+inline bool leftClickPending(const Engine& e) { return e.input.pending.leftClick; }
+inline bool rightClickPending(const Engine& e) { return e.input.pending.rightClick; }
+inline bool restartRequested(const Engine& e) { return e.input.pending.restartRequest; }
+
+}  // namespace velk::input
+
 namespace velk::shell {
 
 // Screen size: 640x480, or 800x600 after ";mode800".

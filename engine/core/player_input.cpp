@@ -8,8 +8,6 @@
 
 namespace velk::input {
 
-bool leftClickPending(const Engine& e) { return e.input.pending.leftClick; }
-bool rightClickPending(const Engine& e) { return e.input.pending.rightClick; }
 bool takeLeftClick(Engine& e) { return std::exchange(e.input.pending.leftClick, false); }
 bool takeRightClick(Engine& e) { return std::exchange(e.input.pending.rightClick, false); }
 
@@ -22,7 +20,6 @@ void dropLeftClick(Engine& e) { e.input.pending.leftClick = false; }
 void dropRightClick(Engine& e) { e.input.pending.rightClick = false; }
 
 void requestRestart(Engine& e) { e.input.pending.restartRequest = true; }
-bool restartRequested(const Engine& e) { return e.input.pending.restartRequest; }
 bool takeRestartRequest(Engine& e) { return std::exchange(e.input.pending.restartRequest, false); }
 void dropRestartRequest(Engine& e) { e.input.pending.restartRequest = false; }
 void dropPending(Engine& e) { e.input.pending = {}; }

@@ -46,8 +46,10 @@ struct PlayerInput {
 // --- Clicks. A wait drops the clicks made before it, then takes the ones
 // made while it runs; a look that only peeks leaves the click to the next
 // wait.
-bool leftClickPending(const Engine& e);
-bool rightClickPending(const Engine& e);
+// The peeks are inline (the interpreter looks once a statement); they are
+// defined in engine/core/engine.h, where the engine is complete.
+inline bool leftClickPending(const Engine& e);
+inline bool rightClickPending(const Engine& e);
 // True once for each recorded click, which is then gone.
 bool takeLeftClick(Engine& e);
 bool takeRightClick(Engine& e);
@@ -58,7 +60,7 @@ void dropRightClick(Engine& e);
 // The menu's reset: asked for while the game runs, carried out where the
 // interpreter or a wait next looks.
 void requestRestart(Engine& e);
-bool restartRequested(const Engine& e);
+inline bool restartRequested(const Engine& e);
 bool takeRestartRequest(Engine& e);
 void dropRestartRequest(Engine& e);
 // Every pending click and request gone: a boot starts without them.
