@@ -440,19 +440,61 @@ bool sameFile(int fd, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// An absolute folder itself (not a link), the player's, that no one else may
+// enter.
+bool privateFolder(const fs::path& folder) {
+    struct stat st {};
+    return folder.is_absolute() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+fs::path absoluteOrEmpty(const char* path) {
+    return (path && *path == '/') ? fs::path(path) : fs::path();
+}
+
+}  // namespace
+
+std::optional<fs::path> privateLockFolder(const char* runtimeDir, const char* cacheHome, const char* home) {
+    const fs::path runtime = absoluteOrEmpty(runtimeDir);
+    if (!runtime.empty() && privateFolder(runtime)) return runtime;
+    fs::path cache = absoluteOrEmpty(cacheHome);
+    if (cache.empty()) {
+        const fs::path homeFolder = absoluteOrEmpty(home);
+        if (homeFolder.empty()) return std::nullopt;
+        cache = homeFolder / ".cache";
+    }
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    const fs::path folder = cache / "velkora";
+    // Made private from the start; one found must be private already (it is
+    // the player's to have loosened, not ours to take over).
+    ::mkdir(folder.c_str(), 0700);
+    if (!privateFolder(folder)) return std::nullopt;
+    return folder;
+}
+
 bool InstanceLock::acquire(const fs::path& gameFolder) {
     release();
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = (runtime && *runtime) ? runtime : "/tmp";
-    std::string file = folder + "/" + gameLockName(gameFolder) + "-" + std::to_string(getuid()) + ".lock";
+    const std::optional<fs::path> folder =
+        privateLockFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    if (!folder) return true;  // No private place for a lock: do not refuse to run.
+    std::string file = (*folder / (gameLockName(gameFolder) + "-" + std::to_string(getuid()) + ".lock")).string();
     // The holder removes the file as it lets go: a start that opened the
     // file just before that locks a file no longer in the folder, sees so,
     // and tries again with a new one. Each try follows a removal by another
     // start of the same game; a few cover any number of starts at once.
     constexpr int Tries = 8;
     for (int i = 0; i < Tries; ++i) {
-        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link, and only a plain file of the player's own.
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return true;  // No lock file possible: do not refuse to run.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            ::close(fd);
+            return true;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return false;

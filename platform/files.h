@@ -161,8 +161,17 @@ private:
 // lock, are left alone. Returns how many were removed.
 int removeAbandonedTempFolders();
 
+// The folder for the lock files: $XDG_RUNTIME_DIR when it is an absolute
+// folder of the player's that no one else may enter, else `velkora` in
+// $XDG_CACHE_HOME (~/.cache when unset or relative), made or found private to
+// the player. Nothing when neither is to be had: a shared folder such as /tmp
+// would let another user prepare the file first.
+std::optional<std::filesystem::path> privateLockFolder(const char* runtimeDir, const char* cacheHome,
+                                                       const char* home);
+
 // The single-instance lock of a game: one lock file per user and game
-// folder in $XDG_RUNTIME_DIR (else /tmp), held with flock. It is named after
+// folder in the private lock folder, held with flock; without one, or when
+// the file cannot be made there, the game runs unlocked. It is named after
 // the folder's canonical path, so that a game runs once however its folder
 // is reached, and different games run side by side. The file goes with the
 // lock.

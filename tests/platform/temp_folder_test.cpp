@@ -1,6 +1,7 @@
 // Temporary folders left by runs that were killed are found by their owner
 // lock and removed; nothing else in the shared temporary folder is touched.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,92 @@ TEST(InstanceLocks, TheLockFileGoesWithTheLock) {
         EXPECT_EQ(lockFiles(), std::vector<fs::path>{file});
     }
     EXPECT_TRUE(lockFiles().empty()) << "the lock's end removes a file it took over";
+}
+
+// Where the lock files go: a runtime folder only the player can enter, else
+// a folder of the player's own in the cache; never a folder that another
+// user could have made first or can write into.
+TEST(InstanceLocks, TheLockFolderIsPrivateToThePlayer) {
+    TempFolder root;
+    ASSERT_TRUE(root.create());
+    const fs::path base = root.path();
+    const auto folder = [&](const char* name, fs::perms perms) {
+        const fs::path p = base / name;
+        fs::create_directories(p);
+        fs::permissions(p, perms);
+        return p;
+    };
+    const fs::path runtime = folder("runtime", fs::perms::owner_all);
+    const fs::path open = folder("open", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    const fs::path home = folder("home", fs::perms::owner_all);
+    const fs::path cache = folder("cache", fs::perms::owner_all);
+    fs::create_directory_symlink(open, base / "cache-link");
+    const fs::path linkedCache = folder("linked-cache", fs::perms::owner_all);
+    fs::create_directory_symlink(open, linkedCache / "velkora");
+
+    struct Case {
+        const char* what;
+        std::optional<fs::path> runtime, cacheHome, home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"a private runtime folder", runtime, cache, home, runtime},
+        {"a runtime folder others may enter: the cache", open, cache, home, cache / "velkora"},
+        {"a relative runtime folder: the cache", fs::path("runtime"), cache, home, cache / "velkora"},
+        {"no runtime folder, no cache setting: the home's", std::nullopt, std::nullopt, home, home / ".cache" / "velkora"},
+        {"a relative cache setting: the home's", std::nullopt, fs::path("cache"), home, home / ".cache" / "velkora"},
+        {"a cache folder that is a link elsewhere: none", std::nullopt, linkedCache, std::nullopt, std::nullopt},
+        {"nothing of the player's: none", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto text = [](const std::optional<fs::path>& p) { return p ? std::optional<std::string>(p->string()) : std::nullopt; };
+        const std::optional<std::string> r = text(c.runtime), ch = text(c.cacheHome), h = text(c.home);
+        const std::optional<fs::path> got = privateLockFolder(r ? r->c_str() : nullptr, ch ? ch->c_str() : nullptr,
+                                                              h ? h->c_str() : nullptr);
+        EXPECT_EQ(got, c.expected);
+        if (got) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(got->c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 077, 0u) << "no one else may enter it";
+            EXPECT_EQ(st.st_uid, ::getuid());
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(open)) << "nothing was made in the folder others may write into";
+}
+
+// A lock file planted as a link is not followed: the file it points at is
+// neither made nor emptied, and the game still runs.
+TEST(InstanceLocks, APlantedLinkIsNotFollowed) {
+    PrivateFolderAs runtime("XDG_RUNTIME_DIR");
+    const fs::path game = runtime.path() / "game";
+    fs::create_directory(game);
+    InstanceLock probe;
+    ASSERT_TRUE(probe.acquire(game));
+    fs::path lockFile;
+    for (const auto& entry : fs::directory_iterator(runtime.path()))
+        if (entry.path().extension() == ".lock") lockFile = entry.path();
+    probe.release();
+    ASSERT_FALSE(lockFile.empty());
+
+    const fs::path victim = runtime.path() / "victim.txt";
+    std::ofstream(victim) << "the player's own words";
+    const fs::path absent = runtime.path() / "absent.txt";
+    for (const fs::path& target : {victim, absent}) {
+        SCOPED_TRACE(target.filename().string());
+        fs::remove(lockFile);
+        fs::create_symlink(target, lockFile);
+        InstanceLock lock;
+        EXPECT_TRUE(lock.acquire(game)) << "a game that cannot lock still runs";
+        lock.release();
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(lockFile))) << "the link is left as it was";
+    }
+    std::ifstream in(victim);
+    std::string words;
+    std::getline(in, words);
+    EXPECT_EQ(words, "the player's own words");
+    EXPECT_FALSE(fs::exists(absent)) << "no file is made where the link points";
 }
 
 }  // namespace
