@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -207,12 +208,37 @@ std::filesystem::path registryFile() {
     return base / "velkora" / "registry.ini";
 }
 
+std::optional<std::filesystem::path> findProgram(std::string_view name, const char* path) {
+    if (name.empty() || name.find('/') != std::string_view::npos || path == nullptr) return std::nullopt;
+    std::string_view rest = path;
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view entry = rest.substr(0, colon);
+        if (!entry.empty() && entry.front() == '/') {
+            const std::filesystem::path file = std::filesystem::path(entry) / name;
+            struct stat st {};
+            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return file;
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
 ChildProgram::~ChildProgram() {
     if (channel_ >= 0) ::close(channel_);
 }
 
 bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel) {
     if (argv.empty() || argv[0].empty() || pid_ > 0) return false;
+    // A bare name is found in the absolute folders of PATH only; a name with
+    // a folder is taken as given.
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        const std::optional<std::filesystem::path> found = findProgram(program, std::getenv("PATH"));
+        if (!found) return false;
+        program = found->string();
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -248,7 +274,7 @@ bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (withChannel) ::close(fds[1]);

@@ -42,6 +42,11 @@ std::vector<std::filesystem::path> opticalDiscFolders();
 // $XDG_CONFIG_HOME/velkora/registry.ini (~/.config when unset).
 std::filesystem::path registryFile();
 
+// The program `name` (without a folder) as the absolute folders of `path`
+// (a PATH value) hold it, executable; empty and relative entries are passed
+// over, as they would find it in the working folder, which is the game's.
+std::optional<std::filesystem::path> findProgram(std::string_view name, const char* path);
+
 // The environment variable through which a program started by `winexec`
 // finds its channel to the engine: the number of a file descriptor open for
 // writing, to which it writes window message numbers, one per line.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/desktop.h"
@@ -119,6 +120,61 @@ TEST(ChildProgram, ProgramsThatCannotStartAreRefused) {
     EXPECT_FALSE(missing.running());
     ChildProgram empty;
     EXPECT_FALSE(empty.start({}, true));
+}
+
+// A program named without a folder is looked up only in the absolute
+// entries of PATH: an empty or relative entry would be the working folder,
+// which is the game's, and would run a program the game ships.
+TEST(ChildProgram, IsFoundOnlyInAbsoluteFoldersOfThePath) {
+    velk::platform::TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    const std::filesystem::path tools = folder.path() / "tools";
+    const std::filesystem::path game = folder.path() / "game";
+    std::filesystem::create_directories(tools);
+    std::filesystem::create_directories(game / "bin");
+    const auto program = [](const std::filesystem::path& file, bool executable) {
+        std::ofstream(file) << "#!/bin/sh\ntouch \"$0.ran\"\n";
+        std::filesystem::permissions(file, executable ? std::filesystem::perms::owner_all
+                                                      : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    };
+    program(tools / "opener", true);
+    program(tools / "plain", false);
+    program(game / "opener", true);
+    program(game / "shipped", true);
+    program(game / "bin" / "shipped", true);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::optional<std::filesystem::path> found;
+    };
+    const std::string abs = tools.string();
+    const Case cases[] = {
+        {"opener", abs, tools / "opener"},
+        {"opener", ":" + abs, tools / "opener"},          // the empty entry is passed over
+        {"opener", ".:" + abs, tools / "opener"},         // and a relative one
+        {"shipped", "::.:bin:" + abs, std::nullopt},      // only the game has it
+        {"plain", abs, std::nullopt},                     // not executable
+        {"missing", abs, std::nullopt},
+        {"opener", "", std::nullopt},
+    };
+    velk::platform::setWorkingFolder(game);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in '" + c.path + "'");
+        EXPECT_EQ(findProgram(c.name, c.path.c_str()), c.found);
+    }
+
+    // Started by name with such a PATH, the game's program does not run.
+    const char* oldPath = std::getenv("PATH");
+    const std::string kept = oldPath ? oldPath : "";
+    setenv("PATH", ("::.:bin:" + kept).c_str(), 1);
+    ChildProgram child;
+    const bool started = child.start({"shipped"}, false);
+    setenv("PATH", kept.c_str(), 1);
+    velk::platform::setWorkingFolder(folder.path());
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(std::filesystem::exists(game / "shipped.ran"));
+    EXPECT_FALSE(std::filesystem::exists(game / "bin" / "shipped.ran"));
 }
 
 TEST(OpticalDiscs, AreTheMountsOfDiscFileSystems) {
