@@ -268,10 +268,10 @@ std::optional<LocalTime> fileModifiedLocalTime(const fs::path& file) {
     return lt;
 }
 
-fs::path programFolder() {
+std::optional<fs::path> programFolder() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec);
+    if (ec || !self.is_absolute()) return std::nullopt;
     return self.parent_path();
 }
 

@@ -102,8 +102,9 @@ std::filesystem::path playerDataFolderFor(const std::filesystem::path& gameFolde
 // The last-modified time of a file in local time; nothing when it is missing.
 std::optional<LocalTime> fileModifiedLocalTime(const std::filesystem::path& file);
 
-// The folder that holds the running program.
-std::filesystem::path programFolder();
+// The folder that holds the running program; nothing when the system does
+// not say (no /proc): the working folder is no stand-in, as it is the game's.
+std::optional<std::filesystem::path> programFolder();
 
 // A GameFiles object that has looked at files before the change keeps
 // listings of the old folder: it calls invalidate().

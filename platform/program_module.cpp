@@ -8,7 +8,14 @@ namespace velk::platform {
 
 void* loadProgramModule(const char* fileName, std::string& why) {
     why.clear();
-    const auto path = programFolder() / fileName;
+    // Only from the program's own folder: code from anywhere else (the game
+    // folder above all) is never run.
+    const std::optional<std::filesystem::path> folder = programFolder();
+    if (!folder) {
+        why = "the program's own folder cannot be known (/proc/self/exe is not readable), and modules load only from it";
+        return nullptr;
+    }
+    const auto path = *folder / fileName;
     // Never closed: objects made by the module run its code until the end.
     // A second dlopen of the same file only counts a reference.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -210,7 +210,8 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     options->record = absolute(options->record);
     options->screenshotDir = absolute(options->screenshotDir);
     options->audioOut = absolute(options->audioOut);
-    fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec) : platform::programFolder();
+    fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec)
+                                        : platform::programFolder().value_or(fs::current_path(ec));
     if (!fs::exists(gameDir, ec)) {
         std::cerr << "velkora: no such game folder: " << gameDir.string() << "\n";
         return kExitUsage;

@@ -250,7 +250,7 @@ int run(int argc, char** argv) {
         target = answer.empty() ? folder / "arc.vka" : absoluteOf(answer);
     }
     if (target.extension().empty()) target += ".vka";
-    if (fs::equivalent(folder, velk::platform::programFolder(), ec)) {
+    if (const auto self = velk::platform::programFolder(); self && fs::equivalent(folder, *self, ec)) {
         std::printf("この実行ファイル自身のあるフォルダはアーカイブ化できません。\n");
         return 1;
     }
