@@ -252,6 +252,14 @@ fs::path playerDataFolder() {
     return folder;
 }
 
+bool writablePlace(const fs::path& file) {
+    std::error_code ec;
+    if (file.empty() || fs::is_directory(file, ec)) return false;
+    if (fs::exists(file, ec)) return ::access(file.c_str(), W_OK) == 0;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 std::optional<LocalTime> fileModifiedLocalTime(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -99,6 +99,10 @@ std::filesystem::path playerDataFolder();
 std::filesystem::path playerDataFolderFor(const std::filesystem::path& gameFolder, bool writable,
                                           const char* xdgDataHome, const char* home);
 
+// A file could be written at `file`: it is no folder, the folder it goes in
+// exists and may be written to, and a file already there may be written.
+bool writablePlace(const std::filesystem::path& file);
+
 // The last-modified time of a file in local time; nothing when it is missing.
 std::optional<LocalTime> fileModifiedLocalTime(const std::filesystem::path& file);
 

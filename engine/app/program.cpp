@@ -236,6 +236,13 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
         }
     }
 
+    // The sound file is written at the end of the run: a place it cannot go
+    // is said now, not after the game.
+    if (options->audioOut && !platform::writablePlace(*options->audioOut)) {
+        std::cerr << "velkora: cannot write the sound file " << options->audioOut->string() << "\n";
+        return kExitUsage;
+    }
+
     platform::BackendOptions backendOptions;
     backendOptions.inputScript = options->input;
     backendOptions.endSignals = endSignals;

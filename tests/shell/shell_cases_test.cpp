@@ -415,6 +415,41 @@ TEST(StartUp, AFolderWithoutAGameSaysWhatIsMissing) {
     fs::remove_all(root);
 }
 
+// The files named on the command line are checked before the game starts:
+// a folder, a place that cannot be written, or an input script past its
+// bound is refused with a line that names it (exit status 2).
+TEST(StartUp, FilesNamedOnTheCommandLineAreCheckedFirst) {
+    namespace fs = std::filesystem;
+    const fs::path root = velk::testing::caseRoot() / ("options-" + std::to_string(::getpid()));
+    fs::create_directories(root / "folder");
+    // One byte past the 64 MiB an input script may hold, as a sparse file.
+    const fs::path huge = root / "huge-input.txt";
+    std::ofstream(huge) << "";
+    fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--input", (root / "folder").string()}, "velkora: the input script is a folder: " + (root / "folder").string()},
+        {{"--input", huge.string()}, "velkora: the input script is larger than 64 MiB: " + huge.string()},
+        {{"--audio-out", (root / "folder").string()}, "velkora: cannot write the sound file " + (root / "folder").string()},
+        {{"--audio-out", (root / "missing" / "out.wav").string()},
+         "velkora: cannot write the sound file " + (root / "missing" / "out.wav").string()},
+        {{"--trace", (root / "folder").string()}, "velkora: cannot write the trace file " + (root / "folder").string()},
+    };
+    for (const Case& k : cases) {
+        ScenarioCase c;
+        c.name = "options";
+        c.files["0.txt"] = "*define\ngame\n*start\nend\n";
+        c.extraArgs = k.args;
+        ScenarioResult r = runScenario(c);
+        EXPECT_EQ(r.exitStatus, 2) << k.said;
+        EXPECT_NE(r.stderrText.find(k.said), std::string::npos) << r.stderrText;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "folder")) << "nothing was written into the folder";
+    fs::remove_all(root);
+}
+
 TEST(StartUp, AScenarioFileThatCannotBeReadIsNamed) {
     if (::geteuid() == 0) GTEST_SKIP() << "every file is readable to root";
     ScenarioCase c = game("unreadable", "一@\n");
