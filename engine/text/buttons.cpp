@@ -341,7 +341,11 @@ private:
         }
         const int hit = hitButton(e_, mx, my);
         if (hit != highlighted_) {
+            // The old one is on the screen before the new one lights: an
+            // image button shows its piece at once and that forgets what a
+            // sprite marked.
             if (highlighted_ >= 0) showNormal(e_, bs_.list[static_cast<std::size_t>(highlighted_)]);
+            showMarked(e_);
             if (hit >= 0) showHighlighted(e_, bs_.list[static_cast<std::size_t>(hit)]);
             showMarked(e_);
             highlighted_ = hit;
