@@ -422,9 +422,7 @@ void runMenu(Engine& e, int code) {
                 // and did nothing; the slot menus do the work here.
                 return;
             case MenuFunction::ResetDialog:
-                if (e.backend->messageBox(platform::sj("タイトルに戻る"), platform::sj("タイトルに戻ります。よろしいですか？"),
-                                          platform::BoxKind::Question, platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes)
-                    requestRestart(e);
+                if (shell::askYesNo(e, "タイトルに戻ります。よろしいですか？", "タイトルに戻る")) requestRestart(e);
                 return;
             default:
                 text::clearTextPage(e);

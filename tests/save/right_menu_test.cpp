@@ -190,3 +190,32 @@ TEST(RightClick, HidingTheWindowFromTheMenuShowsTheCleanScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Restart, EveryWayOfStartingAgainIsANewRunInTheTrace) {
+    // The global %200 counts the runs, so that the first run alone asks.
+    const struct {
+        std::string first;  // done in the first run only, before the wait
+        std::string input;
+        std::string define;
+        bool confirmed;  // a yes/no box was answered
+    } cases[] = {
+        {"reset", "", "", false},
+        {"systemcall reset", kYes, "", true},
+        {"systemcall resetdlg", "answer yes\n", "", true},
+        // The menu's item "リセット" (8 bytes): x = 320 - 26 * 8 / 4 = 268, y = 240.
+        {"mov %0,0", "wait 50\nrclick\nclick 280 250\n" + std::string(kYes), "rmenu \"リセット\",reset\n", true},
+        {"mov %0,0", "wait 50\nmenu 40028\nanswer yes\n", "", true},
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(game("restart", "inc %200\nif %200==1 " + c.first + "\nあ@\n", c.input, c.define));
+        ASSERT_EQ(r.exitStatus, 0) << c.first << c.define << r.stderrText;
+        EXPECT_TRUE(r.traced("text あ@")) << c.first << c.define;
+        EXPECT_EQ(countOf(r, "run"), 2) << c.first << c.define;
+        EXPECT_EQ(countOf(r, "wait confirm"), c.confirmed ? 1 : 0) << c.first << c.define;
+        EXPECT_EQ(countOf(r, "answer yes"), c.confirmed ? 1 : 0) << c.first << c.define;
+    }
+}
+
+}  // namespace
