@@ -776,6 +776,9 @@ void drawUnderline(Engine& e, const Rect& r) {
 }  // namespace
 
 std::int32_t linkWait(Engine& e) {
+    // As in a button wait the player chooses here: skipping stops, so that
+    // the first click on a link is not spent on ending it.
+    input::stopSkipping(e);
     input::dropClicks(e);
     const picture::Surface copy = e.screen.screenSurface;
     if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);

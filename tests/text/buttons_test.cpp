@@ -175,6 +175,24 @@ TEST(Buttons, SkippingAndCtrlEndOnlyATextButtonWait) {
     }
 }
 
+TEST(Buttons, ALinkWaitEndsSkipModeAsAButtonWaitDoes) {
+    // Skip mode from the menu (during the timed wait) is on as the wait
+    // starts: the one click chooses.
+    const struct {
+        std::string wait;
+        std::string setup;
+        std::string expected;
+    } cases[] = {
+        {"btnwait", "btn 1,0,0,100,100,0,0\n", "1"},
+        {"tbtnwait", "<5リンク>\n", "5"},
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(
+            game("skip-wait", "wait 10\n" + c.setup + c.wait + " %0\nend\n", "menu 40006\nwait 500\nmove 50 30\nclick 50 30\n"));
+        EXPECT_EQ(results(r), std::vector<std::string>{c.expected}) << c.wait << "\n" << r.stderrText;
+    }
+}
+
 TEST(Buttons, Btntime2HoldsTheLimitBackUntilTheVoiceEnds) {
     // A voice of 1.5 s on channel 0 and a 500 ms limit.
     const struct {
