@@ -35,7 +35,8 @@ namespace {
 constexpr std::uint32_t kBootPauseMs = 500;
 constexpr std::uint32_t kRunPauseMs = 5;
 
-void restartScenario(Engine& e) {
+// The screen cleared, the per-run state reset, the interpreter at *start.
+void prepareRun(Engine& e) {
     script::stopIfChecking(e);
     for (picture::Surface* s : {&e.screen.screenSurface, &e.screen.windowSurface, &e.screen.backgroundSurface,
                                 &e.screen.workSurface})
@@ -43,6 +44,13 @@ void restartScenario(Engine& e) {
     present(e, e.screen.windowSurface);
     resetRun(e);
     script::findLabel(e, "start");
+}
+
+// A restart from inside the run (reset, the menus): the new run begins at
+// once, and the trace says so as it does for the run cycle's own.
+void restartScenario(Engine& e) {
+    prepareRun(e);
+    trace(e, "run", "");
 }
 
 void closeModules(Engine& e) {
@@ -111,7 +119,7 @@ void runEngine(Engine& e) {
         e.backend->startTimer(kSoundTimerId, kSoundTimerMs);
 
         do {
-            startScenario(e);
+            prepareRun(e);
             sleepMs(e, kRunPauseMs);
             trace(e, "run", "");
             script::runInterpreter(e, false);

@@ -52,16 +52,6 @@ void postCommand(Engine& e, int id) { postMenuCommand(e, id); }
 // transition or a shake that is not windowSurface.
 void paint(Engine& e) { e.backend->repaint(); }
 
-// Yes/No question box, answered by the player (or the input script).
-bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
-    waitingForPlayer(e, platform::PlayerWait::Confirm);
-    trace(e, "wait", "confirm");
-    auto answer = e.backend->messageBox(platform::sj(titleUtf8), platform::sj(textUtf8),
-                                              platform::BoxKind::Question, platform::BoxButtons::YesNo);
-    trace(e, "answer", answer == platform::BoxAnswer::Yes ? "yes" : "no");
-    return answer == platform::BoxAnswer::Yes;
-}
-
 void closeRequested(Engine& e) {
     e.backend->stopTimer(kSoundTimerId);
     if (!askYesNo(e, "終了しますか？", "終了確認")) {

@@ -79,6 +79,15 @@ void waitingForPlayer(Engine& e, platform::PlayerWait kind) {
     e.backend->waitingForPlayer(kind);
 }
 
+bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
+    waitingForPlayer(e, platform::PlayerWait::Confirm);
+    trace(e, "wait", "confirm");
+    const platform::BoxAnswer answer = e.backend->messageBox(platform::sj(titleUtf8), platform::sj(textUtf8),
+                                                             platform::BoxKind::Question, platform::BoxButtons::YesNo);
+    trace(e, "answer", answer == platform::BoxAnswer::Yes ? "yes" : "no");
+    return answer == platform::BoxAnswer::Yes;
+}
+
 void present(Engine& e, const picture::Surface& picture) {
     script::stopIfChecking(e);
     e.screen.windowSurfaceShown = &picture == &e.screen.windowSurface;

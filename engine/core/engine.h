@@ -106,6 +106,11 @@ std::uint32_t msUntil(std::uint32_t now, std::uint32_t start, std::int64_t after
 // The engine waits for the player; scripted player actions arrive only then.
 void waitingForPlayer(Engine& e, platform::PlayerWait kind);
 
+// A yes/no question box (texts in UTF-8), answered by the player or the
+// input script; true for yes. Every such box goes through here, so that the
+// trace shows the wait and the answer.
+bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8);
+
 // Shows the picture in the window and keeps it as what the window shows.
 void present(Engine& e, const picture::Surface& picture);
 // The same for a picture that differs from the one presented last only

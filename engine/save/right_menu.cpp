@@ -1,6 +1,7 @@
 // The player's right click: hide the window until a click, the text log, a
 // subroutine of the scenario, or nothing; and the commands that choose.
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "engine/graphics/graphics.h"
@@ -29,21 +30,26 @@ namespace velk::save {
 namespace {
 
 
-void showWindowChange(Engine& e) {
+void showWindowChange(Engine& e, const graphics::Rect& area) {
     graphics::markWholeScreen(e);
     graphics::refreshScreen(e);
-    text::playWindowEffect(e, text::windowEffectRect(e));
+    text::playWindowEffect(e, area);
 }
+
+// What the window leaves behind: only its own rectangle after a plain right
+// click, the whole screen when the menu of functions was drawn over it.
+enum class HideFrom : std::uint8_t { Scene, Menu };
 
 // The window leaves the screen until the player clicks (or holds Space or
 // Escape); the click is taken and does not end the wait underneath.
-void hideUntilClick(Engine& e) {
+void hideUntilClick(Engine& e, HideFrom from) {
     text::TextWindow& tw = e.text.window;
     const bool wasInComposition = tw.inComposition;
     tw.inComposition = false;
     // In saya mode the window's companions (sprites 0-9, bars) go with it.
     e.scene.run.windowErasedByPlayer = true;
-    showWindowChange(e);
+    const graphics::Rect whole{0, 0, e.shell.screenWidth - 1, e.shell.screenHeight - 1};
+    showWindowChange(e, from == HideFrom::Menu ? whole : text::windowEffectRect(e));
     input::dropClicks(e);
     for (;;) {
         if (input::restartRequested(e)) break;
@@ -56,7 +62,7 @@ void hideUntilClick(Engine& e) {
     input::dropClicks(e);
     tw.inComposition = wasInComposition;
     e.scene.run.windowErasedByPlayer = false;
-    showWindowChange(e);
+    showWindowChange(e, text::windowEffectRect(e));
 }
 
 void rightGosub(Engine& e) {
@@ -384,7 +390,7 @@ void runMenu(Engine& e, int code) {
                 return;
             case MenuFunction::WindowErase:
                 if (rightClick) kept.restore();
-                if (tw.shown) hideUntilClick(e);
+                if (tw.shown) hideUntilClick(e, HideFrom::Menu);
                 return;
             case MenuFunction::Load:
             case MenuFunction::Save:
@@ -416,9 +422,7 @@ void runMenu(Engine& e, int code) {
                 // and did nothing; the slot menus do the work here.
                 return;
             case MenuFunction::ResetDialog:
-                if (e.backend->messageBox(platform::sj("タイトルに戻る"), platform::sj("タイトルに戻ります。よろしいですか？"),
-                                          platform::BoxKind::Question, platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes)
-                    requestRestart(e);
+                if (shell::askYesNo(e, "タイトルに戻ります。よろしいですか？", "タイトルに戻る")) requestRestart(e);
                 return;
             default:
                 text::clearTextPage(e);
@@ -447,7 +451,7 @@ void rightClickMenu(Engine& e, int code) {
         graphics::refreshScreen(e);
         text::showAtOnce(e, {0, 0, e.shell.screenWidth - 1, e.shell.screenHeight - 1});
     } else if (s.rightClickMode == RightClickMode::Hide && e.text.window.shown) {
-        hideUntilClick(e);
+        hideUntilClick(e, HideFrom::Scene);
     }
     active = false;
 }

@@ -341,7 +341,11 @@ private:
         }
         const int hit = hitButton(e_, mx, my);
         if (hit != highlighted_) {
+            // The old one is on the screen before the new one lights: an
+            // image button shows its piece at once and that forgets what a
+            // sprite marked.
             if (highlighted_ >= 0) showNormal(e_, bs_.list[static_cast<std::size_t>(highlighted_)]);
+            showMarked(e_);
             if (hit >= 0) showHighlighted(e_, bs_.list[static_cast<std::size_t>(hit)]);
             showMarked(e_);
             highlighted_ = hit;
@@ -772,6 +776,9 @@ void drawUnderline(Engine& e, const Rect& r) {
 }  // namespace
 
 std::int32_t linkWait(Engine& e) {
+    // As in a button wait the player chooses here: skipping stops, so that
+    // the first click on a link is not spent on ending it.
+    input::stopSkipping(e);
     input::dropClicks(e);
     const picture::Surface copy = e.screen.screenSurface;
     if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);

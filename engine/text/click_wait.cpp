@@ -369,7 +369,11 @@ WaitEnd clickWait(Engine& e) {
         // Skipping needs no player: the wait ends before asking for one.
         if (!e.input.autoClick && e.input.skipMode) break;
         const WaitPass pass = waitPass(e, kind, idle);
-        if (!e.input.autoClick) {
+        if (e.input.autoClick) {
+            // The player's clicks do nothing here and are used up, so that
+            // the text after the wait does not take one for itself.
+            input::dropClicks(e);
+        } else {
             if (input::takeLeftClick(e)) {
                 break;
             }

@@ -162,3 +162,60 @@ TEST(RightClick, HidingTheWindowInSayaModeHidesItsSpritesAndBarsToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RightClick, HidingTheWindowFromTheMenuShowsTheCleanScene) {
+    // A window in the lower part of the screen, so that the menu's tint and
+    // items lie outside it. The menu's one item "隠す" (4 bytes) is at
+    // x = 320 - 26 * 4 / 4 = 294, y = 240 - (1 / 2 - 0) * 28 = 240.
+    const std::string body =
+        "bg white,1\n"
+        "setwindow 8,308,23,5,26,26,0,2,0,1,1,#999999,0,300,639,479\n"
+        "あ@\n";
+    const std::string input = "wait 50\nrclick\nwait 50\nscreenshot menu\nclick 300 250\nwait 50\n"
+                              "screenshot hidden\nclick\nwait 50\nscreenshot back\n";
+    ScenarioResult r = runScenario(game("menu-hide", body, input, "rmenu \"隠す\",windowerase\n"));
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    const Rgb white{255, 255, 255};
+    const auto menu = screenshot(r, "menu");
+    ASSERT_NE(pixelOf(menu, 10, 10), white);  // the menu's tint, so that the test shows something
+    const auto hidden = screenshot(r, "hidden");
+    // Above the window, where the menu was, and on the menu's item: the scene.
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{600, 100}, std::pair{300, 250}, std::pair{600, 400}})
+        EXPECT_EQ(pixelOf(hidden, x, y), white) << x << "," << y;
+    const auto back = screenshot(r, "back");
+    EXPECT_EQ(pixelOf(back, 10, 10), white);
+    EXPECT_EQ(pixelOf(back, 600, 400), (Rgb{153, 153, 153}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Restart, EveryWayOfStartingAgainIsANewRunInTheTrace) {
+    // The global %200 counts the runs, so that the first run alone asks.
+    const struct {
+        std::string first;  // done in the first run only, before the wait
+        std::string input;
+        std::string define;
+        bool confirmed;  // a yes/no box was answered
+    } cases[] = {
+        {"reset", "", "", false},
+        {"systemcall reset", kYes, "", true},
+        {"systemcall resetdlg", "answer yes\n", "", true},
+        // The menu's item "リセット" (8 bytes): x = 320 - 26 * 8 / 4 = 268, y = 240.
+        {"mov %0,0", "wait 50\nrclick\nclick 280 250\n" + std::string(kYes), "rmenu \"リセット\",reset\n", true},
+        {"mov %0,0", "wait 50\nmenu 40028\nanswer yes\n", "", true},
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(game("restart", "inc %200\nif %200==1 " + c.first + "\nあ@\n", c.input, c.define));
+        ASSERT_EQ(r.exitStatus, 0) << c.first << c.define << r.stderrText;
+        EXPECT_TRUE(r.traced("text あ@")) << c.first << c.define;
+        EXPECT_EQ(countOf(r, "run"), 2) << c.first << c.define;
+        EXPECT_EQ(countOf(r, "wait confirm"), c.confirmed ? 1 : 0) << c.first << c.define;
+        EXPECT_EQ(countOf(r, "answer yes"), c.confirmed ? 1 : 0) << c.first << c.define;
+    }
+}
+
+}  // namespace

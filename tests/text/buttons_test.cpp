@@ -175,6 +175,24 @@ TEST(Buttons, SkippingAndCtrlEndOnlyATextButtonWait) {
     }
 }
 
+TEST(Buttons, ALinkWaitEndsSkipModeAsAButtonWaitDoes) {
+    // Skip mode from the menu (during the timed wait) is on as the wait
+    // starts: the one click chooses.
+    const struct {
+        std::string wait;
+        std::string setup;
+        std::string expected;
+    } cases[] = {
+        {"btnwait", "btn 1,0,0,100,100,0,0\n", "1"},
+        {"tbtnwait", "<5リンク>\n", "5"},
+    };
+    for (const auto& c : cases) {
+        ScenarioResult r = runScenario(
+            game("skip-wait", "wait 10\n" + c.setup + c.wait + " %0\nend\n", "menu 40006\nwait 500\nmove 50 30\nclick 50 30\n"));
+        EXPECT_EQ(results(r), std::vector<std::string>{c.expected}) << c.wait << "\n" << r.stderrText;
+    }
+}
+
 TEST(Buttons, Btntime2HoldsTheLimitBackUntilTheVoiceEnds) {
     // A voice of 1.5 s on channel 0 and a 500 ms limit.
     const struct {
@@ -353,6 +371,34 @@ TEST(ButtonsOnScreen, ASpriteButtonShowsItsSecondCellUnderThePointer) {
     };
     EXPECT_EQ(countWrong(screenshot(r, "on"), want(kGreen), "highlighted"), 0);
     EXPECT_EQ(countWrong(screenshot(r, "off"), want(kRed), "normal"), 0);
+}
+
+TEST(ButtonsOnScreen, OneButtonIsLitAtATimeAcrossKinds) {
+    // Sprite button 1 at (200, 100) 30x20 and, next to it, image button 2 at
+    // (230, 100) 40x20 showing the piece (10, 5) of the base image. The
+    // pointer goes from one straight onto the other, both ways.
+    const std::string body =
+        "bg \"bg.bmp\",1\nbtndef \"base.bmp\"\nlsp 5,\":c/2,0,3;two.bmp\",200,100\nspbtn 5,1\n"
+        "btn 2,230,100,40,20,10,5\nbtnwait %0\nclick\nend\n";
+    const std::string input =
+        "move 210 110\nmove 250 110\nscreenshot image\nmove 210 110\nscreenshot sprite\n"
+        "move 250 110\nclick\nwait 50\nscreenshot after\nclick\n";
+    ScenarioResult r = runScenario(withPictures(game("btn-kinds", body, input)));
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(results(r), std::vector<std::string>{"2"});
+    auto want = [](Rgb cell, bool piece) {
+        return [cell, piece](int x, int y) {
+            if (y < 100 || y >= 120) return kBack;
+            if (x >= 200 && x < 230) return cell;
+            if (piece && x >= 230 && x < 270) return Rgb{(x - 220) * 4, (y - 95) * 4, 255};
+            return kBack;
+        };
+    };
+    EXPECT_EQ(countWrong(screenshot(r, "image"), want(kRed, true), "image button lit"), 0);
+    EXPECT_EQ(countWrong(screenshot(r, "sprite"), want(kGreen, false), "sprite button lit"), 0);
+    // The sprite is not left lit once the wait is over.
+    const velk::picture::Surface after = screenshot(r, "after");
+    EXPECT_EQ(pixelOf(after, 210, 110), kRed);
 }
 
 TEST(ButtonsOnScreen, ExtendedButtonsRunTheirProgramsOverTheDefaultOne) {

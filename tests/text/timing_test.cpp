@@ -93,6 +93,13 @@ TEST(Timing, AutoclickEndsWaitsAndIgnoresClicks) {
     EXPECT_NEAR(between(r, "wait click", "wait click", 3), 400, 2);
     // The click reached the first wait and did not end it.
     EXPECT_LT(indexOf(r, "click 0 0"), indexOf(r, "text う@"));
+
+    // A click during the wait is used up there: the text after the wait
+    // keeps its 50 ms a character (200 ms of wait, then two characters).
+    ScenarioResult slow =
+        runScenario(game("autoclick-speed", "autoclick 200\ntextspeed 50\nあ@いう@\n", "wait 100\nclick\nwait 1000\n"));
+    ASSERT_LT(timeOf(slow, "click 0 0"), timeOf(slow, "wait click", 2));
+    EXPECT_NEAR(between(slow, "wait click", "wait click", 2), 300, 2);
 }
 
 TEST(Timing, ScenarioTimer) {
