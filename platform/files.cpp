@@ -68,7 +68,46 @@ const GameFiles::Listing& GameFiles::listing(const fs::path& folder) {
     return listings_.emplace(folder, std::move(names)).first->second;
 }
 
+namespace {
+
+// Where a refused name leads: /dev/null is a device, never a folder, so no
+// path under it exists or can be made.
+const fs::path kRefusedPath = "/dev/null/refused";
+
+bool within(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+
+}  // namespace
+
+void GameFiles::confineTo(std::vector<fs::path> folders) {
+    confinedTo_.clear();
+    for (const fs::path& f : folders) {
+        std::error_code ec;
+        const fs::path canonical = fs::canonical(f, ec);
+        if (!ec) confinedTo_.push_back(canonical);
+    }
+    invalidate();
+}
+
 fs::path GameFiles::resolve(std::string_view cp932Name) {
+    fs::path result = resolveUnconfined(cp932Name);
+    if (confinedTo_.empty()) return result;
+    // The file as the system would reach it: every link that exists on the
+    // way followed, `..` applied after the links, as the kernel does.
+    std::error_code ec;
+    const fs::path full = result.is_absolute() ? result : fs::current_path(ec) / result;
+    const fs::path real = fs::weakly_canonical(full, ec);
+    if (!ec && std::any_of(confinedTo_.begin(), confinedTo_.end(), [&](const fs::path& f) { return within(real, f); }))
+        return result;
+    refusals_.emplace_back(cp932Name);
+    return kRefusedPath;
+}
+
+fs::path GameFiles::resolveUnconfined(std::string_view cp932Name) {
     fs::path result;
     std::size_t start = 0;
     bool absolute = !cp932Name.empty() && (cp932Name[0] == '/' || cp932Name[0] == '\\');
@@ -137,6 +176,30 @@ std::optional<std::vector<std::uint8_t>> readHostFile(const fs::path& p, std::si
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> readPlayerFile(const fs::path& file, std::size_t maxBytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<std::uint8_t>> result;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got == bytes.size()) result = std::move(bytes);
+    }
+    ::close(fd);
+    return result;
+}
+
+bool isPlayerFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(file, ec));
 }
 
 bool GameFiles::write(std::string_view cp932Name, const void* data, std::size_t size) {

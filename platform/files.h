@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -64,6 +65,18 @@ public:
     // Drops the listings: the next lookups see the folders as they are now.
     void invalidate() { listings_.clear(); }
 
+    // From now on every name stays inside one of `folders` (the game folder,
+    // the engine's temporary folder): a name that leads elsewhere — a climb
+    // with `..`, an absolute path, a link whose target lies outside — resolves
+    // to a path that cannot exist (under /dev/null, which is no folder), so
+    // that a read finds nothing and a write or removal does nothing. Links
+    // that stay inside keep working. Without a call, names are not confined
+    // (the tools, the tests of the parts).
+    void confineTo(std::vector<std::filesystem::path> folders);
+    // The names refused since the last call (cp932), for the trace.
+    std::vector<std::string> takeRefusals() { return std::exchange(refusals_, {}); }
+    bool hasRefusals() const { return !refusals_.empty(); }
+
 private:
     // A folder's names: the real ones, and lower-cased name -> real name.
     // Lower-casing is ASCII only, as the game's own name folding is.
@@ -71,15 +84,25 @@ private:
         std::set<std::string> exact;
         std::map<std::string, std::string> folded;
     };
+    std::filesystem::path resolveUnconfined(std::string_view cp932Name);
     const Listing* listed(const std::filesystem::path& folder) const;
     const Listing& listing(const std::filesystem::path& folder);
 
     std::map<std::filesystem::path, Listing> listings_;
+    std::vector<std::filesystem::path> confinedTo_;  // canonical; none: not confined
+    std::vector<std::string> refusals_;
 };
 
 // A whole file at a host path; nothing when it cannot be read or is larger
 // than `maxBytes`.
 std::optional<std::vector<std::uint8_t>> readHostFile(const std::filesystem::path& file, std::size_t maxBytes);
+// The same for a player's file (saves, the system files): the engine writes
+// them as plain files, so a link in their place (one a game folder ships, say,
+// pointing at another of the player's files) is never followed and reads as
+// missing.
+std::optional<std::vector<std::uint8_t>> readPlayerFile(const std::filesystem::path& file, std::size_t maxBytes);
+// A plain file there, not a link.
+bool isPlayerFile(const std::filesystem::path& file);
 
 // Writes a file at a host path (one given on the command line); false on failure.
 bool writeHostFile(const std::filesystem::path& file, const void* data, std::size_t size);

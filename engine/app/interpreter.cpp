@@ -5,6 +5,7 @@
 
 #include "engine/save/save.h"
 #include "engine/core/labels.h"
+#include "engine/core/trace.h"
 #include "engine/core/readers.h"
 #include "engine/core/scenario_file.h"
 #include "engine/core/engine.h"
@@ -165,6 +166,7 @@ void runInterpreter(Engine& e, bool defineMode) {
         if (isCommandStart(b)) {
             readToken(e, name);
             dispatchCommand(e, name.view(), defineMode);
+            if (e.files.hasRefusals()) shell::traceRefusals(e);
             if (defineMode && e.script.defineEnded) return;
             continue;
         }

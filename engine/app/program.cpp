@@ -305,6 +305,9 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     } else if (!makeTempFolder(e)) {
         status = refuseStart(e, "一時フォルダを作成できません。");
     } else {
+        // From here on the game's names stay in its folder (and the engine's
+        // own temporary folder).
+        e.files.confineTo({fs::current_path(ec), temporaryFolder(e)});
         // The player's last choice of scale, unless the command line makes one.
         save::readWindowSettings(e);
         if (run.scale) e.shell.windowScale = *run.scale;

@@ -36,4 +36,8 @@ void traceCp932(Engine& e, std::string_view event, std::string_view detailsCp932
     trace(e, event, platform::cp932ToUtf8(detailsCp932));
 }
 
+void traceRefusals(Engine& e) {
+    for (const std::string& name : e.files.takeRefusals()) traceCp932(e, "refused", name);
+}
+
 }  // namespace velk::shell

@@ -37,13 +37,13 @@ void writeFile(Engine& e, const char* name, const std::vector<std::uint8_t>& byt
     const auto file = playerFile(e, name);
     // Most writes find the file as it was (the settings seldom change between
     // two long waits): left alone, it costs the disk no flush.
-    if (const auto held = platform::readHostFile(file, bytes.size()); held && *held == bytes) return;
+    if (const auto held = platform::readPlayerFile(file, bytes.size()); held && *held == bytes) return;
     // The player's files may be in the game folder, which the engine has listed.
     if (platform::replaceFileDurably(file, bytes.data(), bytes.size())) e.files.invalidate();
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(Engine& e, const char* name) {
-    return platform::readHostFile(playerFile(e, name), kMaxSystemFileBytes);
+    return platform::readPlayerFile(playerFile(e, name), kMaxSystemFileBytes);
 }
 
 // The settings file's fields, written and read by one routine.

@@ -343,12 +343,11 @@ bool loadGame(Engine& e, int slot) {
     // Checking mode never takes up a saved position.
     script::stopIfChecking(e);
     const std::filesystem::path file = playerFile(e, slotFileName(slot));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    if (!platform::isPlayerFile(file)) return false;
     SaveState& s = e.save;
     s.pointFinished = false;
     sound::stopAllSounds(e);
-    auto bytes = platform::readHostFile(file, kMaxSaveFileBytes);
+    auto bytes = platform::readPlayerFile(file, kMaxSaveFileBytes);
     if (!bytes) shell::reportErrorf(e, "エラー", kCorrupt);
     shell::trace(e, "load", std::to_string(slot));
 
@@ -457,10 +456,7 @@ std::int32_t& numVarOrError(Engine& e, std::string_view title, std::string_view 
     return script::numVar(e, script::readNumber(e));
 }
 
-bool slotExists(Engine& e, int slot) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(playerFile(e, slotFileName(slot)), ec);
-}
+bool slotExists(Engine& e, int slot) { return platform::isPlayerFile(playerFile(e, slotFileName(slot))); }
 
 void cmdSavefileexist(Engine& e, bool) {
     std::int32_t& var = numVarOrError(e, "エラー", "savefileexistの第一引数は数字変数です。");

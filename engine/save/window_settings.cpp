@@ -66,7 +66,7 @@ std::string formatWindowSettings(const WindowSettings& settings) {
 }
 
 void readWindowSettings(Engine& e) {
-    auto bytes = platform::readHostFile(playerFile(e, kWindowSettingsFile), kMaxWindowSettingsBytes);
+    auto bytes = platform::readPlayerFile(playerFile(e, kWindowSettingsFile), kMaxWindowSettingsBytes);
     if (!bytes) return;
     const WindowSettings s =
         parseWindowSettings(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

@@ -242,5 +242,27 @@ TEST(InstanceLocks, APlantedLinkIsNotFollowed) {
     EXPECT_FALSE(fs::exists(absent)) << "no file is made where the link points";
 }
 
+// The player's files are read only as the plain files the engine writes: a
+// link in their place, as a game folder could ship one, reads as missing.
+TEST(PlayerFiles, ALinkInTheirPlaceIsNotFollowed) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    const fs::path secret = folder.path() / "secret.txt";
+    std::ofstream(secret) << "the player's secret";
+    const fs::path save = folder.path() / "gloval.sav";
+    std::ofstream(save) << "saved";
+    const fs::path link = folder.path() / "save1.dat";
+    fs::create_symlink(secret, link);
+
+    const auto saved = readPlayerFile(save, 1024);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::string(saved->begin(), saved->end()), "saved");
+    EXPECT_TRUE(isPlayerFile(save));
+    EXPECT_FALSE(readPlayerFile(link, 1024)) << "the link's target is not read";
+    EXPECT_FALSE(isPlayerFile(link));
+    EXPECT_FALSE(readPlayerFile(save, 4)) << "past the bound";
+    EXPECT_FALSE(readPlayerFile(folder.path(), 1024)) << "a folder";
+}
+
 }  // namespace
 }  // namespace velk::platform
