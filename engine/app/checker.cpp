@@ -255,7 +255,12 @@ int checkGame(Engine& e, std::ostream& out) {
     try {
         loadScenario(e);
     } catch (const CheckError& err) {
-        out << "velkora: error: " << platform::cp932ToUtf8(err.text) << "\n1 error, 0 warnings in 0 files\n";
+        // A line that cannot be read is named as every other finding is.
+        if (c.loadFailure.file >= 0)
+            out << c.loadFailure.file << ".txt:" << c.loadFailure.line << ": error: ";
+        else
+            out << "velkora: error: ";
+        out << platform::cp932ToUtf8(err.text) << "\n1 error, 0 warnings in 0 files\n";
         return 1;
     }
     graphics::createScreenSurfaces(e, e.shell.screenWidth, e.shell.screenHeight);
