@@ -135,15 +135,29 @@ TEST(Check, GamesGiveExactlyTheirDiagnostics) {
          "10 errors, 0 warnings in 1 file\n",
          1},
         // The window set up before the text: a line too wide for it, and a
-        // page that runs past its last row without a page wait.
+        // page that runs past its last row without a page wait. From an
+        // empty page they stop every run; behind a label that a jump may
+        // reach with another page they are a guess.
         {"text-fit",
          {{"0.txt", kDefine + "setwindow 8,16,10,2,26,26,0,2,20,1,1,#999999,0,0,639,479\n"
                               "一二三四五六七八九十@\n一二三四五六七八九十一二三四五六七八九十一二三\\\n"
-                              "一行目@\n二行目@\n三行目@\n四行目\\\nend\n"}},
-         "0.txt:6: warning: 文字が枠をはみ出してしまいました。\n"
-         "0.txt:8: warning: 文字が枠をはみ出してしまいました。\n"
-         "0 errors, 2 warnings in 1 file\n",
-         0},
+                              "一行目@\n二行目@\n三行目@\n四行目\\\n"
+                              "一行目@\n*more\n二行目@\n三行目\\\ngoto *more\n"}},
+         "0.txt:6: error: 文字が枠をはみ出してしまいました。\n"
+         "0.txt:8: error: 文字が枠をはみ出してしまいました。\n"
+         "0.txt:13: warning: 文字が枠をはみ出してしまいました。\n"
+         "2 errors, 1 warning in 1 file\n",
+         1},
+        // A text line that begins with a half-width word is a command.
+        {"read-as-command",
+         {{"0.txt", kDefine + "AVIの動画を見た。@\nend終わり\n"}},
+         "0.txt:4: error: 文字列が来るべきところに文字列がありません。\n"
+         "0.txt:4: note: the line is read as the command avi: a text line cannot begin with a half-width word "
+         "(write it as ＡＶＩ)\n"
+         "0.txt:5: note: the line is read as the command end: a text line cannot begin with a half-width word "
+         "(write it as ｅｎｄ)\n"
+         "1 error, 0 warnings in 1 file\n",
+         1},
         // Two half-width characters share a cell: after an odd run, the
         // next byte is the other half of a cell, be it a full-width
         // character's first byte or a wait. Even runs are fine.
