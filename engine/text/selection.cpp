@@ -227,11 +227,11 @@ std::uint32_t readChoiceColor(Engine& e, std::string_view messageUtf8) {
     // without its #, a colour's name) is this command's wrong parameter, not
     // a missing string.
     if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_') {
-        const std::int32_t at = e.script.buffer.position;
         script::Token word;
         script::readToken(e, word);
-        if (!script::findStrAlias(e, word.view())) shell::reportErrorf(e, "エラー", messageUtf8);
-        e.script.buffer.position = at;
+        const std::string* alias = script::findStrAlias(e, word.view());
+        if (!alias || alias->empty() || (*alias)[0] != '#') shell::reportErrorf(e, "エラー", messageUtf8);
+        return script::readColor(e, std::string_view(*alias).substr(1));
     }
     std::string other;
     auto c = readColorOrString(e, other);
