@@ -68,8 +68,8 @@ void markBox(Engine& e, std::int64_t x, std::int64_t y, std::int64_t w, std::int
 // --- Shakes and flash ----------------------------------------------------------------
 
 // The window shows windowSurface moved by dx, dy over black. `blackEdge`:
-// the last column (row, when shaking vertically) the moved picture still
-// covers is blacked too, as the swing back from the left (top) draws it.
+// the swings to the left (up) of quakex (quakey) black the last column
+// (row) that the moved picture still covers as well.
 enum class ShiftEdge : std::uint8_t { none, column, row };
 
 void showShifted(Engine& e, int dx, int dy, ShiftEdge blackEdge = ShiftEdge::none) {
