@@ -55,21 +55,85 @@ std::uint32_t codePointAt(std::string_view s) {
     return cp;
 }
 
+// The length of the UTF-8 sequence led by `lead`; 0 for a byte that leads
+// none.
+std::size_t sequenceLength(std::uint8_t lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+// Characters whose cp932 form is an ASCII byte with a meaning of its own in
+// a scenario, and the full-width character an author means by them.
+struct MeantCharacter {
+    std::string_view written;  // UTF-8
+    std::uint32_t writtenCode;
+    std::string_view meant;  // UTF-8
+    std::uint32_t meantCode;
+};
+constexpr MeantCharacter kMeant[] = {
+    {"\xC2\xA5", 0x00A5, "\xEF\xBF\xA5", 0xFFE5},      // ¥, which Linux keyboards type, as ￥ (not \)
+    {"\xE2\x80\xBE", 0x203E, "\xEF\xBF\xA3", 0xFFE3},  // ‾ as ￣ (not ~)
+};
+
+// `text` with the characters of kMeant replaced, each replacement noted.
+std::string replaceMeant(std::string_view text, std::vector<ScenarioTextMapping>* mapped) {
+    std::string out;
+    out.reserve(text.size());
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n') ++line;
+        const MeantCharacter* hit = nullptr;
+        for (const MeantCharacter& m : kMeant)
+            if (text.substr(i, m.written.size()) == m.written) hit = &m;
+        if (hit) {
+            out += hit->meant;
+            if (mapped) mapped->push_back({line, hit->writtenCode, hit->meantCode});
+            i += hit->written.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, ScenarioTextFailure> scenarioFileText(std::span<const std::uint8_t> bytes,
-                                                                              bool utf8) {
+bool looksLikeUtf8(std::span<const std::uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = sequenceLength(static_cast<std::uint8_t>(text[i]));
+        if (n == 0 || codePointAt(text.substr(i)) == 0) return false;
+        beyondAscii |= n > 1;
+        i += n;
+    }
+    return beyondAscii;
+}
+
+std::variant<std::vector<std::uint8_t>, ScenarioTextFailure> scenarioFileText(
+    std::span<const std::uint8_t> bytes, bool utf8, std::vector<ScenarioTextMapping>* mapped) {
     static constexpr std::uint8_t kMark[] = {0xEF, 0xBB, 0xBF};
     const bool marked = bytes.size() >= 3 && std::equal(std::begin(kMark), std::end(kMark), bytes.begin());
     if (!marked && !utf8) return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()) + (marked ? 3 : 0),
-                                bytes.size() - (marked ? 3 : 0));
+    const std::string text = replaceMeant(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + (marked ? 3 : 0), bytes.size() - (marked ? 3 : 0)),
+        mapped);
     platform::Cp932Conversion c = platform::convertUtf8ToCp932(text);
     if (c.failedAt) {
         const std::size_t at = std::min(*c.failedAt, text.size());
         ScenarioTextFailure f;
         f.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-        f.codePoint = codePointAt(text.substr(at));
+        f.codePoint = codePointAt(std::string_view(text).substr(at));
+        // The whole lines before the failing one convert: they come before
+        // the first failure.
+        const std::size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+        if (lineStart != std::string::npos && at > 0) {
+            const platform::Cp932Conversion head = platform::convertUtf8ToCp932(std::string_view(text).substr(0, lineStart + 1));
+            f.before.assign(head.text.begin(), head.text.end());
+        }
         return f;
     }
     return std::vector<std::uint8_t>(c.text.begin(), c.text.end());

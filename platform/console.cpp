@@ -9,6 +9,7 @@
 namespace velk::platform {
 
 bool stdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 std::optional<int> checkToolArguments(const std::vector<std::string>& args, std::size_t maxArgs,
                                       std::string_view usage) {

@@ -9,6 +9,10 @@
 namespace velk::platform {
 
 bool stdinIsTerminal();
+// True when the output goes to a terminal, where a line that a carriage
+// return starts again can show progress; in a file or a pipe it would only
+// run into the next line.
+bool stdoutIsTerminal();
 
 // The common command line of the tools: with --help or -h, prints `usage` and
 // gives exit code 0; with more than `maxArgs` arguments, prints it to the

@@ -70,7 +70,9 @@ void skipLine(Engine& e) {
 }
 
 // The messages of text that does not fit its window: they depend on the
-// page the run has reached, which one pass in file order only guesses.
+// page the run has reached, which one pass in file order knows only from the
+// last empty page on, and only while no label lies between where a jump may
+// come in with another page.
 bool isTextFitMessage(const CheckError& err) {
     static const std::string overWindow = platform::sj("文字がウィンドウからはみ出ました");
     static const std::string overFrame = platform::sj("文字が枠をはみ出してしまいました。");
@@ -98,6 +100,28 @@ void noteWrongBlock(Engine& e, std::string_view name, bool defineMode) {
         note(e, pos(e), Severity::Note, n + " is accepted only in the define block (from *define to game)");
 }
 
+// A command name written straight before a two-byte character: most often a
+// text line that begins with a half-width word (`AVIの動画` read as `avi`).
+// The note gives the word in full width, which the interpreter takes as text.
+std::string readAsCommandNote(Engine& e, std::int32_t start) {
+    std::int32_t end = start;
+    std::string fullWidth;
+    for (std::uint8_t b; (b = scriptByte(e, end)) != 0 && (isCommandStart(b) || (b >= '0' && b <= '9')); ++end) {
+        // Full-width forms in cp932: Ａ 0x8260, ａ 0x8281, ０ 0x824F, ＿ 0x8151.
+        const int code = b >= 'A' && b <= 'Z'   ? 0x8260 + (b - 'A')
+                         : b >= 'a' && b <= 'z' ? 0x8281 + (b - 'a')
+                         : b >= '0' && b <= '9' ? 0x824F + (b - '0')
+                                                : 0x8151;
+        fullWidth += static_cast<char>(code >> 8);
+        fullWidth += static_cast<char>(code & 0xFF);
+    }
+    if (scriptByte(e, end) < 0x80) return {};
+    const std::string written(reinterpret_cast<const char*>(&e.script.buffer.bytes[static_cast<std::size_t>(start)]),
+                              static_cast<std::size_t>(end - start));
+    return "the line is read as the command " + foldName(written) + ": a text line cannot begin with a half-width word (write it as " +
+           fullWidth + ")";
+}
+
 // One statement at the position; errors and stops are handled by the walk.
 // `name` is the command's name, empty for text.
 void checkStatement(Engine& e, bool& defineMode, Token& name) {
@@ -123,9 +147,13 @@ void checkStatement(Engine& e, bool& defineMode, Token& name) {
 void walk(Engine& e) {
     CheckState& c = e.script.check;
     bool defineMode = false;
+    // A label passed while the page held text: from there the page is a guess.
+    bool pageGuessed = false;
+    const auto pageEmpty = [&e] { return e.text.window.column == 0 && e.text.window.row == 0; };
     pos(e) = 0;
     for (;;) {
         const std::uint8_t b = currentByte(e);
+        if (pageEmpty()) pageGuessed = false;
         switch (b) {
             case 0:
                 return;
@@ -140,6 +168,7 @@ void walk(Engine& e) {
                 skipLine(e);
                 continue;
             case '*': {
+                if (!pageEmpty()) pageGuessed = true;
                 const std::string label = foldName(readLabel(e));
                 if (label == "define") {
                     defineMode = true;
@@ -151,13 +180,16 @@ void walk(Engine& e) {
                 break;
         }
         const std::int32_t start = pos(e);
+        const std::string readAsCommand = isCommandStart(b) ? readAsCommandNote(e, start) : std::string();
         Token name;
         try {
             checkStatement(e, defineMode, name);
         } catch (const CheckError& err) {
             c.inStatement = false;
             if (isTextFitMessage(err)) {
-                note(e, pos(e), Severity::Warning, err.text);
+                // Text that runs out of a page begun empty, with no label on
+                // the way, stops every run that gets there.
+                note(e, pos(e), pageGuessed ? Severity::Warning : Severity::Error, err.text);
                 e.text.window.column = e.text.window.row = 0;
             } else {
                 note(e, pos(e), Severity::Error, err.text);
@@ -176,6 +208,12 @@ void walk(Engine& e) {
         if (pos(e) <= start) {
             pos(e) = start;
             skipLine(e);
+        }
+        // Behind what the statement gave, on its own line.
+        if (!readAsCommand.empty()) {
+            std::int32_t lineEnd = start;
+            while (scriptByte(e, lineEnd) != '\n' && scriptByte(e, lineEnd) != 0) ++lineEnd;
+            note(e, std::min(pos(e), lineEnd), Severity::Note, readAsCommand);
         }
     }
 }
@@ -255,7 +293,12 @@ int checkGame(Engine& e, std::ostream& out) {
     try {
         loadScenario(e);
     } catch (const CheckError& err) {
-        out << "velkora: error: " << platform::cp932ToUtf8(err.text) << "\n1 error, 0 warnings in 0 files\n";
+        // A line that cannot be read is named as every other finding is.
+        if (c.loadFailure.file >= 0)
+            out << c.loadFailure.file << ".txt:" << c.loadFailure.line << ": error: ";
+        else
+            out << "velkora: error: ";
+        out << platform::cp932ToUtf8(err.text) << "\n1 error, 0 warnings in 0 files\n";
         return 1;
     }
     graphics::createScreenSurfaces(e, e.shell.screenWidth, e.shell.screenHeight);

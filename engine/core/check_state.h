@@ -51,6 +51,12 @@ struct CheckState {
     std::unordered_set<std::string> archiveMembers;
     // Names already looked up, so that each missing file is said once.
     std::unordered_map<std::string, bool> lookedUp;
+    // The file number and line of a scenario file that could not be read
+    // (file -1: none, or a failure of no one line).
+    struct LoadFailure {
+        int file = -1;
+        int line = 0;
+    } loadFailure;
 };
 
 // Thrown by reportError in checking mode: the statement is wrong.

@@ -10,6 +10,7 @@
 #include "archive/scenario_pack.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 
 namespace velk::script {
@@ -66,6 +67,51 @@ bool loadPacked(Engine& e, const char* name, const std::array<std::uint8_t, N>& 
     return true;
 }
 
+// A line of file n that has no cp932 form. The box names that line: the
+// lines before it are read in and the position stands at its start.
+[[noreturn]] void unreadableLine(Engine& e, int n, const std::string& name, const archive::ScenarioTextFailure& failure) {
+    ScriptBuffer& b = e.script.buffer;
+    appendTextMode(b, failure.before);
+    b.position = b.length;
+    b.fileEnds[static_cast<std::size_t>(n)] = b.length;
+    appendLineBreak(e);
+    b.bytes[static_cast<std::size_t>(b.length)] = 0;
+    e.script.check.loadFailure = {n, failure.line};
+    if (failure.codePoint == 0)
+        shell::reportErrorf(e, "エラー", "%sの%d行目はUTF-8として読めません。", name.c_str(), failure.line);
+    shell::reportErrorf(e, "エラー", "%sの%d行目の文字U+%04XはシフトJISで表せません。", name.c_str(), failure.line,
+                        static_cast<unsigned>(failure.codePoint));
+}
+
+// The position of line `line` (from 1) of the file that starts at `start`.
+std::int32_t lineStart(const ScriptBuffer& b, std::int32_t start, int line) {
+    std::int32_t at = start;
+    for (int l = 1; l < line && at < b.length; ++at)
+        if (b.bytes[static_cast<std::size_t>(at)] == '\n') ++l;
+    return at;
+}
+
+// Checking mode: what the reading of a file did to its characters, at the
+// lines where it did it.
+void noteEncoding(Engine& e, std::int32_t fileStart, const std::vector<std::uint8_t>& raw,
+                  const std::vector<archive::ScenarioTextMapping>& mapped) {
+    auto& said = e.script.check.diagnostics;
+    static constexpr std::uint8_t kMark[] = {0xEF, 0xBB, 0xBF};
+    const bool marked = raw.size() >= 3 && std::equal(std::begin(kMark), std::end(kMark), raw.begin());
+    if (!marked && !e.shell.options.scenarioUtf8 && archive::looksLikeUtf8(raw))
+        said.push_back({fileStart, Severity::Warning,
+                        "the file looks like UTF-8 but has no byte-order mark, so it is read as cp932: give it the "
+                        "mark, or check and run the game with --scenario-encoding utf-8"});
+    for (const archive::ScenarioTextMapping& m : mapped) {
+        const char* instead = m.written == 0x00A5 ? "\\, a page wait" : "~, which the interpreter skips";
+        said.push_back({lineStart(e.script.buffer, fileStart, m.line), Severity::Note,
+                        shell::formatMessage(platform::sj("U+%04X is read as the full-width %s (its half-width cp932 form "
+                                                          "would be %s)"),
+                                             static_cast<unsigned>(m.written),
+                                             platform::sj(m.read == 0xFFE5 ? "￥" : "￣"), std::string(instead))});
+    }
+}
+
 void loadLooseFiles(Engine& e) {
     ScriptBuffer& b = e.script.buffer;
     for (int n = 0; n < static_cast<int>(b.fileEnds.size()); ++n) {
@@ -81,15 +127,13 @@ void loadLooseFiles(Engine& e) {
             if (size && *size > kMaxLooseFileBytes) scenarioTooLong(e);
             shell::reportErrorf(e, "エラー", "シナリオファイル%sを読めません。", name.c_str());
         }
-        auto text = archive::scenarioFileText(*raw, e.shell.options.scenarioUtf8);
-        if (const auto* failure = std::get_if<archive::ScenarioTextFailure>(&text)) {
-            if (failure->codePoint == 0)
-                shell::reportErrorf(e, "エラー", "%sの%d行目はUTF-8として読めません。", name.c_str(), failure->line);
-            shell::reportErrorf(e, "エラー", "%sの%d行目の文字U+%04XはシフトJISで表せません。", name.c_str(),
-                                failure->line, static_cast<unsigned>(failure->codePoint));
-        }
+        const std::int32_t fileStart = b.length;
+        std::vector<archive::ScenarioTextMapping> mapped;
+        auto text = archive::scenarioFileText(*raw, e.shell.options.scenarioUtf8, &mapped);
+        if (const auto* failure = std::get_if<archive::ScenarioTextFailure>(&text)) unreadableLine(e, n, name, *failure);
         appendTextMode(b, std::get<std::vector<std::uint8_t>>(text));
         b.fileEnds[static_cast<std::size_t>(n)] = b.length;
+        if (checking(e)) noteEncoding(e, fileStart, *raw, mapped);
         appendLineBreak(e);
     }
 }

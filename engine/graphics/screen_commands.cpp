@@ -67,13 +67,21 @@ void markBox(Engine& e, std::int64_t x, std::int64_t y, std::int64_t w, std::int
 
 // --- Shakes and flash ----------------------------------------------------------------
 
-// The window shows windowSurface moved by dx, dy over black.
-void showShifted(Engine& e, int dx, int dy) {
+// The window shows windowSurface moved by dx, dy over black. `blackEdge`:
+// the swings to the left (up) of quakex (quakey) black the last column
+// (row) that the moved picture still covers as well.
+enum class ShiftEdge : std::uint8_t { none, column, row };
+
+void showShifted(Engine& e, int dx, int dy, ShiftEdge blackEdge = ShiftEdge::none) {
     const Surface& w = e.screen.windowSurface;
     Surface& f = e.screen.windowFrame;
     if (f.width != w.width || f.height != w.height) f.create(w.width, w.height);
     std::fill(f.bits.begin(), f.bits.end(), std::uint8_t{0});
     picture::copyRect(f, dx, dy, w.width, w.height, w, 0, 0);
+    // The black strip begins at W + x - 1 (H + y - 1), one short of the
+    // uncovered part.
+    if (blackEdge == ShiftEdge::column) f.fillRect(f.width + dx - 1, 0, f.width + dx, f.height, 0);
+    if (blackEdge == ShiftEdge::row) f.fillRect(0, f.height + dy - 1, f.width, f.height + dy, 0);
     fx::show(e, f);
 }
 
@@ -104,14 +112,18 @@ void shakeAxis(Engine& e, bool vertical) {
     const int unit = vertical ? 3 : 4;
     for (std::int32_t r = n; r >= 1; --r) {
         const std::int64_t A = 4LL * unit * r, inc = static_cast<std::int64_t>(unit) * r;
-        std::vector<std::int64_t> offsets;
-        for (std::int64_t x = 0; x < A; x += inc) offsets.push_back(x);
-        for (std::int64_t x = A; x > 0; x -= inc) offsets.push_back(x);
-        for (std::int64_t x = 0; x > -A; x -= inc) offsets.push_back(x);
-        for (std::int64_t x = -A; x < 0; x += inc) offsets.push_back(x);
-        for (std::int64_t x : offsets) {
+        // Each offset, and whether it belongs to the two phases on the
+        // negative side, whose black strip starts one line early.
+        std::vector<std::pair<std::int64_t, bool>> offsets;
+        for (std::int64_t x = 0; x < A; x += inc) offsets.emplace_back(x, false);
+        for (std::int64_t x = A; x > 0; x -= inc) offsets.emplace_back(x, false);
+        for (std::int64_t x = 0; x > -A; x -= inc) offsets.emplace_back(x, true);
+        for (std::int64_t x = -A; x < 0; x += inc) offsets.emplace_back(x, true);
+        const ShiftEdge edge = vertical ? ShiftEdge::row : ShiftEdge::column;
+        for (const auto& [x, negativeSide] : offsets) {
             const std::int64_t start = shell::ticks(e);
-            showShifted(e, vertical ? 0 : clampInt(x), vertical ? clampInt(x) : 0);
+            showShifted(e, vertical ? 0 : clampInt(x), vertical ? clampInt(x) : 0,
+                        negativeSide ? edge : ShiftEdge::none);
             shell::pumpMessages(e);
             sleepUntil(e, start + step);
         }

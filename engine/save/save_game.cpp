@@ -333,9 +333,18 @@ bool saveGame(Engine& e, int slot) {
         return true;
     }
     shell::trace(e, "save", std::to_string(slot) + " failed");
-    e.backend->messageBox(platform::sj("セーブ"),
-                          shell::formatMessage(platform::sj("%sに書き込めませんでした。ゲームは続けられます。"), name),
-                          platform::BoxKind::Error, platform::BoxButtons::Ok);
+    // The folder as the player finds it: the game folder is the working
+    // directory, named "." until made absolute.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(e.save.dataFolder, ec).lexically_normal();
+    if (ec) folder = e.save.dataFolder;
+    std::string shown = folder.string();
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    e.backend->messageBox(
+        platform::sj("セーブ"),
+        shell::formatMessage(platform::sj("%sに書き込めませんでした。ゲームは続けられます。\n保存先のフォルダ：%s"), name,
+                             platform::sj(shown)),
+        platform::BoxKind::Error, platform::BoxButtons::Ok);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
 #include "engine/core/trace.h"
+#include "engine/core/variables.h"
 #include "engine/core/menu_bar.h"
 #include "engine/core/args.h"
 #include "engine/text/click_wait.h"
@@ -221,6 +222,17 @@ void cmdGetcselnum(Engine& e, bool) {
 
 // A "#rrggbb" colour, else the command's own message.
 std::uint32_t readChoiceColor(Engine& e, std::string_view messageUtf8) {
+    const std::uint8_t b = script::skipBlanks(e);
+    // A bare word is a colour only as a string alias; anything else (ffffff
+    // without its #, a colour's name) is this command's wrong parameter, not
+    // a missing string.
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_') {
+        script::Token word;
+        script::readToken(e, word);
+        const std::string* alias = script::findStrAlias(e, word.view());
+        if (!alias || alias->empty() || (*alias)[0] != '#') shell::reportErrorf(e, "エラー", messageUtf8);
+        return script::readColor(e, std::string_view(*alias).substr(1));
+    }
     std::string other;
     auto c = readColorOrString(e, other);
     if (!c) shell::reportErrorf(e, "エラー", messageUtf8);

@@ -40,6 +40,43 @@ TEST(ScreenCommands, ShakesTakeTheirStepsAndLeaveThePicture) {
     }
 }
 
+// Single drawings of quakex and quakey, caught while they show: where the
+// picture lands and which strip is black. One pass of 16 drawings of 100 ms.
+TEST(ScreenCommands, AxisShakesBlackTheStripTheirPhaseNames) {
+    const struct {
+        std::string command;
+        int drawing;  // from 0
+        std::function<std::optional<Rgb>(int, int)> want;  // nothing: black
+    } cases[] = {
+        // Swing to the right: the picture at x = 8, columns 0-7 black.
+        {"quakex 1,1600", 2, [](int x, int y) { return x < 8 ? std::nullopt : std::optional(scenePixel(x - 8, y)); }},
+        // Back through 0 towards the left: the last column is black already.
+        {"quakex 1,1600", 8, [](int x, int y) { return x >= 639 ? std::nullopt : std::optional(scenePixel(x, y)); }},
+        // At -16 the black strip starts at column 640 - 16 - 1.
+        {"quakex 1,1600", 12, [](int x, int y) { return x >= 623 ? std::nullopt : std::optional(scenePixel(x + 16, y)); }},
+        {"quakey 1,1600", 2, [](int x, int y) { return y < 6 ? std::nullopt : std::optional(scenePixel(x, y - 6)); }},
+        // At -12 the rows from 480 - 12 - 1 down are black.
+        {"quakey 1,1600", 12, [](int x, int y) { return y >= 467 ? std::nullopt : std::optional(scenePixel(x, y + 12)); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.command + " drawing " + std::to_string(k.drawing));
+        const auto run = [&](const std::string& input) {
+            ScenarioCase c = game("shake-strip", "bg \"scene.bmp\",1\n" + k.command + "\nclick\n", input);
+            c.files["scene.bmp"] = bmp(640, 480, scenePixel);
+            return runScenario(c);
+        };
+        // The shake begins where the background's drawing ends; it looks at
+        // the messages right after each drawing.
+        const ScenarioResult first = run("");
+        ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+        const auto begin = timeOf(first, "effect end");
+        ASSERT_TRUE(begin);
+        const ScenarioResult r = run("at " + std::to_string(*begin + 100 * k.drawing) + "\nscreenshot mid\n");
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        EXPECT_EQ(countWrong(screenshot(r, "mid"), [&](int x, int y) { return k.want(x, y).value_or(Rgb{}); }, k.command), 0);
+    }
+}
+
 TEST(ScreenCommands, BarsAreDrawnInTheirRefreshedArea) {
     ScenarioCase c = game("bars",
                           "bg \"scene.bmp\",1\n"

@@ -209,6 +209,9 @@ TEST(SaveGame, ASaveThatCannotBeWrittenIsToldAndTheGameGoesOn) {
     ScenarioResult r = runScenario(c);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_NE(r.stderrText.find("save1.datに書き込めませんでした。"), std::string::npos) << r.stderrText;
+    // The box names the folder it tried, in full.
+    EXPECT_NE(r.stderrText.find("保存先のフォルダ：" + fs::canonical(r.gameDir).string() + "\n"), std::string::npos)
+        << r.stderrText;
     EXPECT_TRUE(r.traced("save 1 failed"));
     EXPECT_TRUE(r.traced("text 続@"));
     EXPECT_TRUE(fs::is_directory(r.gameDir / "save1.dat"));

@@ -135,15 +135,29 @@ TEST(Check, GamesGiveExactlyTheirDiagnostics) {
          "10 errors, 0 warnings in 1 file\n",
          1},
         // The window set up before the text: a line too wide for it, and a
-        // page that runs past its last row without a page wait.
+        // page that runs past its last row without a page wait. From an
+        // empty page they stop every run; behind a label that a jump may
+        // reach with another page they are a guess.
         {"text-fit",
          {{"0.txt", kDefine + "setwindow 8,16,10,2,26,26,0,2,20,1,1,#999999,0,0,639,479\n"
                               "一二三四五六七八九十@\n一二三四五六七八九十一二三四五六七八九十一二三\\\n"
-                              "一行目@\n二行目@\n三行目@\n四行目\\\nend\n"}},
-         "0.txt:6: warning: 文字が枠をはみ出してしまいました。\n"
-         "0.txt:8: warning: 文字が枠をはみ出してしまいました。\n"
-         "0 errors, 2 warnings in 1 file\n",
-         0},
+                              "一行目@\n二行目@\n三行目@\n四行目\\\n"
+                              "一行目@\n*more\n二行目@\n三行目\\\ngoto *more\n"}},
+         "0.txt:6: error: 文字が枠をはみ出してしまいました。\n"
+         "0.txt:8: error: 文字が枠をはみ出してしまいました。\n"
+         "0.txt:13: warning: 文字が枠をはみ出してしまいました。\n"
+         "2 errors, 1 warning in 1 file\n",
+         1},
+        // A text line that begins with a half-width word is a command.
+        {"read-as-command",
+         {{"0.txt", kDefine + "AVIの動画を見た。@\nend終わり\n"}},
+         "0.txt:4: error: 文字列が来るべきところに文字列がありません。\n"
+         "0.txt:4: note: the line is read as the command avi: a text line cannot begin with a half-width word "
+         "(write it as ＡＶＩ)\n"
+         "0.txt:5: note: the line is read as the command end: a text line cannot begin with a half-width word "
+         "(write it as ｅｎｄ)\n"
+         "1 error, 0 warnings in 1 file\n",
+         1},
         // Two half-width characters share a cell: after an odd run, the
         // next byte is the other half of a cell, be it a full-width
         // character's first byte or a wait. Even runs are fine.
@@ -219,8 +233,45 @@ TEST(Check, ReadsScenarioFilesAsTheEngineDoes) {
 
     std::ofstream(dir / "0.txt", std::ios::binary) << "\xEF\xBB\xBF*define\ngame\n*start\n\xFF\xFE\nend\n";
     r = checkFolder("utf8-bad", dir);
-    EXPECT_EQ(r.stdoutText, "velkora: error: 0.txtの4行目はUTF-8として読めません。\n1 error, 0 warnings in 0 files\n");
+    EXPECT_EQ(r.stdoutText, "0.txt:4: error: 0.txtの4行目はUTF-8として読めません。\n1 error, 0 warnings in 0 files\n");
     EXPECT_EQ(r.exitStatus, 1);
+}
+
+// What the reading did to a file's characters is said where it did it.
+TEST(Check, SaysHowEachFileWasRead) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        std::string name;
+        std::string first;  // 0.txt, byte for byte
+        std::string second;  // 1.txt, byte for byte; none when empty
+        std::string expected;
+    } cases[] = {
+        {"utf8-unmarked", kDefine + "今日は～@\nend\n", "",
+         "0.txt:1: warning: the file looks like UTF-8 but has no byte-order mark, so it is read as cp932: give it "
+         "the mark, or check and run the game with --scenario-encoding utf-8\n"
+         "0.txt:4: warning: an odd number of half-width characters before a full-width one: the rest of the line "
+         "prints as other characters (make the run even, e.g. with a space)\n"
+         "0 errors, 2 warnings in 1 file\n"},
+        // Plain ASCII reads the same either way; cp932 text is no UTF-8.
+        {"ascii-and-cp932", kDefine + "goto *more\n", "*more\n" + toCp932("今日は～@\nend\n"), "0 errors, 0 warnings in 2 files\n"},
+        {"yen-and-overline", mark + kDefine + "goto *more\n", mark + "*more\n\n値段は¥1000です‾@\nend\n",
+         "1.txt:3: note: U+00A5 is read as the full-width ￥ (its half-width cp932 form would be \\, a page wait)\n"
+         "1.txt:3: note: U+203E is read as the full-width ￣ (its half-width cp932 form would be ~, which the "
+         "interpreter skips)\n"
+         "0 errors, 0 warnings in 2 files\n"},
+        {"unconvertible-second", mark + kDefine + "goto *more\n", mark + "*more\n😀@\n",
+         "1.txt:2: error: 1.txtの2行目の文字U+1F600はシフトJISで表せません。\n1 error, 0 warnings in 0 files\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path dir = caseRoot() / ("check-" + k.name + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "0.txt", std::ios::binary) << k.first;
+        if (!k.second.empty()) std::ofstream(dir / "1.txt", std::ios::binary) << k.second;
+        const ScenarioResult r = checkFolder(k.name, dir);
+        EXPECT_EQ(r.stdoutText, k.expected) << r.stderrText;
+    }
 }
 
 // A packed scenario has no file boundaries: its lines count from its start.

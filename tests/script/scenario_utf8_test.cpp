@@ -78,15 +78,40 @@ TEST(Utf8Scenario, ACharacterWithoutACp932FormIsNamedWithItsPlace) {
         std::string first;
         std::string second;
         std::string error;
+        std::string place;  // the box's place and the lines before
     } cases[] = {
-        {kMark + kFirst, kMark + "*more\n\n笑顔😀@\n", "error エラー 1.txtの3行目の文字U+1F600はシフトJISで表せません。"},
-        {kMark + "*define\ngame\n*start\nA\xFF@\n", kMark, "error エラー 0.txtの4行目はUTF-8として読めません。"},
-        {kMark + "*define\ngame\n*start\n한@\n", kMark, "error エラー 0.txtの4行目の文字U+D55CはシフトJISで表せません。"},
+        {kMark + kFirst, kMark + "*more\n\n笑顔😀@\n", "1.txtの3行目の文字U+1F600はシフトJISで表せません。",
+         "1.txt line:3\n\n|*more\n|\n>"},
+        {kMark + "*define\ngame\n*start\nA\xFF@\n", kMark, "0.txtの4行目はUTF-8として読めません。",
+         "0.txt line:4\n\n|game\n|*start\n>"},
+        {kMark + "*define\ngame\n*start\n한@\n", kMark, "0.txtの4行目の文字U+D55CはシフトJISで表せません。", "0.txt line:4\n"},
+        {kMark + kFirst, kMark + "한@\n", "1.txtの1行目の文字U+D55CはシフトJISで表せません。", "1.txt line:1\n"},
     };
     for (const auto& k : cases) {
         const ScenarioResult r = runRaw("unconvertible", k.first, k.second);
         EXPECT_EQ(r.exitStatus, 1);
-        EXPECT_TRUE(r.traced(k.error)) << k.error << "\n" << r.stderrText;
+        EXPECT_TRUE(r.traced("error エラー " + k.error)) << k.error << "\n" << r.stderrText;
+        EXPECT_NE(r.stderrText.find(k.error + "\n\n" + k.place), std::string::npos) << k.place << "\n" << r.stderrText;
+    }
+}
+
+// The yen sign and the overline have half-width cp932 forms that a
+// scenario reads as a page wait and as a skipped character; in a UTF-8
+// file they are read as the full-width characters an author means.
+TEST(Utf8Scenario, YenSignAndOverlineAreReadFullWidth) {
+    const std::string body = "*more\n値段は¥100‾です。@\nend\n";
+    const struct {
+        std::string name;
+        std::string second;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"yen-marked", kMark + body, {}},
+        {"yen-by-option", body, {"--scenario-encoding", "utf-8"}},
+    };
+    for (const auto& k : cases) {
+        const ScenarioResult r = runRaw(k.name, kMark + "*define\ngame\n*start\ngoto *more\n", k.second, k.args);
+        ASSERT_EQ(r.exitStatus, 0) << k.name << r.stderrText;
+        EXPECT_TRUE(r.traced("text 値段は￥100￣です。@")) << k.name;
     }
 }
 

@@ -99,6 +99,9 @@ TEST(Selection, ArgumentErrors) {
         {"", many + "\n*a\n", "error エラー 選択肢が多すぎます。一つの命令に50個までです。"},
         {"selectcolor \"abc\",#000000\n", "", "error エラー selectcolorのパラメータが違います。"},
         {"menuselectcolor #ffffff,#000000,\"x\"\n", "", "error エラー menuselectcolorのパラメータが違います。"},
+        // A bare colour without its # is the command's parameter error too.
+        {"selectcolor ffffff,#000000\n", "", "error エラー selectcolorのパラメータが違います。"},
+        {"menuselectcolor #ffffff,#000000,aaaaaa\n", "", "error エラー menuselectcolorのパラメータが違います。"},
         {"", "getcselnum $1\n", "error 構文エラー getcselnumの第一引数は数字変数です。"},
         {"", "setcursor 2,\"x.bmp\",0,0\n", "error エラー カーソルは０（通常）と１（クリック消去用）です。"},
     };

@@ -72,6 +72,11 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
     EXPECT_NE(run.out.find("アーカイブ作成中です。"), std::string::npos);
     EXPECT_NE(run.out.find("サブディレクトリ" + (src / "Voice").string() + "/を発見しました。"), std::string::npos);
     EXPECT_NE(run.out.find("終了しました。"), std::string::npos);
+    // Output that is no terminal gets whole lines: no progress written over
+    // with carriage returns, each member's kind line followed by its sizes.
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_NE(run.out.find("Type:その他（無圧縮）\n元データ："), std::string::npos);
+    EXPECT_NE(run.out.find("Type:256色BMP（変形LZSS形式）\n元データ："), std::string::npos);
     EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"arc.vka", "game"}));  // no file of the writing left
 
     const ArchiveTable table = tableOf(scratch.path() / "arc.vka");

@@ -43,7 +43,9 @@ TEST(Velkpack, PackedScenarioLoadsAsTheLooseFilesPlusOneLineFeed) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("スクリプト暗号化アーカイブを作成します。\nvelkscn.dat creating.\n"), std::string::npos);
     EXPECT_NE(run.out.find("1.txtを処理しています。"), std::string::npos);
-    EXPECT_NE(run.out.find("完了しました。 何かキーを押してください。"), std::string::npos);
+    // Without a terminal on its input it waits for no key and asks for none.
+    EXPECT_NE(run.out.find("完了しました。\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("何かキーを押してください"), std::string::npos);
 
     EXPECT_EQ(packedScenario(scratch.path()), looseScenario(scratch.path()) + "\n");
     const auto raw = readFile(scratch.path() / "velkscn.dat");
@@ -54,9 +56,11 @@ TEST(Velkpack, PackedScenarioLoadsAsTheLooseFilesPlusOneLineFeed) {
 }
 
 TEST(Velkpack, Utf8FilesArePackedAsCp932) {
-    const std::string utf8 = "*define\r\ngame\r\n*start\r\nこんにちは～、世界@\r\n";
+    // The yen sign and the overline are packed as the full-width ￥ and ￣
+    // that the engine reads them as.
+    const std::string utf8 = "*define\r\ngame\r\n*start\r\nこんにちは～、世界¥‾@\r\n";
     ScratchFolder cp932;
-    writeText(cp932.path() / "0.txt", platform::sj(utf8));
+    writeText(cp932.path() / "0.txt", platform::sj("*define\r\ngame\r\n*start\r\nこんにちは～、世界￥￣@\r\n"));
     ASSERT_EQ(runTool(kVelkpack, quoted(cp932.path().string())).exitCode, 0);
     // With a byte-order mark, or every file by the option.
     ScratchFolder marked;

@@ -118,14 +118,15 @@ std::uint64_t copyStored(const fs::path& file, std::uint64_t size, std::ofstream
     if (!in) throw PackFailure{"ファイル" + file.string() + "を読めませんでした。\n"};
     std::vector<char> chunk(std::min<std::uint64_t>(size, 1u << 20));
     std::uint64_t left = size;
+    const bool progress = velk::platform::stdoutIsTerminal();
     while (left > 0) {
-        std::printf("\r残り%3u%%", percentOf(left, size));
+        if (progress) std::printf("\r残り%3u%%", percentOf(left, size));
         const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(left, chunk.size()));
         if (!in.read(chunk.data(), want)) throw PackFailure{"ファイル" + file.string() + "を読めませんでした。\n"};
         writeOrFail(out, chunk.data(), static_cast<std::size_t>(want));
         left -= static_cast<std::uint64_t>(want);
     }
-    std::printf("\r");
+    if (progress) std::printf("\r");
     return size;
 }
 
@@ -136,9 +137,12 @@ std::optional<std::vector<std::uint8_t>> compressBitmap(const fs::path& file, st
     if (bitCount == 1 || bitCount == 4 || bitCount == 8) {
         std::printf("Type:256色BMP（変形LZSS形式）\n");
         kind = velk::archive::kindLzss;
-        return velk::archive::encodeLzss(bytes, [](std::uint64_t done, std::uint64_t total) {
-            std::printf("元データ：%10llu(%llu%%)\r", static_cast<unsigned long long>(done),
-                        static_cast<unsigned long long>(done * 100 / total));
+        // The progress line is written over by the next one, on a terminal.
+        const bool progress = velk::platform::stdoutIsTerminal();
+        return velk::archive::encodeLzss(bytes, [progress](std::uint64_t done, std::uint64_t total) {
+            if (progress)
+                std::printf("元データ：%10llu(%llu%%)\r", static_cast<unsigned long long>(done),
+                            static_cast<unsigned long long>(done * 100 / total));
         });
     }
     velk::picture::DibBitmap bitmap;

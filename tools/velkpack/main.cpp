@@ -115,9 +115,14 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "velkscn.datを書き込めませんでした。\n");
         return 1;
     }
+    // The key is asked for only where someone can press one.
+    if (!velk::platform::stdinIsTerminal()) {
+        std::printf("完了しました。\n");
+        return 0;
+    }
     std::printf("完了しました。 何かキーを押してください。\n");
     std::fflush(stdout);
-    if (velk::platform::stdinIsTerminal()) std::getchar();
+    std::getchar();
     return 0;
 }
 
