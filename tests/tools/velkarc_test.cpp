@@ -131,6 +131,27 @@ TEST_F(Velkarc, PacksAFolderAndEveryMemberComesBackIdentical) {
     EXPECT_EQ(readFile(scratch.path() / "again.vka"), readFile(scratch.path() / "arc.vka"));
 }
 
+// A link in the folder is packed as the file it names only while that file
+// lies inside the folder: one that points out (at another of the author's
+// files, say) is left out, and a warning names it.
+TEST_F(Velkarc, ALinkOutOfTheFolderIsNotPacked) {
+    writeText(src / "inside.txt", "inside");
+    writeText(scratch.path() / "private.txt", "the author's own");
+    fs::create_symlink("inside.txt", src / "inlink.txt");
+    fs::create_symlink(scratch.path() / "private.txt", src / "outlink.txt");
+    fs::create_directories(src / "sub");
+    fs::create_symlink("../../private.txt", src / "sub" / "climb.txt");
+
+    const auto run = runTool(kVelkarc, quoted(src.string()) + " " + quoted((scratch.path() / "arc.vka").string()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names;
+    for (const ArchiveEntry& e : tableOf(scratch.path() / "arc.vka").entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"inlink.txt", "inside.txt"}));
+    for (const char* link : {"outlink.txt", "climb.txt"})
+        EXPECT_NE(run.out.find(std::string(link) + "はフォルダの外を指すリンクなので、アーカイブに入れません。"), std::string::npos)
+            << link << "\n" << run.out;
+}
+
 TEST_F(Velkarc, DefaultArchiveGoesIntoTheFolderAndIsNeverPackedIntoItself) {
     writeText(src / "a.txt", "a");
     ASSERT_EQ(runTool(kVelkarc, quoted(src.string())).exitCode, 0);
