@@ -203,6 +203,25 @@ TEST_F(EngineWindowTest, TheKeyThatClosesAMenuStaysWithTheMenu) {
     EXPECT_TRUE(traced("text みぎ"));
 }
 
+// Escape at a click wait is the right-click action (here a subroutine that
+// says みぎ) for the player who records the play as for the one who does not.
+TEST_F(EngineWindowTest, EscapeAtAClickWaitIsTheRightClickActionAlsoWhileRecording) {
+    writeScenario("*define\nrgosub *right\ngame\n*start\nあ@\nい@\nend\n*right\nみぎ@\nreturn\n");
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "playing");
+        fs::remove(dir / "trace.txt");
+        std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000"};
+        if (recording) args.insert(args.end(), {"--record", (dir / "play.txt").string()});
+        args.push_back((dir / "game").string());
+        ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+        ASSERT_TRUE(traced("wait click")) << readFileString(dir / "output.txt");
+        pressKeys({"Escape"});
+        EXPECT_TRUE(traced("text みぎ")) << readFileString(dir / "trace.txt");
+        engine.stop();
+    }
+    EXPECT_NE(readFileString(dir / "play.txt").find("\nkey escape\n"), std::string::npos);
+}
+
 // A request to end from outside (a session that ends) while a box waits for
 // the player: the box gives way and the game ends as `end` ends it, whether
 // the player could cancel the box (the close question) or not (a name
