@@ -194,6 +194,7 @@ public:
     // takeMessage, waiting up to `maxWaitMs` (at least 1 ms) when idle.
     std::optional<Message> take(std::uint32_t maxWaitMs) {
         pumpEvents();
+        correctForFrame();
         pollPrograms();
         if (shown_ && menuReady_ && bar_.busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
             buildMenuFrame();
@@ -749,12 +750,31 @@ private:
             frame = {};
         return scaledWindow(scaleRequest_, pictureW_, pictureH_, barHeight_, desktop, frame, ClientX, ClientY - barHeight_);
     }
+    // A window manager tells the frame it puts round the window only once
+    // the window is on the desktop: the first placement, made without it, is
+    // corrected once when it comes.
+    void correctForFrame() {
+        if (!shown_ || fullScreen_ || frameCorrected_) return;
+        FrameBorders frame;
+        if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
+        if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+        frameCorrected_ = true;
+        placeWindowed();
+        renderFrame();
+    }
     // Only real changes: SDL waits for the desktop to confirm each one, up
     // to a tenth of a second, and a change to the same value is never
     // confirmed.
     void placeWindowed() {
         const ScaledWindow target = windowedPlace();
         scale_ = target.scale;
+        // Said once for each scale that does not fit, not at every placement.
+        const int asked = askedScale(scaleRequest_);
+        if (asked > target.scale && noticedLimit_ != std::pair{asked, target.scale}) {
+            noticedLimit_ = {asked, target.scale};
+            std::cerr << "velkora: " << asked << "x does not fit the desktop; the window is at " << target.scale
+                      << "x\n";
+        }
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         SDL_GetWindowPosition(window_.get(), &x, &y);
@@ -1036,6 +1056,9 @@ private:
     SDL_ScaleMode textureMode_ = SDL_ScaleModeLinear;
     // The window's scale as asked for, and as it came out.
     WindowScale scaleRequest_ = WindowScale::One;
+    // The limit last said for a scale that does not fit: asked, taken.
+    std::pair<int, int> noticedLimit_{0, 0};
+    bool frameCorrected_ = false;
     int scale_ = 1;
     bool smooth_ = false;
     bool menuReady_ = false;
