@@ -136,12 +136,12 @@ enum class KeyPress : std::uint8_t { None, Game, Menu };
 class SdlBackend final : public Backend {
 public:
     // SDL's video must be ready (see Video).
-    SdlBackend(std::vector<ScriptAction> actions, bool scripted, const EndSignals* endSignals)
+    SdlBackend(std::vector<ScriptAction> actions, bool scripted, const EndSignals* endSignals, const std::string& title)
         : endSignals_(endSignals), source_(std::move(actions), scripted) {
         barHeight_ = sdlmenu::barHeight();
         // Hidden until the first picture, so that it never shows at a
         // wrong size or without its menu.
-        window_.reset(SDL_CreateWindow("", ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
+        window_.reset(SDL_CreateWindow(title.c_str(), ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
                                        SDL_WINDOW_HIDDEN));
         if (!window_) {
             failure_ = std::string("cannot make the window: ") + SDL_GetError();
@@ -1110,7 +1110,8 @@ std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::st
         if (why) *why = reason.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : reason;
         return nullptr;
     }
-    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value(), options.endSignals);
+    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value(), options.endSignals,
+                                                options.title);
     if (!backend->ready()) {
         if (why) *why = backend->failure();
         return nullptr;
