@@ -39,6 +39,10 @@ constexpr std::uint32_t MenuFrameMs = 15;
 constexpr Key KeyF10 = static_cast<Key>(KeyF1 + 9);
 // A dialog's frames: about sixty a second is smooth typing.
 constexpr std::uint32_t DialogFrameMs = 15;
+// How long after the first showing a window manager may take to tell the
+// frame it puts round the window: it answers within a few frames, and past
+// this the window is taken to have none.
+constexpr std::uint32_t FrameWaitMs = 1000;
 
 struct WindowClose {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -255,6 +259,7 @@ public:
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
+            shownAt_ = SDL_GetTicks();
             if (menuReady_) buildMenuFrame();
             renderFrame();
             return;
@@ -616,6 +621,7 @@ private:
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
+            shownAt_ = SDL_GetTicks();
         }
         std::string texts = v.caption + v.prompt + v.button + v.cancelButton;
         for (const std::string& t : v.sliderLabels) texts += t;
@@ -753,14 +759,28 @@ private:
     // A window manager tells the frame it puts round the window only once
     // the window is on the desktop: the first placement, made without it, is
     // corrected once when it comes.
+    // Without a window manager no frame ever comes: the placement stands.
     void correctForFrame() {
-        if (!shown_ || fullScreen_ || frameCorrected_) return;
+        if (!shown_ || fullScreen_ || frameSettled_) return;
         FrameBorders frame;
-        if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
-        if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
-        frameCorrected_ = true;
-        placeWindowed();
-        renderFrame();
+        const bool known =
+            SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+            (frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0);
+        if (!known && SDL_GetTicks() - shownAt_ < FrameWaitMs) return;
+        frameSettled_ = true;
+        if (known) {
+            placeWindowed();
+            renderFrame();
+        }
+        sayLimit();
+    }
+    // The scale asked for that does not fit, said once the placement stands
+    // (the first one, made without the frame, may not be the last).
+    void sayLimit() {
+        if (!limitToSay_) return;
+        limitToSay_ = false;
+        std::cerr << "velkora: " << noticedLimit_.first << "x does not fit the desktop; the window is at "
+                  << noticedLimit_.second << "x\n";
     }
     // Only real changes: SDL waits for the desktop to confirm each one, up
     // to a tenth of a second, and a change to the same value is never
@@ -772,9 +792,9 @@ private:
         const int asked = askedScale(scaleRequest_);
         if (asked > target.scale && noticedLimit_ != std::pair{asked, target.scale}) {
             noticedLimit_ = {asked, target.scale};
-            std::cerr << "velkora: " << asked << "x does not fit the desktop; the window is at " << target.scale
-                      << "x\n";
+            limitToSay_ = true;
         }
+        if (frameSettled_) sayLimit();
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         SDL_GetWindowPosition(window_.get(), &x, &y);
@@ -1058,7 +1078,10 @@ private:
     WindowScale scaleRequest_ = WindowScale::One;
     // The limit last said for a scale that does not fit: asked, taken.
     std::pair<int, int> noticedLimit_{0, 0};
-    bool frameCorrected_ = false;
+    bool limitToSay_ = false;
+    // The frame is known, or no window manager told it in time.
+    bool frameSettled_ = false;
+    std::uint32_t shownAt_ = 0;
     int scale_ = 1;
     bool smooth_ = false;
     bool menuReady_ = false;

@@ -162,8 +162,6 @@ int refuseStart(Engine& e, const char* messageUtf8) {
     return kExitError;
 }
 
-// --check: the checker runs on a headless engine that never leaves its
-// memory; no instance lock, no temporary folder, nothing written.
 // The window's name until the scenario's `caption`: the game folder's, or
 // the engine's for a folder without a name of its own (the root).
 std::string windowTitleOf(const std::filesystem::path& gameDir) {
@@ -173,6 +171,8 @@ std::string windowTitleOf(const std::filesystem::path& gameDir) {
     return name.empty() ? "Velkora" : name;
 }
 
+// --check: the checker runs on a headless engine that never leaves its
+// memory; no instance lock, no temporary folder, nothing written.
 int checkGameFolder(const std::filesystem::path& gameDir, bool scenarioUtf8) {
     if (!platform::setWorkingFolder(gameDir)) {
         std::cerr << "velkora: cannot enter the game folder " << gameDir.string() << "\n";

@@ -100,7 +100,13 @@ TEST_F(FramedWindowTest, TheFramedWindowStaysOnTheDesktopAtTheLargestScaleThatFi
         EXPECT_LE(w->x + w->width + w->right, DesktopWidth);
         EXPECT_LE(w->y + w->height + w->bottom, DesktopHeight);
         const std::string said = readFileString(dir / "output.txt");
+        // Once, with the scale the window took.
+        const std::string limit = "3x does not fit the desktop; the window is at " + std::to_string(scale) + "x\n";
         EXPECT_EQ(said.find("does not fit") != std::string::npos, c.limited) << said;
+        if (c.limited) {
+            EXPECT_NE(said.find(limit), std::string::npos) << said;
+            EXPECT_EQ(said.find("does not fit"), said.rfind("does not fit")) << said;
+        }
         engine.stop();
     }
 }
