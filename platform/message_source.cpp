@@ -294,6 +294,7 @@ void MessageSource::deliver(const ScriptAction& a) {
             break;
         }
         case K::Key:
+            pressed_.insert(a.value);
             at(MessageKind::KeyDown, a.value);
             if (int c = charOfKey(a.value)) at(MessageKind::Char, c);
             at(MessageKind::KeyUp, a.value);
@@ -388,6 +389,8 @@ std::optional<Message> MessageSource::take(std::uint32_t now) {
     if (!queue_.empty()) {
         Message m = std::move(queue_.front());
         queue_.pop_front();
+        if (m.kind == MessageKind::KeyUp)
+            if (auto p = pressed_.find(m.value); p != pressed_.end()) pressed_.erase(p);
         return m;
     }
     for (auto& [id, t] : timers_) {

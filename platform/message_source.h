@@ -119,7 +119,11 @@ public:
     bool nextAnswersDialog() const;
     DialogAnswer takeDialogAnswer(std::string& text, std::uint32_t& waitedMs);
 
-    bool keyHeld(Key key) const { return held_.count(key) != 0; }
+    // Held by `hold` until `release`; pressed by `key` until the engine has
+    // taken the key's release, as a player's key is down between its press
+    // and its release: a wait that looks at the key, not at its messages,
+    // sees it too.
+    bool keyHeld(Key key) const { return held_.count(key) != 0 || pressed_.count(key) != 0; }
     int pointerX() const { return pointerX_; }
     int pointerY() const { return pointerY_; }
     // Moves the pointer as the engine asked, with the MouseMove it causes.
@@ -146,6 +150,7 @@ private:
     std::optional<std::uint32_t> seed_;
     std::optional<std::uint32_t> clockJump_;
     std::set<int> held_;
+    std::multiset<int> pressed_;
     int pointerX_ = 0;
     int pointerY_ = 0;
     std::string warning_;

@@ -192,6 +192,9 @@ struct BackendOptions {
     // one comes gives way (it returns as cancelled) so that the engine can
     // end. None: dialogs wait for the player only.
     const EndSignals* endSignals = nullptr;
+    // The window's title (UTF-8) until the scenario gives one: a desktop
+    // names an untitled window itself ("Unnamed Window").
+    std::string title;
 };
 
 // What the engine may rely on from either backend. Not thread-safe: the

@@ -195,6 +195,9 @@ private:
         std::optional<Message> m = live_.take(clock_);
         writeTaken();
         if (std::string w = live_.takeWarning(); !w.empty()) std::cerr << w << '\n';
+        // The recorded run's own script can end long after its last action
+        // (its waits pass no action on): a replay is held to the same end.
+        if (m && m->kind == MessageKind::EndOfInput) writeLine("at " + std::to_string(clock_));
         if (m) return m;
         if (!pulled) pullHost(kind);
         idleTick();

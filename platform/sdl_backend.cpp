@@ -39,6 +39,10 @@ constexpr std::uint32_t MenuFrameMs = 15;
 constexpr Key KeyF10 = static_cast<Key>(KeyF1 + 9);
 // A dialog's frames: about sixty a second is smooth typing.
 constexpr std::uint32_t DialogFrameMs = 15;
+// How long after the first showing a window manager may take to tell the
+// frame it puts round the window: it answers within a few frames, and past
+// this the window is taken to have none.
+constexpr std::uint32_t FrameWaitMs = 1000;
 
 struct WindowClose {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -136,12 +140,12 @@ enum class KeyPress : std::uint8_t { None, Game, Menu };
 class SdlBackend final : public Backend {
 public:
     // SDL's video must be ready (see Video).
-    SdlBackend(std::vector<ScriptAction> actions, bool scripted, const EndSignals* endSignals)
+    SdlBackend(std::vector<ScriptAction> actions, bool scripted, const EndSignals* endSignals, const std::string& title)
         : endSignals_(endSignals), source_(std::move(actions), scripted) {
         barHeight_ = sdlmenu::barHeight();
         // Hidden until the first picture, so that it never shows at a
         // wrong size or without its menu.
-        window_.reset(SDL_CreateWindow("", ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
+        window_.reset(SDL_CreateWindow(title.c_str(), ClientX, ClientY - barHeight_, pictureW_, pictureH_ + barHeight_,
                                        SDL_WINDOW_HIDDEN));
         if (!window_) {
             failure_ = std::string("cannot make the window: ") + SDL_GetError();
@@ -194,6 +198,7 @@ public:
     // takeMessage, waiting up to `maxWaitMs` (at least 1 ms) when idle.
     std::optional<Message> take(std::uint32_t maxWaitMs) {
         pumpEvents();
+        correctForFrame();
         pollPrograms();
         if (shown_ && menuReady_ && bar_.busy() && SDL_GetTicks() - lastMenuFrame_ >= MenuFrameMs) {
             buildMenuFrame();
@@ -254,6 +259,7 @@ public:
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
+            shownAt_ = SDL_GetTicks();
             if (menuReady_) buildMenuFrame();
             renderFrame();
             return;
@@ -615,6 +621,7 @@ private:
         if (!shown_) {
             SDL_ShowWindow(window_.get());
             shown_ = true;
+            shownAt_ = SDL_GetTicks();
         }
         std::string texts = v.caption + v.prompt + v.button + v.cancelButton;
         for (const std::string& t : v.sliderLabels) texts += t;
@@ -749,12 +756,45 @@ private:
             frame = {};
         return scaledWindow(scaleRequest_, pictureW_, pictureH_, barHeight_, desktop, frame, ClientX, ClientY - barHeight_);
     }
+    // A window manager tells the frame it puts round the window only once
+    // the window is on the desktop: the first placement, made without it, is
+    // corrected once when it comes.
+    // Without a window manager no frame ever comes: the placement stands.
+    void correctForFrame() {
+        if (!shown_ || fullScreen_ || frameSettled_) return;
+        FrameBorders frame;
+        const bool known =
+            SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+            (frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0);
+        if (!known && SDL_GetTicks() - shownAt_ < FrameWaitMs) return;
+        frameSettled_ = true;
+        if (known) {
+            placeWindowed();
+            renderFrame();
+        }
+        sayLimit();
+    }
+    // The scale asked for that does not fit, said once the placement stands
+    // (the first one, made without the frame, may not be the last).
+    void sayLimit() {
+        if (!limitToSay_) return;
+        limitToSay_ = false;
+        std::cerr << "velkora: " << noticedLimit_.first << "x does not fit the desktop; the window is at "
+                  << noticedLimit_.second << "x\n";
+    }
     // Only real changes: SDL waits for the desktop to confirm each one, up
     // to a tenth of a second, and a change to the same value is never
     // confirmed.
     void placeWindowed() {
         const ScaledWindow target = windowedPlace();
         scale_ = target.scale;
+        // Said once for each scale that does not fit, not at every placement.
+        const int asked = askedScale(scaleRequest_);
+        if (asked > target.scale && noticedLimit_ != std::pair{asked, target.scale}) {
+            noticedLimit_ = {asked, target.scale};
+            limitToSay_ = true;
+        }
+        if (frameSettled_) sayLimit();
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         SDL_GetWindowPosition(window_.get(), &x, &y);
@@ -1036,6 +1076,12 @@ private:
     SDL_ScaleMode textureMode_ = SDL_ScaleModeLinear;
     // The window's scale as asked for, and as it came out.
     WindowScale scaleRequest_ = WindowScale::One;
+    // The limit last said for a scale that does not fit: asked, taken.
+    std::pair<int, int> noticedLimit_{0, 0};
+    bool limitToSay_ = false;
+    // The frame is known, or no window manager told it in time.
+    bool frameSettled_ = false;
+    std::uint32_t shownAt_ = 0;
     int scale_ = 1;
     bool smooth_ = false;
     bool menuReady_ = false;
@@ -1087,7 +1133,8 @@ std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::st
         if (why) *why = reason.empty() ? "no display is named (DISPLAY, WAYLAND_DISPLAY)" : reason;
         return nullptr;
     }
-    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value(), options.endSignals);
+    auto backend = std::make_unique<SdlBackend>(std::move(actions), options.inputScript.has_value(), options.endSignals,
+                                                options.title);
     if (!backend->ready()) {
         if (why) *why = backend->failure();
         return nullptr;

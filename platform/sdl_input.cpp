@@ -63,17 +63,32 @@ int fitScale(int pictureWidth, int pictureHeight, int barHeight, const DesktopAr
     return std::max(1, std::min(across, down));
 }
 
+int askedScale(WindowScale requested) {
+    switch (requested) {
+        case WindowScale::One: return 1;
+        case WindowScale::Two: return 2;
+        case WindowScale::Three: return 3;
+        case WindowScale::Fit:
+        case WindowScale::Auto: break;
+    }
+    return 0;
+}
+
 ScaledWindow scaledWindow(WindowScale requested, int pictureWidth, int pictureHeight, int barHeight,
                           const DesktopArea& desktop, const FrameBorders& frame, int preferredX, int preferredY) {
     ScaledWindow w;
+    const int fit = fitScale(pictureWidth, pictureHeight, barHeight, desktop, frame);
+    const bool known = desktop.width > 0 && desktop.height > 0;
     switch (requested) {
-        case WindowScale::One: w.scale = 1; break;
-        case WindowScale::Two: w.scale = 2; break;
-        case WindowScale::Three: w.scale = 3; break;
-        case WindowScale::Fit: w.scale = fitScale(pictureWidth, pictureHeight, barHeight, desktop, frame); break;
-        case WindowScale::Auto:
-            w.scale = std::min(2, fitScale(pictureWidth, pictureHeight, barHeight, desktop, frame));
+        case WindowScale::One:
+        case WindowScale::Two:
+        case WindowScale::Three:
+            w.scale = askedScale(requested);
+            // A window larger than the desktop would hide part of the picture.
+            if (known) w.scale = std::min(w.scale, fit);
             break;
+        case WindowScale::Fit: w.scale = fit; break;
+        case WindowScale::Auto: w.scale = std::min(2, fit); break;
     }
     w.width = pictureWidth * w.scale;
     w.height = pictureHeight * w.scale + barHeight;

@@ -59,10 +59,14 @@ struct ScaledWindow {
 // the desktop area; at least 1 (also when the desktop says nothing).
 int fitScale(int pictureWidth, int pictureHeight, int barHeight, const DesktopArea& desktop,
              const FrameBorders& frame);
-// The window for a requested scale. 1x, 2x and 3x are taken as asked; Fit
-// is fitScale; Auto (no choice made) is fitScale but at most 2x: a desktop
-// with room for the picture twice over is a high-density one, or at least
-// one on which 1x is a stamp, while 3x and more are left to the player.
+// The whole scale a player asked for by its number; 0 for Fit and Auto.
+int askedScale(WindowScale requested);
+// The window for a requested scale. 1x, 2x and 3x are taken as asked where
+// they fit the desktop area, else limited to fitScale (a desktop that says
+// nothing takes them as asked); Fit is fitScale; Auto (no choice made) is
+// fitScale but at most 2x: a desktop with room for the picture twice over
+// is a high-density one, or at least one on which 1x is a stamp, while 3x
+// and more are left to the player.
 // The client area goes to `preferredX`, `preferredY`, moved up and left
 // just enough to keep the window on the desktop area where it would run
 // past its right or bottom edge.

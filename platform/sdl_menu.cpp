@@ -52,6 +52,8 @@ struct MenuState {
     std::vector<ImWchar> ranges; // must outlive the atlas build
     bool atlasBuilt = false;
     bool keyTap = false;         // Alt alone or F10 since the last frame
+    bool fromKeyboard = false;   // the keyboard entered the bar (Alt, F10)
+    int escapes = 0;             // Escapes for the menu, one a frame
     bool leaveKeyboardMode = false;
     bool active = false;
     bool pointerOverBar = false;
@@ -253,6 +255,49 @@ void pointerFromWindowEvents(const MenuState& menu) {
     io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
 }
 
+// The keyboard on the bar's caption `index`, its menu closed; false when
+// the bar has not been laid out yet.
+bool selectCaption(MenuState& menu, std::size_t index) {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* barWindow = ImGui::FindWindowByName("##MainMenuBar");
+    if (barWindow == nullptr || index >= menu.barIds.size() || index >= menu.barBoxes.size()) return false;
+    ImGui::FocusWindow(barWindow);
+    const ItemBox& b = menu.barBoxes[index];
+    ImVec2 min(static_cast<float>(b.x) - barWindow->Pos.x, static_cast<float>(b.y) - barWindow->Pos.y);
+    ImGui::SetNavID(menu.barIds[index], ImGuiNavLayer_Menu, 0,
+                    ImRect(min, ImVec2(min.x + static_cast<float>(b.width), min.y + static_cast<float>(b.height))));
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
+    return true;
+}
+
+// Escape, as on the classic desktop: the innermost open menu closes and the
+// keyboard goes to the item that opened it; the last menu of a bar entered
+// with the keyboard leaves its caption selected, and Escape then leaves the
+// bar. A menu opened with the mouse closes and lets the keyboard go. The
+// pointer, until it moves, opens nothing by resting on an item.
+void closeOneLevel(MenuState& menu) {
+    ImGuiContext& g = *GImGui;
+    const int open = g.OpenPopupStack.Size;
+    if (open > 1) {
+        const ImGuiID parent = g.OpenPopupStack[open - 1].PopupId;
+        ImGui::ClosePopupToLevel(open - 1, true);
+        if (g.NavWindow != nullptr) ImGui::SetNavID(parent, ImGuiNavLayer_Main, 0, ImRect());
+        g.NavDisableHighlight = false;
+        g.NavDisableMouseHover = true;
+        return;
+    }
+    if (open == 1 && menu.fromKeyboard) {
+        // A menu's id is its caption's.
+        const ImGuiID caption = g.OpenPopupStack[0].PopupId;
+        ImGui::ClosePopupToLevel(0, true);
+        const auto at = std::find(menu.barIds.begin(), menu.barIds.end(), caption);
+        if (at != menu.barIds.end() && selectCaption(menu, static_cast<std::size_t>(at - menu.barIds.begin()))) return;
+    }
+    if (g.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, false);
+    ImGui::FocusWindow(nullptr);
+}
+
 }  // namespace
 
 Menu::Menu() : state_(std::make_unique<MenuState>()) {}
@@ -333,6 +378,14 @@ void Menu::feedEvent(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             if (!menu.active) break;
+            // Escape is the menu's own (closeOneLevel), not Dear ImGui's:
+            // that closed every level at once, and a submenu closed under a
+            // resting pointer opened again at the next frame.
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                ++menu.escapes;
+                menu.framesWanted = std::max(menu.framesWanted, 3);
+                break;
+            }
             queueKey(menu, e, asMenuKey(e));
             menu.framesWanted = std::max(menu.framesWanted, 3);
             break;
@@ -430,16 +483,11 @@ void Menu::buildFrame(bool shown, std::vector<int>& chosen, const std::function<
         // Into the bar with the keyboard: the first caption is selected, as
         // after Alt on the classic desktop.
         menu.keyTap = false;
-        ImGuiWindow* barWindow = ImGui::FindWindowByName("##MainMenuBar");
-        if (shown && barWindow != nullptr && !menu.barIds.empty() && !menu.barBoxes.empty()) {
-            ImGui::FocusWindow(barWindow);
-            const ItemBox& b = menu.barBoxes[0];
-            ImVec2 min(static_cast<float>(b.x) - barWindow->Pos.x, static_cast<float>(b.y) - barWindow->Pos.y);
-            ImGui::SetNavID(menu.barIds[0], ImGuiNavLayer_Menu, 0,
-                            ImRect(min, ImVec2(min.x + static_cast<float>(b.width), min.y + static_cast<float>(b.height))));
-            g.NavDisableHighlight = false;
-            g.NavDisableMouseHover = true;
-        }
+        if (shown && selectCaption(menu, 0)) menu.fromKeyboard = true;
+    }
+    if (menu.escapes > 0) {
+        --menu.escapes;
+        if (shown) closeOneLevel(menu);
     }
     menu.itemBoxes.clear();
     if (shown && ImGui::BeginMainMenuBar()) {
@@ -451,6 +499,10 @@ void Menu::buildFrame(bool shown, std::vector<int>& chosen, const std::function<
     // A chosen command ends the menu mode, as it does with a mouse click.
     if (!chosen.empty()) menu.leaveKeyboardMode = true;
     menu.active = shown && (g.OpenPopupStack.Size > 0 || (g.NavWindow != nullptr && g.NavLayer == ImGuiNavLayer_Menu));
+    if (!menu.active) {
+        menu.fromKeyboard = false;
+        menu.escapes = 0;
+    }
     if (menu.framesWanted > 0) --menu.framesWanted;
     if (menu.active && menu.framesWanted == 0) menu.framesWanted = 1;
 }

@@ -13,7 +13,7 @@ libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
 clang libclang-rt-14-dev
-xvfb xauth xdotool x11-apps imagemagick
+xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
 "
 
 missing=""

@@ -162,6 +162,15 @@ int refuseStart(Engine& e, const char* messageUtf8) {
     return kExitError;
 }
 
+// The window's name until the scenario's `caption`: the game folder's, or
+// the engine's for a folder without a name of its own (the root).
+std::string windowTitleOf(const std::filesystem::path& gameDir) {
+    std::filesystem::path folder = gameDir.lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    std::string name = folder.filename().string();
+    return name.empty() ? "Velkora" : name;
+}
+
 // --check: the checker runs on a headless engine that never leaves its
 // memory; no instance lock, no temporary folder, nothing written.
 int checkGameFolder(const std::filesystem::path& gameDir, bool scenarioUtf8) {
@@ -246,6 +255,7 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     platform::BackendOptions backendOptions;
     backendOptions.inputScript = options->input;
     backendOptions.endSignals = endSignals;
+    backendOptions.title = windowTitleOf(gameDir);
     std::unique_ptr<platform::Backend> backend;
     try {
         if (!options->headless) {

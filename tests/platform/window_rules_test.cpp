@@ -130,10 +130,14 @@ TEST(WindowLayout, TheScaleChosenForTheDesktop) {
         {S::Fit, exact3, none, 640, 480, {3, 0, 0, 1920, 1460}},  // moved into the corner to fit
         {S::Fit, exact3, framed, 640, 480, {2, 20, 30, 1280, 980}},  // the frame leaves no room for 3x
         {S::Fit, unknown, none, 640, 480, {1, 20, 30, 640, 500}},
-        // As asked, moved up and left only as far as it must.
+        // As asked where it fits, moved up and left only as far as it must;
+        // else the largest scale that fits; as asked where the desktop says
+        // nothing.
         {S::One, uhd, framed, 640, 480, {1, 20, 30, 640, 500}},
-        {S::Two, laptop, framed, 640, 480, {2, 20, 30, 1280, 980}},  // too tall: its top stays in sight
-        {S::Three, fullHd, framed, 640, 480, {3, 1, 30, 1920, 1460}},
+        {S::Two, laptop, framed, 640, 480, {1, 20, 30, 640, 500}},
+        {S::Three, fullHd, framed, 640, 480, {2, 20, 30, 1280, 980}},
+        {S::Three, uhd, framed, 640, 480, {3, 20, 30, 1920, 1460}},
+        {S::Three, exact3, none, 640, 480, {3, 0, 0, 1920, 1460}},
         {S::Three, unknown, none, 640, 480, {3, 20, 30, 1920, 1460}},
     };
     for (const Case& c : cases) {

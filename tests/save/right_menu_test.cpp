@@ -72,6 +72,32 @@ TEST(RightClick, ASelectionInTheTextWindowTakesTheRightClickToo) {
     EXPECT_TRUE(r.traced("text ル@")) << r.stderrText;
 }
 
+TEST(RightClick, EscapeOpensAndCancelsTheMenuAsARightClickDoes) {
+    // A scripted key is held from its press until the engine has taken its
+    // release, as the player's key is between its two messages: a wait that
+    // looks at the held Escape sees a `key escape` as it sees a held one.
+    const std::string define = "rmenu \"セーブ\",save,\"ロード\",load\n";
+    struct Case {
+        std::string name;
+        std::string input;
+        bool opened;
+        bool backToTheGame;  // the click after it went to the page, not to the menu
+    } cases[] = {
+        {"key opens", "wait 50\nkey escape\nwait 50\n", true, false},
+        {"hold opens", "wait 50\nhold escape\nwait 20\nrelease escape\nwait 50\n", true, false},
+        {"key cancels", "wait 50\nrclick\nwait 50\nkey escape\nwait 50\nclick\nwait 50\n", true, true},
+        {"hold cancels", "wait 50\nrclick\nwait 50\nhold escape\nwait 20\nrelease escape\nwait 50\nclick\nwait 50\n",
+         true, true},
+        {"other keys do not", "wait 50\nkey a\nkey tab\nwait 50\n", false, false},
+    };
+    for (const Case& k : cases) {
+        ScenarioResult r = runScenario(game("escape", "あ@\nい@\n", k.input, define));
+        EXPECT_EQ(r.exitStatus, 0) << k.name << r.stderrText;
+        EXPECT_EQ(r.traced("select セーブ|ロード"), k.opened) << k.name;
+        EXPECT_EQ(r.traced("text い@"), k.backToTheGame) << k.name;
+    }
+}
+
 TEST(RightClick, SaveAndLoadThroughTheMenus) {
     const std::string define = "rmenu \"セーブ\",save,\"ロード\",load\n";
     const std::string body = "mov %1,5\nあ%1@\nmov %1,9\nい%1@\n";

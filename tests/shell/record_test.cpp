@@ -105,6 +105,39 @@ TEST(Recording, AReplayOfTheRecordingIsTheRecordedRun) {
     EXPECT_NE(other.traceLines("text 乱数は"), first.traceLines("text 乱数は"));
 }
 
+TEST(Recording, TheReplayRunsAsLongAsTheRecordedRunAndItsKeysActAlike) {
+    // Each script ends in time the engine spends without the player (the
+    // run's own wait, a timed wait of the scenario); the replay must spend
+    // it too, and its Escapes must open and cancel the menu as the recorded
+    // run's did.
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string input;
+    } cases[] = {
+        {"tail", "あ@\nい@\n", "wait 50\nclick\nwait 70\n"},
+        {"timed tail", "あ@\nwait 300\nい@\n", "wait 50\nclick\n"},
+        {"escape", "あ@\nい@\n", "wait 50\nkey escape\nwait 30\nkey escape\nwait 40\nclick\nwait 25\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path recording = caseRoot() / ("tail-" + std::to_string(&k - cases) + ".txt");
+        ScenarioCase recorded = velk::testing::game("record-tail", k.body, k.input, "rmenu \"セーブ\",save\n");
+        recorded.extraArgs = {"--record", recording.string()};
+        ScenarioResult first = runScenario(recorded);
+        ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+        ASSERT_TRUE(first.traced("text い@"));
+        ScenarioResult replay = runScenario(velk::testing::game("replay-tail", k.body, readFileString(recording),
+                                                                "rmenu \"セーブ\",save\n"));
+        EXPECT_EQ(replay.exitStatus, 0) << replay.stderrText;
+        EXPECT_EQ(comparableTrace(replay), comparableTrace(first)) << readFileString(recording);
+    }
+    // Guards the case: the recorded Escapes did open the menu and close it.
+    ScenarioResult escaped = runScenario(velk::testing::game("record-escape", "あ@\nい@\n", cases[2].input,
+                                                             "rmenu \"セーブ\",save\n"));
+    EXPECT_TRUE(escaped.traced("select セーブ"));
+}
+
 TEST(Recording, ABadRecordFileIsRefusedOnTheCommandLine) {
     ScenarioCase c = velk::testing::game("record-bad", "おわり@\n");
     c.extraArgs = {"--record", (caseRoot() / "no-such-folder" / "play.txt").string()};

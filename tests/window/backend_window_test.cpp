@@ -364,6 +364,93 @@ TEST_F(WindowTest, EscapeClosesAMouseOpenedMenuAndItsMark) {
     EXPECT_TRUE(received(MessageKind::Char, 27)) << "the next Escape is the game's";
 }
 
+// Escape closes one level at a time, from the keyboard as from the mouse:
+// a submenu, then its parent; in the bar entered with the keyboard the
+// caption stays selected and a third Escape leaves the bar, so that the
+// habitual extra Escape is not the game's. A pointer resting on the
+// submenu's parent opens it again only once it moves.
+TEST_F(WindowTest, EscapeClosesTheMenusOneLevelAtATime) {
+    auto item = [](int id, const char* caption) {
+        MenuItem m;
+        m.id = id;
+        m.caption = sj(caption);
+        return m;
+    };
+    MenuItem file;
+    file.caption = sj("ファイル");
+    file.items = {item(40001, "終了")};
+    MenuItem fonts;
+    fonts.caption = sj("フォント");
+    fonts.items = {item(40201, "ゴシック"), item(40202, "明朝")};
+    MenuItem text;
+    text.caption = sj("文字");
+    text.items = {fonts, item(40203, "速度")};
+    backend->setMenuBar({file, text});
+    pump(200);
+    const sdlmenu::Menu* menu = sdlmenu::menuOf(*backend);
+    ASSERT_NE(menu, nullptr);
+    const auto shown = [&](int id) {
+        for (const auto& [itemId, b] : menu->lastItemBoxes())
+            if (itemId == id) return true;
+        return false;
+    };
+    const auto key = [&](const char* name) {
+        run(std::string("xdotool key ") + name);
+        pump(250);
+    };
+
+    // The keyboard: into the bar, 文字 open, フォント open.
+    key("F10");
+    key("Right");
+    key("Return");
+    key("Right");
+    ASSERT_TRUE(shown(40201)) << "the submenu did not open";
+    messages.clear();
+    key("Escape");
+    EXPECT_FALSE(shown(40201)) << "the submenu stayed open";
+    EXPECT_TRUE(shown(40203)) << "its parent closed with it";
+    key("Escape");
+    EXPECT_FALSE(shown(40203)) << "the menu stayed open";
+    EXPECT_TRUE(menu->active()) << "the keyboard left the bar with the menu";
+    key("Escape");
+    EXPECT_FALSE(menu->active()) << "the keyboard stayed in the bar";
+    EXPECT_FALSE(received(MessageKind::Char, 27)) << "an Escape for the menu reached the game";
+    key("Escape");
+    EXPECT_TRUE(received(MessageKind::Char, 27)) << "the next Escape is the game's";
+
+    // The mouse: 文字 opened, the pointer onto フォント, whose submenu opens.
+    std::vector<sdlmenu::ItemBox> bar = menu->lastBarBoxes();
+    ASSERT_EQ(bar.size(), 2u);
+    clickWindowPixel(bar[1].x + bar[1].width / 2, bar[1].y + bar[1].height / 2);
+    pump(300);
+    std::optional<sdlmenu::ItemBox> parent;
+    std::optional<sdlmenu::ItemBox> speed;
+    for (const auto& [itemId, b] : menu->lastItemBoxes())
+        if (itemId == 40203) speed = b;
+    ASSERT_TRUE(speed.has_value()) << "the menu did not open";
+    // フォント is the row above 速度.
+    const int fontX = speed->x + speed->width / 4;
+    const int fontY = speed->y - speed->height / 2;
+    run("xdotool mousemove --sync " + std::to_string(ClientX + fontX) + " " + std::to_string(ClientY - BarHeight + fontY));
+    pump(400);
+    ASSERT_TRUE(shown(40201)) << "hovering フォント did not open it";
+    key("Escape");
+    pump(300);
+    EXPECT_FALSE(shown(40201)) << "the pointer resting on フォント opened it again";
+    EXPECT_TRUE(shown(40203));
+    // Moved, the pointer opens it again.
+    run("xdotool mousemove --sync " + std::to_string(ClientX + fontX + 3) + " " +
+        std::to_string(ClientY - BarHeight + fontY));
+    pump(400);
+    EXPECT_TRUE(shown(40201)) << "hovering no longer opens the submenu";
+    messages.clear();
+    key("Escape");
+    key("Escape");
+    EXPECT_FALSE(shown(40203));
+    EXPECT_FALSE(menu->active());
+    EXPECT_FALSE(received(MessageKind::Char, 27));
+}
+
 TEST_F(WindowTest, FullScreenScalesThePictureOverTheDesktop) {
     ASSERT_TRUE(backend->enterFullScreen(640, 480));
     backend->showMenuBar(false);

@@ -203,6 +203,50 @@ TEST_F(EngineWindowTest, TheKeyThatClosesAMenuStaysWithTheMenu) {
     EXPECT_TRUE(traced("text みぎ"));
 }
 
+// Escape at a click wait is the right-click action (here a subroutine that
+// says みぎ) for the player who records the play as for the one who does not.
+TEST_F(EngineWindowTest, EscapeAtAClickWaitIsTheRightClickActionAlsoWhileRecording) {
+    writeScenario("*define\nrgosub *right\ngame\n*start\nあ@\nい@\nend\n*right\nみぎ@\nreturn\n");
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "playing");
+        fs::remove(dir / "trace.txt");
+        std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time", "60000"};
+        if (recording) args.insert(args.end(), {"--record", (dir / "play.txt").string()});
+        args.push_back((dir / "game").string());
+        ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+        ASSERT_TRUE(traced("wait click")) << readFileString(dir / "output.txt");
+        pressKeys({"Escape"});
+        EXPECT_TRUE(traced("text みぎ")) << readFileString(dir / "trace.txt");
+        engine.stop();
+    }
+    EXPECT_NE(readFileString(dir / "play.txt").find("\nkey escape\n"), std::string::npos);
+}
+
+// Before the scenario names its window (`caption`) the desktop shows the
+// game folder's name for it, not a name of its own for an untitled window.
+TEST_F(EngineWindowTest, TheWindowIsNamedAfterTheGameUntilTheScenarioNamesIt) {
+    const auto title = [&] {
+        std::string id = output("xdotool search --onlyvisible --pid " + std::to_string(engine.pid()));
+        if (id.empty()) return std::string();
+        id = id.substr(0, id.find('\n'));
+        std::string name = output("xdotool getwindowname " + id);
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    };
+    const auto titleBecomes = [&](const std::string& want) {
+        for (int i = 0; i < 100 && title() != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return title();
+    };
+    startAsPlayer();
+    ASSERT_TRUE(traced("wait click"));
+    EXPECT_EQ(titleBecomes("game"), "game");
+    engine.stop();
+    writeScenario("*define\ngame\n*start\ncaption \"猫の話\"\n@\n");
+    startAsPlayer();
+    ASSERT_TRUE(traced("wait click"));
+    EXPECT_EQ(titleBecomes("猫の話"), "猫の話");
+}
+
 // A request to end from outside (a session that ends) while a box waits for
 // the player: the box gives way and the game ends as `end` ends it, whether
 // the player could cancel the box (the close question) or not (a name
