@@ -68,11 +68,13 @@ const GameFiles::Listing& GameFiles::listing(const fs::path& folder) {
     return listings_.emplace(folder, std::move(names)).first->second;
 }
 
+// /dev/null is a device, never a folder: no path under it exists or can be made.
+const fs::path kNowhere = "/dev/null/nowhere";
+
 namespace {
 
-// Where a refused name leads: /dev/null is a device, never a folder, so no
-// path under it exists or can be made.
-const fs::path kRefusedPath = "/dev/null/refused";
+// Where a refused name leads.
+const fs::path& kRefusedPath = kNowhere;
 
 bool within(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
@@ -285,13 +287,16 @@ bool replaceFileDurably(const fs::path& file, const void* data, std::size_t size
     return true;
 }
 
-fs::path playerDataFolderFor(const fs::path& gameFolder, bool writable, const char* xdgDataHome, const char* home) {
+std::optional<fs::path> playerDataFolderFor(const fs::path& gameFolder, bool writable, const char* xdgDataHome,
+                                            const char* home) {
     if (writable) return gameFolder;
     fs::path base;
     if (xdgDataHome && *xdgDataHome == '/')
         base = xdgDataHome;
+    else if (home && *home == '/')
+        base = fs::path(home) / ".local" / "share";
     else
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+        return std::nullopt;
     std::error_code ec;
     fs::path canonical = fs::canonical(gameFolder, ec);
     if (ec) canonical = fs::absolute(gameFolder, ec).lexically_normal();
@@ -300,17 +305,18 @@ fs::path playerDataFolderFor(const fs::path& gameFolder, bool writable, const ch
     return base / "velkora" / name;
 }
 
-fs::path playerDataFolder() {
+std::optional<fs::path> playerDataFolder() {
     const fs::path game = ".";
     bool writable = false;
     {
         PendingFile probe(game / "probe");
         writable = probe.created();
     }
-    fs::path folder = playerDataFolderFor(game, writable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!writable) {
+    std::optional<fs::path> folder =
+        playerDataFolderFor(game, writable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (folder && !writable) {
         std::error_code ec;
-        fs::create_directories(folder, ec);
+        fs::create_directories(*folder, ec);
     }
     return folder;
 }

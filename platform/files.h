@@ -116,11 +116,17 @@ bool replaceFileDurably(const std::filesystem::path& file, const void* data, std
 // Where a game keeps the player's files (saves, settings, read marks): the
 // game folder (the working folder) when a file can be made there, else
 // $XDG_DATA_HOME/velkora/<name of the game folder>/ (~/.local/share when
-// unset), created when missing.
-std::filesystem::path playerDataFolder();
+// unset or relative), created when missing. Nothing when the player has no
+// home folder either: a shared folder such as /tmp, which another user could
+// have made first, is no place for them.
+std::optional<std::filesystem::path> playerDataFolder();
 // The choice itself, for a game folder that is or is not writable.
-std::filesystem::path playerDataFolderFor(const std::filesystem::path& gameFolder, bool writable,
-                                          const char* xdgDataHome, const char* home);
+std::optional<std::filesystem::path> playerDataFolderFor(const std::filesystem::path& gameFolder, bool writable,
+                                                         const char* xdgDataHome, const char* home);
+
+// A path where no file is or can be made (under /dev/null, which is no
+// folder): every read of it finds nothing and every write fails.
+extern const std::filesystem::path kNowhere;
 
 // A file could be written at `file`: it is no folder, the folder it goes in
 // exists and may be written to, and a file already there may be written.

@@ -1,5 +1,6 @@
 // The save point, the save slots and their commands.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -285,11 +286,19 @@ std::string slotFileName(int slot) { return "save" + std::to_string(slot) + ".da
 
 std::filesystem::path playerFile(Engine& e, const std::string& name) {
     if (!e.save.dataFolderChosen) {
-        e.save.dataFolder = platform::playerDataFolder();
         e.save.dataFolderChosen = true;
-        // Left by a write that was cut short (a kill, a power cut): no one
-        // else writes here while this copy of the game runs.
-        platform::removeStalePendingFiles(e.save.dataFolder);
+        if (std::optional<std::filesystem::path> folder = platform::playerDataFolder()) {
+            e.save.dataFolder = *folder;
+            // Left by a write that was cut short (a kill, a power cut): no
+            // one else writes here while this copy of the game runs.
+            platform::removeStalePendingFiles(e.save.dataFolder);
+        } else {
+            // Said once; the game plays on, and nothing it saves is kept.
+            e.save.dataFolder = platform::kNowhere;
+            std::fprintf(stderr, "velkora: the game folder cannot be written and there is no home folder (HOME): "
+                                 "nothing is saved\n");
+            shell::trace(e, "nosave", "");
+        }
     }
     return e.save.dataFolder / name;
 }

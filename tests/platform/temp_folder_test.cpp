@@ -264,5 +264,32 @@ TEST(PlayerFiles, ALinkInTheirPlaceIsNotFollowed) {
     EXPECT_FALSE(readPlayerFile(folder.path(), 1024)) << "a folder";
 }
 
+// Where the player's files of a game go: its own folder when it may be
+// written, else a folder of the player's; never a shared folder such as /tmp,
+// which another user could have made first. Without any, there is none.
+TEST(PlayerFiles, GoToTheGameOrToAFolderOfThePlayers) {
+    const fs::path game = "/games/cat-morning";
+    struct Case {
+        const char* what;
+        bool writable;
+        const char* dataHome;
+        const char* home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"a writable game keeps them", true, nullptr, nullptr, game},
+        {"the data home", false, "/data", "/home/p", fs::path("/data/velkora/cat-morning")},
+        {"a relative data home: the home's", false, "data", "/home/p", fs::path("/home/p/.local/share/velkora/cat-morning")},
+        {"no data home: the home's", false, nullptr, "/home/p", fs::path("/home/p/.local/share/velkora/cat-morning")},
+        {"a relative home: none", false, nullptr, "home/p", std::nullopt},
+        {"no home at all: none", false, nullptr, nullptr, std::nullopt},
+        {"an empty home: none", false, "", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(playerDataFolderFor(game, c.writable, c.dataHome, c.home), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace velk::platform
