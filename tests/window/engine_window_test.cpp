@@ -260,6 +260,35 @@ TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
     EXPECT_TRUE(traced("volume 0 50 100")) << readFileString(dir / "trace.txt");
 }
 
+// The sliders' tracks show as the dialog opens, the pointer far from them:
+// each differs clearly from the dialog's face beside it.
+TEST_F(EngineWindowTest, TheVolumeDialogsTracksShowWithoutThePointer) {
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\nmenu_dwavvol\n@\n");
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("menu 40024"));
+    // The geometry of TheVolumeDialogTakesThePlayersSliders: the tracks span
+    // x 238-262, 308-332 and 378-402, y 150-270 in the picture; their feet
+    // are far from the grabs, which stand at the top for full volume. The
+    // face between two tracks is at x 285 and 355.
+    constexpr int kFootY = 260;
+    auto pixel = [&](const ScreenShot& shot, int x) { return shot.at(ClientX + x, ClientY + kFootY); };
+    ScreenShot shot;
+    // The dialog's face is light, the game's blue is dark (red 0x33).
+    for (int tries = 0; tries < 150 && pixel(shot, 285).r <= 150; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shot = takeScreenShot();
+    }
+    ASSERT_GT(pixel(shot, 285).r, 150) << "no dialog";
+    const Rgb face = pixel(shot, 285);
+    EXPECT_EQ(pixel(shot, 355), face);
+    for (int x : {250, 320, 390}) {
+        SCOPED_TRACE("the track at x " + std::to_string(x));
+        const Rgb track = pixel(shot, x);
+        // A difference the eye sees at once: a tenth of the scale.
+        EXPECT_FALSE(near(track, face, 25)) << track.r << " " << track.g << " " << track.b;
+    }
+}
+
 TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     start("wait 60000\n");
     ASSERT_TRUE(traced("wait click"));
