@@ -274,7 +274,15 @@ public:
     // changed its size); nothing before the first picture.
     virtual void repaint() = 0;
 
-    // Title and texts are cp932. Modal: nothing of the engine runs meanwhile.
+    // What goes on while a box or dialog is open: the backend calls it
+    // between the frames of each one. The engine mixes its sound there, so
+    // that music, loops and effects go on under a box as they do around it.
+    // Empty: nothing goes on. Headless boxes and dialogs take no time and
+    // never call it.
+    virtual void setModalWork(std::function<void()> work) { static_cast<void>(work); }
+
+    // Title and texts are cp932. Modal: nothing of the engine runs meanwhile
+    // but the modal work.
     // With an input script (and always headless) the box is written to
     // stderr instead, and a question takes the script's next `answer`, yes
     // when there is none.

@@ -95,6 +95,8 @@ public:
     PictureView presented() const override { return inner_->presented(); }
     void repaint() override { inner_->repaint(); }
 
+    void setModalWork(std::function<void()> work) override { inner_->setModalWork(std::move(work)); }
+
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind, BoxButtons buttons) override {
         const BoxAnswer answer = inner_->messageBox(title, text, kind, buttons);
         // An OK box takes an `answer` next in a replay too: one is written

@@ -271,6 +271,8 @@ public:
         if (shown_) renderFrame();
     }
 
+    void setModalWork(std::function<void()> work) override { modalWork_ = std::move(work); }
+
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind, BoxButtons buttons) override {
         if (source_.scripted()) return printedBox(title, text, buttons, source_.takeAnswer());
         if (auto answer = boxInWindow(title, text, buttons)) return *answer;
@@ -290,7 +292,8 @@ public:
         data.numbuttons = buttons == BoxButtons::Ok ? 1 : 2;
         data.buttons = buttons == BoxButtons::Ok ? ok : yesNo;
         int hit = -1;
-        // Only when the window cannot draw its own box. A box that cannot be
+        // Only when the window cannot draw its own box (the modal work then
+        // waits for it: SDL's box has no frames of ours). A box that cannot be
         // shown at all still says its text somewhere, and a question then
         // gets the answer a scripted run would give.
         if (SDL_ShowMessageBox(&data, &hit) != 0) return printedBox(title, text, buttons, std::nullopt);
@@ -610,12 +613,13 @@ private:
     bool audioTried_ = false;
     Speaker speaker_;
     const EndSignals* endSignals_ = nullptr;
+    std::function<void()> modalWork_;
     enum class Modal { Done, Cancelled, Unavailable };
 
     // Runs the dialog's own frames until its button (or Enter), or, when
     // it may be cancelled, Escape or the window's close box. The engine's
     // queue gets nothing meanwhile: the dialog is modal.
-    // `eachFrame` runs after every frame the dialog draws.
+    // `eachFrame`, then the modal work, run after every frame the dialog draws.
     Modal runModal(sdldialog::DialogView& v, bool cancellable, const std::function<void()>& eachFrame = {}) {
         if (!menuReady_) return Modal::Unavailable;
         if (!shown_) {
@@ -661,6 +665,7 @@ private:
             }
             dialogFrame(v, false);
             if (eachFrame) eachFrame();
+            if (modalWork_) modalWork_();
             if (v.ok) break;
             if (v.cancelled) {
                 outcome = Modal::Cancelled;
@@ -695,6 +700,7 @@ private:
             bool any = false;
             for (SDL_Scancode key : kAnswerKeys) any = any || held[key] != 0;
             if (!any || SDL_GetTicks() - start >= kLongestWaitMs) return;
+            if (modalWork_) modalWork_();
             SDL_Delay(DialogFrameMs);
         }
     }

@@ -83,8 +83,15 @@ constexpr int kSliderLeft = 23;
 constexpr int kSliderWidth = 24;
 constexpr int kSliderHeight = 120;
 
+// The sliders' tracks. The light style fills a frame white, as it does the
+// dialog's face, so a track showed only under the pointer; silver (#C0C0C0,
+// 192/255 = 0.75), the classic desktop's channel colour, stands out from
+// the face and still lets the blue grab show.
+constexpr float kTrackGrey = 0.75f;
+
 void drawSliders(DialogView& v, float titleHeight) {
     const int count = v.lastSliderDisabled ? 2 : 3;
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(kTrackGrey, kTrackGrey, kTrackGrey, 1.0f));
     for (int i = 0; i < count; ++i) {
         const auto x = static_cast<float>(kSliderLeft + kSliderPitch * i);
         ImGui::SetCursorPos(ImVec2(x, titleHeight + 10));
@@ -96,6 +103,7 @@ void drawSliders(DialogView& v, float titleHeight) {
         ImGui::SetCursorPos(ImVec2(x + kSliderWidth / 2.0f - w / 2, titleHeight + 10 + kSliderHeight + 6));
         ImGui::TextUnformatted(label.c_str());
     }
+    ImGui::PopStyleColor();
 }
 
 void drawChoices(DialogView& v, float titleHeight) {

@@ -35,6 +35,21 @@ namespace {
 constexpr std::uint32_t kBootPauseMs = 500;
 constexpr std::uint32_t kRunPauseMs = 5;
 
+// While the engine runs, a box or dialog of the window keeps the sound
+// going: the interpreter waits for the player's answer, the music does not.
+class SoundUnderBoxes {
+public:
+    explicit SoundUnderBoxes(Engine& e) : backend_(*e.backend) {
+        backend_.setModalWork([&e] { sound::advanceSound(e); });
+    }
+    ~SoundUnderBoxes() { backend_.setModalWork({}); }
+    SoundUnderBoxes(const SoundUnderBoxes&) = delete;
+    SoundUnderBoxes& operator=(const SoundUnderBoxes&) = delete;
+
+private:
+    platform::Backend& backend_;
+};
+
 // The screen cleared, the per-run state reset, the interpreter at *start.
 void prepareRun(Engine& e) {
     script::stopIfChecking(e);
@@ -85,6 +100,7 @@ void resetRun(Engine& e) {
 }
 
 void runEngine(Engine& e) {
+    const SoundUnderBoxes soundUnderBoxes(e);
     script::connectArchives(e);
     readConfig(e);
     e.shell.versionLine1 = platform::sj("Velkora " VELKORA_VERSION);

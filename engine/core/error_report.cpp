@@ -79,9 +79,10 @@ void reportError(Engine& e, std::string_view title, std::string_view text) {
     std::string box = buildErrorText(e, text);
     if (!e.shell.options.headless) std::cerr << platform::cp932ToUtf8(title) << '\n' << platform::cp932ToUtf8(box) << '\n';
     trace(e, "error", platform::cp932ToUtf8(title) + " " + platform::cp932ToUtf8(text));
-    // Silence while the box is up: no fades, no loops going on behind it.
-    e.up.stopAllSounds(e);
+    // The sound goes on under the box, and stops without a fade once the
+    // player has read it.
     e.backend->messageBox(title, box, platform::BoxKind::Error, platform::BoxButtons::Ok);
+    e.up.stopAllSounds(e);
     shutdownEngine(e, kExitError);
 }
 

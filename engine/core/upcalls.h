@@ -31,7 +31,7 @@ struct Upcalls {
     void (*errorSave)(Engine& e) = nullptr;
     // Sleeps and the message pump (core) mix the sound (sound) between their
     // slices, so that a window's device never runs dry; an error box (core)
-    // silences every sound while it is up.
+    // silences every sound once the player has closed it.
     void (*advanceSound)(Engine& e) = nullptr;
     void (*stopAllSounds)(Engine& e) = nullptr;
     // A voice starting (sound) tells self-voicing (text) not to say the text it speaks.

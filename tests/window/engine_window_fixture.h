@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <fstream>
 #include <string>
@@ -110,16 +109,18 @@ protected:
 
     // Starts the engine as a player starts it, without an input script: only
     // the real input counts.
-    void startAsPlayer() {
+    void startAsPlayer(const std::vector<std::string>& env = {}) {
         fs::remove(dir / "trace.txt");
         std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--max-time",
-                                         "60000",        (dir / "game").string()};
-        ASSERT_TRUE(engine.start(std::move(args), {}, dir / "output.txt"));
+                                         "60000"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        args.push_back((dir / "game").string());
+        ASSERT_TRUE(engine.start(std::move(args), env, dir / "output.txt"));
     }
 
     // Presses and releases each key in turn (xdotool's names), 150 ms apart:
     // time for the window to take each one before the next.
-    void pressKeys(std::initializer_list<const char*> keys) {
+    void pressKeys(const std::vector<const char*>& keys) {
         for (const char* key : keys) {
             run(std::string("xdotool key ") + key);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));

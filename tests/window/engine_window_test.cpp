@@ -304,6 +304,35 @@ TEST_F(EngineWindowTest, TheVolumeDialogTakesThePlayersSliders) {
     EXPECT_TRUE(traced("volume 0 50 100")) << readFileString(dir / "trace.txt");
 }
 
+// The sliders' tracks show as the dialog opens, the pointer far from them:
+// each differs clearly from the dialog's face beside it.
+TEST_F(EngineWindowTest, TheVolumeDialogsTracksShowWithoutThePointer) {
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\nmenu_dwavvol\n@\n");
+    start("wait 60000\n");
+    ASSERT_TRUE(traced("menu 40024"));
+    // The geometry of TheVolumeDialogTakesThePlayersSliders: the tracks span
+    // x 238-262, 308-332 and 378-402, y 150-270 in the picture; their feet
+    // are far from the grabs, which stand at the top for full volume. The
+    // face between two tracks is at x 285 and 355.
+    constexpr int kFootY = 260;
+    auto pixel = [&](const ScreenShot& shot, int x) { return shot.at(ClientX + x, ClientY + kFootY); };
+    ScreenShot shot;
+    // The dialog's face is light, the game's blue is dark (red 0x33).
+    for (int tries = 0; tries < 150 && pixel(shot, 285).r <= 150; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shot = takeScreenShot();
+    }
+    ASSERT_GT(pixel(shot, 285).r, 150) << "no dialog";
+    const Rgb face = pixel(shot, 285);
+    EXPECT_EQ(pixel(shot, 355), face);
+    for (int x : {250, 320, 390}) {
+        SCOPED_TRACE("the track at x " + std::to_string(x));
+        const Rgb track = pixel(shot, x);
+        // A difference the eye sees at once: a tenth of the scale.
+        EXPECT_FALSE(near(track, face, 25)) << track.r << " " << track.g << " " << track.b;
+    }
+}
+
 TEST_F(EngineWindowTest, AltEnterTakesThePictureToTheWholeScreen) {
     start("wait 60000\n");
     ASSERT_TRUE(traced("wait click"));
@@ -519,29 +548,98 @@ std::vector<int> leftSamples(const std::string& bytes, std::size_t offset) {
     return out;
 }
 
+bool loud(int sample) { return std::abs(sample) > 1000; }
+
 std::size_t firstLoud(const std::vector<int>& s) {
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (std::abs(s[i]) > 1000) return i;
+        if (loud(s[i])) return i;
     return s.size();
 }
 
-TEST_F(EngineWindowTest, SoundReachesTheDeviceAsItWasMixed) {
-    // A 500 ms tone at half scale; SDL's disk driver writes what the device
-    // plays, and --audio-out what the engine mixed: the same samples.
+// One past the last loud sample.
+std::size_t loudEnd(const std::vector<int>& s) {
+    for (std::size_t i = s.size(); i > 0; --i)
+        if (loud(s[i - 1])) return i;
+    return 0;
+}
+
+// A mono 16-bit 44.1 kHz WAV file of a 441 Hz tone at half scale: 100
+// frames a period.
+std::string toneWav(int frames) {
     std::string tone;
-    const int frames = 22050;  // 500 ms at 44.1 kHz
     auto put = [&tone](std::uint32_t v, int n) {
         for (int i = 0; i < n; ++i) tone.push_back(static_cast<char>(v >> (8 * i)));
     };
     tone = "RIFF";
-    put(36 + frames * 2, 4);
+    put(36 + static_cast<std::uint32_t>(frames) * 2, 4);
     tone += "WAVEfmt ";
     put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
     tone += "data";
-    put(frames * 2, 4);
+    put(static_cast<std::uint32_t>(frames) * 2, 4);
     for (int i = 0; i < frames; ++i)
         put(static_cast<std::uint16_t>(static_cast<std::int16_t>(16383 * std::sin(2 * 3.14159265358979 * 441 * i / 44100.0))), 2);
-    std::ofstream(dir / "game" / "a.wav", std::ios::binary) << tone;
+    return tone;
+}
+
+// How the device's samples follow the mixed ones, from the first loud
+// sample of each up to `mixedEnd`. On a loaded machine the device's queue
+// may run dry (the device plays silence, then the engine's next samples) or
+// fill up (the engine leaves a chunk out): both keep the samples that are
+// played exactly as mixed and in order. Each such gap is counted, and every
+// other sample must match. The tone is periodic, so a left-out chunk is
+// found again by a window of the device's samples.
+struct Following {
+    std::size_t matched = 0;
+    int gaps = 0;
+    std::size_t longestSilence = 0;  // frames
+    std::string fault;               // a device sample that is no mixed one
+};
+
+Following followMixed(const std::vector<int>& device, const std::vector<int>& mixed, std::size_t mixedEnd) {
+    constexpr std::size_t kWindow = 64;
+    constexpr int kMostGaps = 8;
+    Following f;
+    std::size_t i = firstLoud(device), j = firstLoud(mixed);
+    if (i == device.size() || j == mixed.size()) {
+        f.fault = "no tone";
+        return f;
+    }
+    const std::size_t d = i;
+    const std::size_t end = std::min(mixedEnd, mixed.size()) - std::min(mixedEnd, kWindow);
+    while (j < end && i + kWindow < device.size()) {
+        if (device[i] == mixed[j]) {
+            ++i, ++j, ++f.matched;
+            continue;
+        }
+        if (++f.gaps > kMostGaps) {
+            f.fault = "more than " + std::to_string(kMostGaps) + " gaps, at device sample " + std::to_string(i - d);
+            return f;
+        }
+        if (device[i] == 0) {  // silence while the queue was empty
+            const std::size_t from = i;
+            while (i < device.size() && device[i] == 0) ++i;
+            f.longestSilence = std::max(f.longestSilence, i - from);
+            continue;
+        }
+        // A chunk left out: the device goes on further into the mixed tone.
+        std::size_t next = j + 1;
+        while (next < end && !std::equal(device.begin() + static_cast<std::ptrdiff_t>(i),
+                                         device.begin() + static_cast<std::ptrdiff_t>(i + kWindow),
+                                         mixed.begin() + static_cast<std::ptrdiff_t>(next)))
+            ++next;
+        if (next >= end) {
+            f.fault = "device sample " + std::to_string(i - d) + " is no sample of the mixed tone: " + std::to_string(device[i]);
+            return f;
+        }
+        j = next;
+    }
+    return f;
+}
+
+TEST_F(EngineWindowTest, SoundReachesTheDeviceAsItWasMixed) {
+    // A 500 ms tone: the same samples on the device as in the file.
+    const int frames = 22050;  // 500 ms at 44.1 kHz
+    std::ofstream(dir / "game" / "a.wav", std::ios::binary) << toneWav(frames);
     writeScenario("*define\ngame\n*start\nbg #3366cc,1\nwait 300\nwave \"a.wav\"\nwait 1500\nend\n");
     std::ofstream(dir / "input.txt", std::ios::trunc) << "";
     std::vector<std::string> args = {VELKORA_BINARY, "--trace", (dir / "trace.txt").string(), "--audio-out",
@@ -552,43 +650,62 @@ TEST_F(EngineWindowTest, SoundReachesTheDeviceAsItWasMixed) {
     engine.stop();
     const std::vector<int> device = leftSamples(readFileString(dir / "device.raw"), 0);
     const std::vector<int> mixed = leftSamples(readFileString(dir / "mixed.wav"), 44);
-    const std::size_t d = firstLoud(device);
-    const std::size_t m = firstLoud(mixed);
-    ASSERT_LT(d, device.size()) << "the device played no tone";
-    ASSERT_LT(m, mixed.size());
-    // The tone, sample for sample. On a loaded machine the device's queue may
-    // run dry (the device plays silence, then the engine's next samples) or
-    // fill up (the engine leaves a chunk out): both keep the samples that are
-    // played exactly as mixed and in order. Each such gap is allowed, and
-    // every other sample must match. The tone is periodic (100 frames), so a
-    // left-out chunk is found again by a window of the device's samples.
-    constexpr std::size_t kWindow = 64;
-    const std::size_t toneEnd = m + static_cast<std::size_t>(frames) - kWindow;
-    std::size_t i = d, j = m, matched = 0;
-    int gaps = 0;
-    while (j < toneEnd && i + kWindow < device.size()) {
-        if (device[i] == mixed[j]) {
-            ++i, ++j, ++matched;
-            continue;
-        }
-        ++gaps;
-        ASSERT_LE(gaps, 8) << "device sample " << i - d << " of the tone";
-        if (device[i] == 0) {  // silence while the queue was empty
-            while (i < device.size() && device[i] == 0) ++i;
-            continue;
-        }
-        // A chunk left out: the device goes on further into the mixed tone.
-        std::size_t next = j + 1;
-        while (next < toneEnd && !std::equal(device.begin() + static_cast<std::ptrdiff_t>(i),
-                                             device.begin() + static_cast<std::ptrdiff_t>(i + kWindow),
-                                             mixed.begin() + static_cast<std::ptrdiff_t>(next)))
-            ++next;
-        ASSERT_LT(next, toneEnd) << "device sample " << i - d << " is no sample of the mixed tone: " << device[i];
-        j = next;
-    }
+    const Following f = followMixed(device, mixed, firstLoud(mixed) + static_cast<std::size_t>(frames));
+    ASSERT_EQ(f.fault, "");
     // Without a gap that is the whole tone; gaps leave out little of it.
-    EXPECT_GE(matched, static_cast<std::size_t>(frames) / 2);
-    if (gaps > 0) std::cout << "the device's queue ran dry or full " << gaps << " times\n";
+    EXPECT_GE(f.matched, static_cast<std::size_t>(frames) / 2);
+    if (f.gaps > 0) std::cout << "the device's queue ran dry or full " << f.gaps << " times\n";
+}
+
+// A box or dialog open over a looping tone: the engine goes on mixing while
+// the player reads it, and the device plays what was mixed, as it does
+// without a box. The error box silences the sound once it is closed, before
+// the engine ends.
+TEST_F(EngineWindowTest, TheSoundGoesOnUnderAnOpenBox) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::vector<const char*> keys;  // what opens the box, when the scenario does not
+        const char* opened;                       // the trace line the box opens with
+        const char* exit;
+    };
+    const Case cases[] = {
+        {"mesbox", "mesbox \"鳴っている\",\"箱\"\nwait 500\nend\n", {}, "mesbox", "exit 0"},
+        {"the version box", "wait 4000\nend\n", {"F10", "Return", "Return"}, "menu 40005", "exit 0"},
+        {"the close question", "wait 4000\nend\n", {"F10", "Return", "Down", "Return"}, "wait confirm", "exit 0"},
+        {"an error box", "goto *nowhere\n", {}, "error", "exit 1"},
+    };
+    // A second of the tone: a whole number of periods, so that it loops
+    // without a seam.
+    std::ofstream(dir / "game" / "a.wav", std::ios::binary) << toneWav(44100);
+    constexpr int kBoxOpenMs = 1500;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        writeScenario(std::string("*define\ngame\n*start\nbg #3366cc,1\nwaveloop \"a.wav\"\nwait 300\n") + k.scenario);
+        // SDL's disk driver writes what the device plays, --audio-out what
+        // the engine mixed.
+        fs::remove(dir / "device.raw");
+        extraArgs = {"--audio-out", (dir / "mixed.wav").string()};
+        startAsPlayer({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir / "device.raw").string()});
+        ASSERT_TRUE(traced("wait timed 300"));
+        pressKeys(k.keys);
+        ASSERT_TRUE(traced(k.opened));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBoxOpenMs));
+        run("xdotool key Return");
+        ASSERT_TRUE(traced(k.exit)) << readFileString(dir / "output.txt");
+        engine.stop();
+        const std::vector<int> device = leftSamples(readFileString(dir / "device.raw"), 0);
+        const std::vector<int> mixed = leftSamples(readFileString(dir / "mixed.wav"), 44);
+        const std::size_t toneFrames = loudEnd(mixed) - std::min(loudEnd(mixed), firstLoud(mixed));
+        // The tone went on while the box was open.
+        EXPECT_GE(toneFrames, std::size_t{44100} * kBoxOpenMs / 1000);
+        const Following f = followMixed(device, mixed, loudEnd(mixed));
+        ASSERT_EQ(f.fault, "");
+        // No silence as long as the box: the queue runs dry for a moment at
+        // most, on a loaded machine (a fifth of a second).
+        EXPECT_LT(f.longestSilence, std::size_t{44100} / 5);
+        EXPECT_GE(f.matched, toneFrames / 2);
+    }
 }
 
 // A play in the real window, recorded, replays headless to the same run: the
