@@ -260,7 +260,6 @@ void MessageSource::startTimer(int id, std::uint32_t periodMs, std::uint32_t now
 }
 
 void MessageSource::deliver(const ScriptAction& a) {
-    using K = ScriptAction::Kind;
     auto at = [&](MessageKind kind, int value = 0) {
         Message m;
         m.kind = kind;
@@ -327,7 +326,6 @@ void MessageSource::deliver(const ScriptAction& a) {
 }
 
 void MessageSource::feed(std::uint32_t now) {
-    using K = ScriptAction::Kind;
     if (!scripted_) return;
     if (waitUntil_) {
         if (now < *waitUntil_) return;
@@ -426,7 +424,6 @@ std::optional<bool> MessageSource::takeAnswer() {
 }
 
 bool MessageSource::nextAnswersDialog() const {
-    using K = ScriptAction::Kind;
     if (!scripted_) return false;
     for (std::size_t i = next_; i < actions_.size(); ++i) {
         const ScriptAction& a = actions_[i];
@@ -437,7 +434,6 @@ bool MessageSource::nextAnswersDialog() const {
 }
 
 MessageSource::DialogAnswer MessageSource::takeDialogAnswer(std::string& text, std::uint32_t& waitedMs) {
-    using K = ScriptAction::Kind;
     waitedMs = 0;
     if (!scripted_) return DialogAnswer::None;
     waitUntil_.reset();

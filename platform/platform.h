@@ -199,6 +199,9 @@ struct BackendOptions {
 
 // What the engine may rely on from either backend. Not thread-safe: the
 // engine calls it from its one thread.
+// What the window's mode mark shows (Backend::showModeMark).
+enum class ModeMark : std::uint8_t { None, Skip, Auto };
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -311,6 +314,10 @@ public:
         static_cast<void>(smooth);
         return 1;
     }
+    // A small mark over the picture's top right corner while the player's
+    // skip or auto mode is on. It is the window's, like the menu bar: never
+    // part of the picture (`presented`, screenshots). Headless: nothing.
+    virtual void showModeMark(ModeMark mark) { static_cast<void>(mark); }
     // Full screen at the given picture size; false when refused.
     virtual bool enterFullScreen(int width, int height) = 0;
     virtual bool leaveFullScreen() = 0;

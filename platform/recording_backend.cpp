@@ -115,6 +115,7 @@ public:
     bool leaveFullScreen() override { return inner_->leaveFullScreen(); }
     void setMenuBar(const MenuBar& menu) override { inner_->setMenuBar(menu); }
     void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
+    void showModeMark(ModeMark mark) override { inner_->showModeMark(mark); }
     void setCursorImage(const CursorImage* image) override { inner_->setCursorImage(image); }
 
     // As the replay sees them: the keys the script holds, the window in front.

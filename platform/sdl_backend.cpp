@@ -397,6 +397,13 @@ public:
         }
     }
 
+    void showModeMark(ModeMark mark) override {
+        if (mark_ == mark) return;
+        mark_ = mark;
+        // A whole frame: the partial path would leave the old mark standing.
+        if (shown_) renderFrame();
+    }
+
     void showMenuBar(bool shown) override {
         if (menuBarShown_ == shown) return;
         menuBarShown_ = shown;
@@ -870,7 +877,7 @@ private:
         const WindowRect r = pictureRect(layout());
         const PictureView picture = presented_.view();
         const int k = texture_ ? wholeScaleOf(r) : 0;
-        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || !texture_ ||
+        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || mark_ != ModeMark::None || !texture_ ||
             picture.width != textureW_ || picture.height != textureH_ || k == 0 || (k > 1 && smooth_)) {
             renderFrame();
             return;
@@ -896,10 +903,48 @@ private:
             chooseFilter(r);
             SDL_Rect dst{r.x, r.y, r.width, r.height};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+            drawModeMark(r);
         }
         if (menuShown() || dialogDrawn_) bar_.draw();
         SDL_RenderPresent(renderer_.get());
         lastFrame_ = SDL_GetTicks();
+    }
+
+    // The mode mark in the picture's top right corner: one white triangle
+    // ("play") for auto mode, two ("fast forward") for skip, on a dark
+    // translucent square. 20 picture pixels a side with a 6-pixel margin:
+    // readable at 1x, small beside a 640-pixel picture; it grows with the
+    // picture's scale.
+    void drawModeMark(const WindowRect& picture) {
+        if (mark_ == ModeMark::None || textureW_ <= 0) return;
+        const float unit = static_cast<float>(picture.width) / static_cast<float>(textureW_);
+        constexpr float kSide = 20.0f;
+        constexpr float kMargin = 6.0f;
+        const float left = static_cast<float>(picture.x + picture.width) - (kSide + kMargin) * unit;
+        const float top = static_cast<float>(picture.y) + kMargin * unit;
+        const SDL_FRect square{left, top, kSide * unit, kSide * unit};
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+        // Half-transparent black: the picture shows through, the triangles
+        // stand out on any picture.
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 128);
+        SDL_RenderFillRectF(renderer_.get(), &square);
+        SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+        const int count = mark_ == ModeMark::Skip ? 2 : 1;
+        // Each triangle 6 units wide and 10 high, centred in the square.
+        const float width = 6.0f * unit;
+        const float height = 10.0f * unit;
+        float x = left + (kSide * unit - width * static_cast<float>(count)) / 2;
+        const float y = top + (kSide * unit - height) / 2;
+        std::array<SDL_Vertex, 6> v{};
+        for (int i = 0; i < count; ++i, x += width) {
+            const SDL_FPoint points[3] = {{x, y}, {x, y + height}, {x + width, y + height / 2}};
+            for (int k = 0; k < 3; ++k) {
+                SDL_Vertex& vertex = v[static_cast<std::size_t>(3 * i + k)];
+                vertex.position = points[k];
+                vertex.color = SDL_Color{255, 255, 255, 255};
+            }
+        }
+        SDL_RenderGeometry(renderer_.get(), nullptr, v.data(), 3 * count, nullptr, 0);
     }
 
     void buildMenuFrame() {
@@ -1106,6 +1151,7 @@ private:
     int pointerY_ = 0;
     int pointerWindowY_ = 0;
     bool dialogDrawn_ = false;
+    ModeMark mark_ = ModeMark::None;
     std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal
     std::unique_ptr<ChildProgram> waited_;
     std::vector<std::unique_ptr<ChildProgram>> detached_;

@@ -8,6 +8,19 @@
 
 namespace velk::input {
 
+namespace {
+
+// The window's mark follows the modes: every change of them comes here.
+void showModes(Engine& e) {
+    using platform::ModeMark;
+    const ModeMark mark = e.input.skipMode ? ModeMark::Skip : e.input.autoMode ? ModeMark::Auto : ModeMark::None;
+    if (mark == e.input.shownMark || !e.backend) return;
+    e.input.shownMark = mark;
+    e.backend->showModeMark(mark);
+}
+
+}  // namespace
+
 bool takeLeftClick(Engine& e) { return std::exchange(e.input.pending.leftClick, false); }
 bool takeRightClick(Engine& e) { return std::exchange(e.input.pending.rightClick, false); }
 
@@ -28,6 +41,7 @@ void recordChar(Engine& e, int ch) {
     e.input.skipMode = false;
     e.input.lastChar = ch;
     if (ch == ' ' || ch == '\r') e.input.pending.leftClick = true;
+    showModes(e);
 }
 
 void recordPointer(Engine& e, int x, int y) {
@@ -56,13 +70,25 @@ bool recordButtonUp(Engine& e, bool left, int x, int y) {
 void recordWheel(Engine& e, int delta) { e.input.wheelDelta = delta; }
 void setMenuHidden(Engine& e, bool hidden) { e.input.menuHidden = hidden; }
 
-void startSkipping(Engine& e) { e.input.skipMode = true; }
-void stopSkipping(Engine& e) { e.input.skipMode = false; }
-void startAutoMode(Engine& e) { e.input.autoMode = true; }
+void startSkipping(Engine& e) {
+    e.input.skipMode = true;
+    showModes(e);
+}
+
+void stopSkipping(Engine& e) {
+    e.input.skipMode = false;
+    showModes(e);
+}
+
+void startAutoMode(Engine& e) {
+    e.input.autoMode = true;
+    showModes(e);
+}
 
 void stopSkipAndAuto(Engine& e) {
     e.input.skipMode = false;
     e.input.autoMode = false;
+    showModes(e);
 }
 
 void setAutoClick(Engine& e, bool on) {

@@ -41,6 +41,8 @@ struct PlayerInput {
     bool menuHidden = false;      // full screen: the menu bar is hidden
     bool cdFadeOff = false;       // config.txt "cdfadeoff"
     bool selfVoicing = false;     // the game read aloud (menu, --self-voicing)
+    // What the window's mode mark shows: skip or auto mode, as the modes last changed.
+    platform::ModeMark shownMark = platform::ModeMark::None;
 };
 
 // --- Clicks. A wait drops the clicks made before it, then takes the ones

@@ -247,6 +247,56 @@ TEST_F(EngineWindowTest, TheWindowIsNamedAfterTheGameUntilTheScenarioNamesIt) {
     EXPECT_EQ(titleBecomes("猫の話"), "猫の話");
 }
 
+// While the player skips, a mark in the picture's top right corner says so;
+// a click that ends the skip takes it away. The mark is the window's: the
+// picture the engine composed has none.
+TEST_F(EngineWindowTest, AMarkShowsWhileThePlayerSkips) {
+    // Pages that end with a page wait: the skip runs through them for ever.
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\n*loop\n猫が鳴いた。\\\ngoto *loop\n");
+    startAsPlayer();
+    ASSERT_TRUE(traced("wait page"));
+    // The mark's square: 20 pixels a side, 6 from the top and right edges,
+    // away from the text.
+    const auto square = [&] {
+        const ScreenShot shot = takeScreenShot();
+        std::vector<Rgb> pixels;
+        for (int y = 6; y < 26; ++y)
+            for (int x = 640 - 26; x < 640 - 6; ++x) pixels.push_back(shot.at(ClientX + x, ClientY + y));
+        return pixels;
+    };
+    const auto whites = [](const std::vector<Rgb>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](Rgb c) { return near(c, Rgb{255, 255, 255}, 8); });
+    };
+    const auto sameAs = [](const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!near(a[i], b[i], 4)) return false;
+        return true;
+    };
+    const std::vector<Rgb> before = square();
+    ASSERT_EQ(whites(before), 0) << "no mark before the skip";
+
+    pressKeys({"n"});  // the key for 選択肢まで進む
+    std::vector<Rgb> during;
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        during = square();
+        if (whites(during) > 20) break;
+    }
+    EXPECT_GT(whites(during), 20) << "the mark's triangles";
+    EXPECT_FALSE(sameAs(during, before)) << "the mark's square darkens the picture";
+
+    clickClient(320, 240);  // a click ends the skip
+    std::vector<Rgb> after;
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        after = square();
+        if (sameAs(after, before)) break;
+    }
+    EXPECT_TRUE(sameAs(after, before)) << "the mark goes with the skip: " << before[0].r << "," << before[0].g << ","
+                                       << before[0].b << " before, " << after[0].r << "," << after[0].g << "," << after[0].b
+                                       << " after; " << whites(after) << " white after";
+}
+
 // A request to end from outside (a session that ends) while a box waits for
 // the player: the box gives way and the game ends as `end` ends it, whether
 // the player could cancel the box (the close question) or not (a name
