@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -206,6 +207,56 @@ std::filesystem::path registryFile() {
     else
         return {};
     return base / "velkora" / "registry.ini";
+}
+
+std::filesystem::path consentFile() {
+    const std::filesystem::path registry = registryFile();
+    return registry.empty() ? registry : registry.parent_path() / "consent.txt";
+}
+
+namespace {
+
+struct ConsentLine {
+    bool yes = false;
+    std::string game;
+    std::string target;
+};
+
+std::vector<ConsentLine> readConsent(const std::filesystem::path& file) {
+    std::vector<ConsentLine> lines;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t a = line.find('\t');
+        const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        const std::string answer = line.substr(0, a);
+        if (answer != "yes" && answer != "no") continue;
+        lines.push_back({answer == "yes", line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::optional<bool> storedConsent(const std::filesystem::path& file, std::string_view game, std::string_view target) {
+    if (file.empty()) return std::nullopt;
+    std::optional<bool> answer;
+    for (const ConsentLine& l : readConsent(file))
+        if (l.game == game && l.target == target) answer = l.yes;
+    return answer;
+}
+
+bool storeConsent(const std::filesystem::path& file, std::string_view game, std::string_view target, bool yes) {
+    const auto plain = [](std::string_view s) { return s.find_first_of("\t\r\n") == std::string_view::npos; };
+    if (file.empty() || !plain(game) || !plain(target)) return false;
+    std::vector<ConsentLine> lines = readConsent(file);
+    std::erase_if(lines, [&](const ConsentLine& l) { return l.game == game && l.target == target; });
+    lines.push_back({yes, std::string(game), std::string(target)});
+    std::string text;
+    for (const ConsentLine& l : lines) text += std::string(l.yes ? "yes" : "no") + "\t" + l.game + "\t" + l.target + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    return replaceFileDurably(file, text.data(), text.size());
 }
 
 std::optional<std::filesystem::path> findProgram(std::string_view name, const char* path) {

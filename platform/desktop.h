@@ -42,6 +42,17 @@ std::vector<std::filesystem::path> opticalDiscFolders();
 // $XDG_CONFIG_HOME/velkora/registry.ini (~/.config when unset).
 std::filesystem::path registryFile();
 
+// The player's answers to a game's requests to start a program or open
+// something: $XDG_CONFIG_HOME/velkora/consent.txt (~/.config when unset), a
+// line each, "yes" or "no", the game folder and the target, separated by
+// tabs. Empty when the player has no configuration folder.
+std::filesystem::path consentFile();
+// The answer the player gave for this game and target; nothing when none.
+std::optional<bool> storedConsent(const std::filesystem::path& file, std::string_view game, std::string_view target);
+// Keeps the answer (replacing an older one); false when it cannot be kept
+// (no folder, or a game or target holding a tab or a line break).
+bool storeConsent(const std::filesystem::path& file, std::string_view game, std::string_view target, bool yes);
+
 // The program `name` (without a folder) as the absolute folders of `path`
 // (a PATH value) hold it, executable; empty and relative entries are passed
 // over, as they would find it in the working folder, which is the game's.

@@ -4,6 +4,9 @@
 #include "engine/commands/system_commands.h"
 
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "engine/core/readers.h"
 #include "engine/core/variables.h"
@@ -11,6 +14,7 @@
 #include "engine/core/error_report.h"
 #include "engine/core/trace.h"
 #include "engine/core/menu_bar.h"
+#include "platform/ascii.h"
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -128,11 +132,40 @@ void cmdFileremove(Engine& e, bool) {
     if (!name.empty()) e.files.remove(name);
 }
 
+// The player's word before the game starts a program or opens something on
+// the desktop: asked once a game and target, in the window, and kept in the
+// player's configuration. A headless run starts and opens nothing, and asks
+// nothing.
+bool playerAllows(Engine& e, const std::string& targetUtf8, const char* questionUtf8) {
+    if (e.shell.options.headless) return true;
+    std::error_code ec;
+    const std::string game = std::filesystem::current_path(ec).string();
+    const std::filesystem::path file = platform::consentFile();
+    if (const std::optional<bool> kept = platform::storedConsent(file, game, targetUtf8)) {
+        shell::trace(e, "consent", std::string(*kept ? "yes " : "no ") + targetUtf8);
+        return *kept;
+    }
+    const std::string text = std::string(questionUtf8) + "\n" + targetUtf8 + "\n許可しますか？（答えは次からも使います）";
+    const bool yes = shell::askYesNo(e, text.c_str(), "確認");
+    platform::storeConsent(file, game, targetUtf8, yes);
+    return yes;
+}
+
+// What the desktop may open without asking: a web or mail address.
+bool plainAddress(std::string_view target) {
+    for (std::string_view scheme : {"http://", "https://", "mailto:"})
+        if (target.size() >= scheme.size() && platform::equalFoldedAscii(target.substr(0, scheme.size()), scheme))
+            return true;
+    return false;
+}
+
 void cmdShell(Engine& e, bool) {
     std::string target = platform::cp932ToUtf8(readString(e));
     stopIfChecking(e);
     shell::trace(e, "shell", target);
-    if (!target.empty()) e.backend->openWithDesktop(target);
+    if (target.empty()) return;
+    if (!plainAddress(target) && !playerAllows(e, target, "このゲームが次のものを開こうとしています：")) return;
+    e.backend->openWithDesktop(target);
 }
 
 // A program named with a folder is a game file; a bare name is looked up in
@@ -170,7 +203,9 @@ void cmdWinexec(Engine& e, bool) {
     // The music and the CD stop here once the sound modules exist.
     shell::trace(e, "exec", platform::cp932ToUtf8(line) + (wait ? " 1" : " 0"));
     std::vector<std::string> argv = programArguments(e.files, line);
-    if (argv.empty() || !e.backend->startProgram(argv, wait)) return;
+    if (argv.empty()) return;
+    if (!playerAllows(e, argv[0], "このゲームが次のプログラムを起動しようとしています：")) return;
+    if (!e.backend->startProgram(argv, wait)) return;
     if (!wait) return;
     shell::trace(e, "wait", "program");
     waitForProgram(e);

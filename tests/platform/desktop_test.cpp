@@ -177,6 +177,31 @@ TEST(ChildProgram, IsFoundOnlyInAbsoluteFoldersOfThePath) {
     EXPECT_FALSE(std::filesystem::exists(game / "bin" / "shipped.ran"));
 }
 
+// The player's answers are kept a game and target each: a new answer
+// replaces the old, other games and targets keep theirs, and a name that
+// would break the file's lines is never kept.
+TEST(Consent, AnswersAreKeptPerGameAndTarget) {
+    velk::platform::TempFolder folder;
+    ASSERT_TRUE(folder.create());
+    const std::filesystem::path file = folder.path() / "config" / "consent.txt";
+    EXPECT_FALSE(storedConsent(file, "/games/a", "/games/a/setup.sh"));
+    ASSERT_TRUE(storeConsent(file, "/games/a", "/games/a/setup.sh", false));
+    ASSERT_TRUE(storeConsent(file, "/games/b", "/games/a/setup.sh", true));
+    ASSERT_TRUE(storeConsent(file, "/games/a", "file:///etc", true));
+    EXPECT_EQ(storedConsent(file, "/games/a", "/games/a/setup.sh"), std::optional<bool>(false));
+    EXPECT_EQ(storedConsent(file, "/games/b", "/games/a/setup.sh"), std::optional<bool>(true));
+    EXPECT_EQ(storedConsent(file, "/games/a", "file:///etc"), std::optional<bool>(true));
+    ASSERT_TRUE(storeConsent(file, "/games/a", "/games/a/setup.sh", true));
+    EXPECT_EQ(storedConsent(file, "/games/a", "/games/a/setup.sh"), std::optional<bool>(true)) << "the newer answer";
+    EXPECT_FALSE(storeConsent(file, "/games/a", "two\nlines", true));
+    EXPECT_FALSE(storedConsent(file, "/games/a", "two"));
+    EXPECT_FALSE(storeConsent({}, "/games/a", "x", true)) << "no configuration folder";
+    std::ifstream in(file);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, 3);
+}
+
 TEST(OpticalDiscs, AreTheMountsOfDiscFileSystems) {
     struct Case {
         std::string table;

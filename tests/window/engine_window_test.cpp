@@ -574,7 +574,8 @@ TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
         "*define\ngame\n*start\nwinexec \".\\talk.sh\",1\nいち\nwinexec \".\\quiet.sh\",1\nに@\n");
     ASSERT_TRUE(cp932.has_value());
     std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
-    start("wait 60000\n");
+    // The player allows each program when the game first asks.
+    start("answer yes\nanswer yes\nwait 60000\n", {"XDG_CONFIG_HOME=" + (dir / "config").string()});
     EXPECT_TRUE(traced("text いち")) << readFileString(dir / "trace.txt");
     EXPECT_TRUE(traced("text に@")) << readFileString(dir / "trace.txt");
     std::ifstream trace(dir / "trace.txt");
@@ -582,6 +583,43 @@ TEST_F(EngineWindowTest, WinexecWaitsForTheProgramsWordOrItsEnd) {
     for (std::string line; std::getline(trace, line);) waits += line.find("wait program") != std::string::npos;
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(readFileString(dir / "game" / "blocked.txt"), "SigBlk:\t0000000000000000\n");
+}
+
+// A program the game names is started only with the player's word, asked
+// in the window the first time and kept: a "no" holds for the next start
+// too, and a "yes" given once is not asked again.
+TEST_F(EngineWindowTest, AProgramStartsOnlyWithThePlayersWord) {
+    std::ofstream(dir / "game" / "mark.sh") << "#!/bin/sh\necho ran >> ran.txt\n";
+    fs::permissions(dir / "game" / "mark.sh", fs::perms::owner_exec, fs::perm_options::add);
+    auto cp932 = platform::utf8ToCp932("*define\ngame\n*start\nwinexec \".\\mark.sh\",1\nおわり@\n");
+    ASSERT_TRUE(cp932.has_value());
+    std::ofstream(dir / "game" / "0.txt", std::ios::binary) << *cp932;
+    const std::string config = "XDG_CONFIG_HOME=" + (dir / "config").string();
+    const fs::path ran = dir / "game" / "ran.txt";
+    struct Step {
+        const char* input;
+        const char* traced;  // the line the consent leaves in the trace
+        bool runs;
+    } steps[] = {
+        {"answer no\nwait 60000\n", "answer no", false},
+        {"wait 60000\n", "consent no ", false},  // kept: not asked again
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.input);
+        start(step.input, {config});
+        ASSERT_TRUE(traced("text おわり@")) << readFileString(dir / "trace.txt");
+        EXPECT_TRUE(traced(step.traced)) << readFileString(dir / "trace.txt");
+        EXPECT_EQ(fs::exists(ran), step.runs);
+        engine.stop();
+    }
+    fs::remove(dir / "config" / "velkora" / "consent.txt");
+    for (const char* input : {"answer yes\nwait 60000\n", "wait 60000\n"}) {
+        SCOPED_TRACE(input);
+        start(input, {config});
+        ASSERT_TRUE(traced("text おわり@")) << readFileString(dir / "trace.txt");
+        engine.stop();
+    }
+    EXPECT_EQ(readFileString(ran), "ran\nran\n") << "asked once, then kept";
 }
 
 }  // namespace
