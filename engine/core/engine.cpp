@@ -65,13 +65,17 @@ void sleepMs(Engine& e, std::uint32_t ms) {
     script::stopIfChecking(e);
     // The sound is mixed between slices of a long sleep, so that a window's
     // device never runs dry while the engine sleeps.
-    while (ms > 0) {
+    // The time limit and a request to end are looked at every slice too: a
+    // sleep of any length ends with them.
+    do {
         const std::uint32_t slice = std::min(ms, kSleepSliceMs);
-        e.backend->sleep(slice);
-        ms -= slice;
-        e.up.advanceSound(e);
-    }
-    checkTimeLimit(e);
+        if (slice > 0) {
+            e.backend->sleep(slice);
+            ms -= slice;
+            e.up.advanceSound(e);
+        }
+        checkTimeLimit(e);
+    } while (ms > 0);
 }
 
 void waitingForPlayer(Engine& e, platform::PlayerWait kind) {

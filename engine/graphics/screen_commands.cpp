@@ -12,6 +12,7 @@
 #include "engine/core/scenario_file.h"
 #include "engine/core/variables.h"
 #include "engine/core/engine.h"
+#include "engine/core/player_input.h"
 #include "engine/core/error_report.h"
 #include "platform/ascii.h"
 #include "platform/encoding.h"
@@ -85,6 +86,10 @@ void showShifted(Engine& e, int dx, int dy, ShiftEdge blackEdge = ShiftEdge::non
     fx::show(e, f);
 }
 
+// Skipping (the mode, or Ctrl held) cuts a shake or a flash short, however
+// long the scenario made it.
+bool skipping(Engine& e) { return e.input.skipMode || input::ctrlSkipHeld(e); }
+
 void sleepUntil(Engine& e, std::int64_t due) {
     const std::int64_t now = shell::ticks(e);
     if (due > now) shell::sleepMs(e, static_cast<std::uint32_t>(due - now));
@@ -98,6 +103,7 @@ void cmdQuake(Engine& e, bool) {
         const std::int64_t r1 = script::nextRandom(e), r2 = script::nextRandom(e);
         showShifted(e, clampInt(a * (r1 % 7 - 3)), clampInt(a * (r2 % 7 - 3)));
         shell::pumpMessages(e);
+        if (skipping(e)) break;
         sleepUntil(e, start + 100);
     }
     fx::show(e, e.screen.windowSurface);
@@ -125,8 +131,10 @@ void shakeAxis(Engine& e, bool vertical) {
             showShifted(e, vertical ? 0 : clampInt(x), vertical ? clampInt(x) : 0,
                         negativeSide ? edge : ShiftEdge::none);
             shell::pumpMessages(e);
+            if (skipping(e)) break;
             sleepUntil(e, start + step);
         }
+        if (skipping(e)) break;
     }
     fx::show(e, e.screen.windowSurface);
 }
@@ -157,6 +165,7 @@ void cmdFlushout(Engine& e, bool) {
         blitSurface(e, work, screen, std::nullopt, 0, 0);
         fx::show(e, screen);
         shell::pumpMessages(e);
+        if (skipping(e)) break;
         sleepUntil(e, start + step);
     }
     work.transMode = mode;

@@ -42,6 +42,35 @@ TEST(ScreenCommands, ShakesTakeTheirStepsAndLeaveThePicture) {
 
 // Single drawings of quakex and quakey, caught while they show: where the
 // picture lands and which strip is black. One pass of 16 drawings of 100 ms.
+// A shake or flash of an absurd length (a scenario's typo, or a hostile
+// game) holds the game no longer than --max-time allows, and skipping cuts
+// it short; the picture is left as the command leaves it.
+TEST(ScreenCommands, AnEndlessShakeGivesWayToTheTimeLimitAndToSkipping) {
+    for (const char* command : {"quake 5,100000000", "quakex 5,100000000", "quakey 5,100000000", "flushout 100000000"}) {
+        SCOPED_TRACE(command);
+        ScenarioCase limited = game("endless", std::string("bg \"scene.bmp\",1\nprint 1\n") + command + "\nend\n", "");
+        limited.files["scene.bmp"] = bmp(640, 480, scenePixel);
+        limited.maxTimeMs = 3000;
+        ScenarioResult r = runScenario(limited);
+        EXPECT_EQ(r.exitStatus, 3) << r.stderrText;
+        const auto exitAt = timeOf(r, "exit 3");
+        ASSERT_TRUE(exitAt);
+        // The limit is looked at once a sleep slice (20 ms) at most.
+        EXPECT_LE(*exitAt, 3020);
+
+        ScenarioCase skipped = game("endless", std::string("bg \"scene.bmp\",1\nprint 1\nおはよう@\n") + command +
+                                                   "\nおわり@\nend\n",
+                                    "menu 40006\n");
+        skipped.files["scene.bmp"] = bmp(640, 480, scenePixel);
+        skipped.maxTimeMs = 60000;
+        r = runScenario(skipped);
+        EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+        const auto endAt = timeOf(r, "exit 0");
+        ASSERT_TRUE(endAt);
+        EXPECT_LT(*endAt, 5000) << "skipping passed the shake";
+    }
+}
+
 TEST(ScreenCommands, AxisShakesBlackTheStripTheirPhaseNames) {
     const struct {
         std::string command;
