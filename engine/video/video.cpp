@@ -66,6 +66,10 @@ struct Played {
     bool skipped = false;
 };
 
+// No movie holds a picture this long before the next: 10 s is past any
+// slide shown in a movie, and short against a time that jumps by minutes.
+constexpr std::int64_t kLongestGapMs = 10000;
+
 Played play(Engine& e, MovieDecoder& movie, bool skippable) {
     Played result;
     picture::Surface screen;
@@ -75,6 +79,7 @@ Played play(Engine& e, MovieDecoder& movie, bool skippable) {
     std::int64_t due = 0;
     bool have = movie.next(due);
     std::int64_t endsAt = 0;
+    if (have && due > kLongestGapMs) have = false;  // the same for a first picture that late
     for (;;) {
         // Only a movie the player may cut short asks for the player: the
         // scripted clicks meant for later waits stay queued otherwise.
@@ -101,6 +106,9 @@ Played play(Engine& e, MovieDecoder& movie, bool skippable) {
                 drawn = true;
             }
             have = movie.next(due);
+            // A time far past the last picture's end is a damaged or hostile
+            // file, not a pause: the movie ends where its pictures stopped.
+            if (have && due > endsAt + kLongestGapMs) have = false;
             if (late && !have) {
                 movie.draw(screen);
                 drawn = true;

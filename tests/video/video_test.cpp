@@ -293,6 +293,29 @@ TEST(Video, DamagedMoviesPlayWhatTheyHoldOrAreRefused) {
     }
 }
 
+// A movie whose times jump (half a second of pictures, then the rest ten
+// minutes later, as a damaged or hostile file may say) ends where its
+// pictures stop, instead of holding the game, unskippable, for the gap.
+TEST(Video, AMovieWhoseTimesJumpEndsWhereItsPicturesStop) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("velk-video-" + std::to_string(getpid()) + "-jump.mkv");
+    const std::string command =
+        "ffmpeg -loglevel error -y -f lavfi -i \"color=c=blue:s=160x120:r=10:d=1\" "
+        "-vf \"setpts='if(gte(N,5),PTS+600/TB,PTS)'\" -fps_mode passthrough -c:v mjpeg -q:v 2 '" +
+        file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ScenarioCase c = game("jump", "mpegplay \"j.mkv\",0\n", "");
+    c.files["j.mkv"] = readFileString(file);
+    std::filesystem::remove(file);
+    c.maxTimeMs = 30000;
+    ScenarioResult r = runScenario(c);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    const int played = timeOf(r, "exit 0") - timeOf(r, "video play j.mkv");
+    // Five pictures of 100 ms, and the sleep slice the end is noticed in.
+    EXPECT_GE(played, 500);
+    EXPECT_LE(played, 1000);
+}
+
 TEST(Video, AnMpegMoviesSoundPlaysInTheMusicsPlaceAtTheMusicVolume) {
     // The movie's tone, measured in the middle of the movie (0.5 s to 1.5 s
     // after it starts) at full volume and at mp3vol 60: attenuation 40 is
