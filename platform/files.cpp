@@ -439,11 +439,18 @@ TempFolder::~TempFolder() { remove(); }
 
 bool TempFolder::create() {
     remove();
-    std::string pattern = (tempBase() / (std::string(kTempPrefix) + std::string(kTempSuffixLength, 'X'))).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return false;
-    path_ = buf.data();
+    // TMPDIR first; /tmp when TMPDIR's name has no cp932 form (the games
+    // name the files in it in cp932) or no folder can be made there.
+    for (const fs::path& base : {tempBase(), fs::path("/tmp")}) {
+        if (!utf8ToCp932(base.string())) continue;
+        std::string pattern = (base / (std::string(kTempPrefix) + std::string(kTempSuffixLength, 'X'))).string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) continue;
+        path_ = buf.data();
+        break;
+    }
+    if (path_.empty()) return false;
     // Without the lock the folder still serves; it is only never swept.
     const fs::path making = ownerLockOf(path_, kOwnerMakingSuffix);
     const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -291,5 +291,46 @@ TEST(PlayerFiles, GoToTheGameOrToAFolderOfThePlayers) {
     }
 }
 
+// The temporary folder is made where TMPDIR says when it can be, and in /tmp
+// otherwise: a TMPDIR whose name has no cp932 form (the games name the files
+// in it in cp932) or where no folder can be made never keeps a game from
+// starting.
+TEST(TempFolders, ATmpdirThatCannotServeGivesWayToTmp) {
+    TempFolder root;
+    ASSERT_TRUE(root.create());
+    const fs::path unnamed = root.path() / "caf\xc3\xa9";  // é: no cp932 form
+    fs::create_directories(unnamed);
+    const fs::path notAFolder = root.path() / "file";
+    std::ofstream(notAFolder) << "";
+    struct Case {
+        const char* what;
+        fs::path tmpdir;
+        bool inTmpdir;
+    } cases[] = {
+        {"a usable TMPDIR", root.path(), true},
+        {"a name without a cp932 form", unnamed, false},
+        {"no folder can be made there", notAFolder, false},
+    };
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        TempFolder folder;
+        const bool made = folder.create();
+        if (old) {
+            setenv("TMPDIR", kept.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(folder.path().parent_path() == c.tmpdir, c.inTmpdir) << folder.path();
+        if (!c.inTmpdir) {
+            EXPECT_EQ(folder.path().parent_path(), fs::path("/tmp"));
+        }
+        EXPECT_TRUE(fs::is_directory(folder.path()));
+    }
+}
+
 }  // namespace
 }  // namespace velk::platform
