@@ -109,6 +109,16 @@ fs::path GameFiles::resolve(std::string_view cp932Name) {
     return kRefusedPath;
 }
 
+bool GameFiles::staysInside(std::string_view cp932Name) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(fs::current_path(ec), ec);
+    if (ec) return true;
+    const fs::path result = resolveUnconfined(cp932Name);
+    const fs::path full = result.is_absolute() ? result : fs::current_path(ec) / result;
+    const fs::path real = fs::weakly_canonical(full, ec);
+    return !ec && within(real, root);
+}
+
 fs::path GameFiles::resolveUnconfined(std::string_view cp932Name) {
     fs::path result;
     std::size_t start = 0;

@@ -73,6 +73,9 @@ public:
     // that stay inside keep working. Without a call, names are not confined
     // (the tools, the tests of the parts).
     void confineTo(std::vector<std::filesystem::path> folders);
+    // Whether a name stays inside the game folder (the working folder), the
+    // rule confineTo applies, asked without confining: for --check.
+    bool staysInside(std::string_view cp932Name);
     // The names refused since the last call (cp932), for the trace.
     std::vector<std::string> takeRefusals() { return std::exchange(refusals_, {}); }
     bool hasRefusals() const { return !refusals_.empty(); }

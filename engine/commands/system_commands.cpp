@@ -105,6 +105,12 @@ void cmdGetreg(Engine& e, bool) {
     strVar(e, n) = cp932 && cp932->size() <= kMaxStringBytes ? *cp932 : std::string();
 }
 
+// --check: a name the game may not reach is said where it is written.
+void checkInside(Engine& e, const std::string& name) {
+    if (checking(e) && !name.empty() && !e.files.staysInside(name))
+        checkWarning(e, "\"" + name + "\" lies outside the game folder: the game may not reach it");
+}
+
 void cmdGetini(Engine& e, bool) {
     std::int32_t n = variableArgument(e, '$', "getiniの第一引数は文字変数です。");
     expectComma(e);
@@ -113,6 +119,7 @@ void cmdGetini(Engine& e, bool) {
     std::string section = readString(e);
     expectComma(e);
     std::string key = readString(e);
+    checkInside(e, file);
     // A game's ini file is cp932 like its scenario; the reader keeps 255
     // bytes of a value.
     auto found = file.empty() ? std::nullopt : platform::readIniValue(e.files.resolve(file), section, key);
@@ -122,12 +129,14 @@ void cmdGetini(Engine& e, bool) {
 // A file that cannot be made is left alone: the game goes on.
 void cmdFilecreate(Engine& e, bool) {
     std::string name = readString(e);
+    checkInside(e, name);
     stopIfChecking(e);
     if (!name.empty()) e.files.createEmpty(name);
 }
 
 void cmdFileremove(Engine& e, bool) {
     std::string name = readString(e);
+    checkInside(e, name);
     stopIfChecking(e);
     if (!name.empty()) e.files.remove(name);
 }

@@ -189,6 +189,15 @@ TEST(Check, GamesGiveExactlyTheirDiagnostics) {
          "3.txt:2: error: 不正な命令\"bgg\"です。\n"
          "3 errors, 1 warning in 3 files\n",
          1},
+        // Names a game may not reach: outside the game folder.
+        {"outside",
+         {{"0.txt", kDefine + "filecreate \"../x.txt\"\nfileremove \"/etc/hosts\"\ngetini $0,\"..\\a.ini\",\"s\",\"k\"\n"
+                              "filecreate \"sub/../inside.txt\"\nend\n"}},
+         "0.txt:4: warning: \"../x.txt\" lies outside the game folder: the game may not reach it\n"
+         "0.txt:5: warning: \"/etc/hosts\" lies outside the game folder: the game may not reach it\n"
+         "0.txt:6: warning: \"..\\a.ini\" lies outside the game folder: the game may not reach it\n"
+         "0 errors, 3 warnings in 1 file\n",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
