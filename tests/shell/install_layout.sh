@@ -1,0 +1,45 @@
+#!/bin/sh
+# An installed tree runs from wherever it is moved: the programs in bin/,
+# their modules in the module folder beside them (lib/velkora), the sample
+# game under share/. The moved tree plays the sample game headless with its
+# music heard and its movie shown.
+# usage: install_layout.sh BUILD_DIR SOURCE_DIR
+set -eu
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+for program in velkora velkarc velkalpha velkpack; do
+    [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not installed"
+done
+mv "$work/prefix" "$work/moved"
+velkora=$work/moved/bin/velkora
+demo=$(find "$work/moved/share" -type d -name demo | head -n 1)
+[ -n "$demo" ] && [ -f "$demo/0.txt" ] || fail "the sample game is not installed"
+
+"$velkora" --headless --input "$source/examples/demo-autoplay.txt" --screenshot-dir "$work" \
+    --trace "$work/trace" --audio-out "$work/out.wav" "$demo" > "$work/stdout" 2> "$work/stderr" ||
+    fail "exit status $?: $(cat "$work/stderr")"
+grep -q "^[0-9]* exit 0" "$work/trace" || fail "the game did not reach its end"
+if grep -q "cannot be decoded" "$work/stderr"; then fail "the moved tree lost its codecs: $(cat "$work/stderr")"; fi
+grep -q "video end .* complete" "$work/trace" || fail "the movie was not shown: $(grep video "$work/trace")"
+python3 - "$work/out.wav" <<'PY' || fail "the music was not heard"
+import struct, sys
+data = open(sys.argv[1], "rb").read()[44:]
+peak = max((abs(v) for (v,) in struct.iter_unpack("<h", data[: len(data) // 2 * 2])), default=0)
+sys.exit(0 if peak > 1024 else 1)
+PY
+# VELKORA_MODULE_DIR names another module folder.
+mkdir "$work/modules"
+modules=$(dirname "$(find "$work/moved" -name 'libvelkora_codecs.so' | head -n 1)")
+mv "$modules"/libvelkora_*.so "$work/modules/"
+VELKORA_MODULE_DIR="$work/modules" "$velkora" --headless --trace "$work/trace2" --audio-out "$work/out2.wav" \
+    --max-time 3000 "$demo" > /dev/null 2> "$work/stderr2" || [ $? = 3 ] || fail "with VELKORA_MODULE_DIR: $(cat "$work/stderr2")"
+if grep -q "cannot be decoded" "$work/stderr2"; then fail "VELKORA_MODULE_DIR was not used: $(cat "$work/stderr2")"; fi
+echo "install layout: moved, the sample game plays with music and movie; VELKORA_MODULE_DIR is used"
