@@ -8,12 +8,7 @@
 set -eu
 velkora=$1
 module=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/script_support.sh"
 
 needed=$(readelf -d "$velkora" | grep NEEDED || true)
 for lib in libavcodec libavformat libswresample libfluidsynth libSDL2; do
@@ -33,15 +28,7 @@ run() {
 
 run "$velkora"
 if grep -q "cannot be decoded" "$work/stderr"; then fail "the codec module was not found: $(cat "$work/stderr")"; fi
-# 16-bit samples after the 44-byte header: silence is all zero; ffmpeg's
-# sine source peaks at an eighth of full scale (4096), which the music
-# volume lowers a little.
-python3 - "$work/out.wav" <<'PY' || fail "the piece was not heard"
-import struct, sys
-data = open(sys.argv[1], "rb").read()[44:]
-peak = max(abs(v) for (v,) in struct.iter_unpack("<h", data[: len(data) // 2 * 2]))
-sys.exit(0 if peak > 1024 else 1)  # a quarter of the source's peak
-PY
+heard "$work/out.wav" || fail "the piece was not heard"
 
 # The same program alone in a folder of its own.
 mkdir "$work/bin"

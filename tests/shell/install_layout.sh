@@ -7,12 +7,7 @@
 set -eu
 build=$1
 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/script_support.sh"
 
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
 for program in velkora velkarc velkalpha velkpack; do
@@ -29,12 +24,7 @@ demo=$(find "$work/moved/share" -type d -name demo | head -n 1)
 grep -q "^[0-9]* exit 0" "$work/trace" || fail "the game did not reach its end"
 if grep -q "cannot be decoded" "$work/stderr"; then fail "the moved tree lost its codecs: $(cat "$work/stderr")"; fi
 grep -q "video end .* complete" "$work/trace" || fail "the movie was not shown: $(grep video "$work/trace")"
-python3 - "$work/out.wav" <<'PY' || fail "the music was not heard"
-import struct, sys
-data = open(sys.argv[1], "rb").read()[44:]
-peak = max((abs(v) for (v,) in struct.iter_unpack("<h", data[: len(data) // 2 * 2])), default=0)
-sys.exit(0 if peak > 1024 else 1)
-PY
+heard "$work/out.wav" || fail "the music was not heard"
 # VELKORA_MODULE_DIR names another module folder.
 mkdir "$work/modules"
 modules=$(dirname "$(find "$work/moved" -name 'libvelkora_codecs.so' | head -n 1)")

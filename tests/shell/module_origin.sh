@@ -11,12 +11,7 @@ if [ "$(id -u)" != 0 ] || ! unshare -m true 2>/dev/null; then
     echo "module origin: skipped (needs root and mount namespaces)"
     exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/script_support.sh"
 
 # A game that plays a sound, and ships "modules" whose code leaves a mark
 # when it is loaded.
