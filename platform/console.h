@@ -15,10 +15,12 @@ bool stdinIsTerminal();
 bool stdoutIsTerminal();
 
 // The common command line of the tools: with --help or -h, prints `usage` and
-// gives exit code 0; with more than `maxArgs` arguments, prints it to the
-// error output and gives 2; otherwise nothing, and the tool goes on.
+// gives exit code 0; with --version, prints `version` (a line) and gives 0;
+// with an option it does not know (an argument starting with "--") or more
+// than `maxArgs` arguments, prints the usage to the error output and gives 2;
+// otherwise nothing, and the tool goes on.
 std::optional<int> checkToolArguments(const std::vector<std::string>& args, std::size_t maxArgs,
-                                      std::string_view usage);
+                                      std::string_view usage, std::string_view version);
 
 // Prints the prompt (UTF-8) and reads one line; nothing at the end of input.
 std::optional<std::string> promptLine(std::string_view prompt);

@@ -221,5 +221,21 @@ TEST_F(Velkarc, CommandLine) {
     EXPECT_NE(none.err.find("usage"), std::string::npos);
 }
 
+// Each tool says its version, and an option it does not know is a usage
+// error, never a folder of that name.
+TEST(Tools, SayTheirVersionAndRefuseUnknownOptions) {
+    for (const auto& [tool, name] : {std::pair{kVelkarc, "velkarc"}, std::pair{std::string(VELKALPHA_PATH), "velkalpha"},
+                                     std::pair{std::string(VELKPACK_PATH), "velkpack"}}) {
+        SCOPED_TRACE(name);
+        const auto version = runTool(tool, "--version");
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, std::string(name) + " " + VELKORA_VERSION + "\n");
+        const auto unknown = runTool(tool, "--versions");
+        EXPECT_EQ(unknown.exitCode, 2);
+        EXPECT_NE(unknown.err.find("usage: " + std::string(name)), std::string::npos) << unknown.err;
+        EXPECT_EQ(unknown.out.find("見つかりません"), std::string::npos) << "not taken for a folder";
+    }
+}
+
 }  // namespace
 }  // namespace velk::archive

@@ -39,7 +39,7 @@ std::optional<std::string> blackPictureBase(const std::string& name) {
 
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (const auto exitCode = velk::platform::checkToolArguments(args, 1, kUsage)) return *exitCode;
+    if (const auto exitCode = velk::platform::checkToolArguments(args, 1, kUsage, "velkalpha " VELKORA_VERSION)) return *exitCode;
     if (args.empty()) {
         if (!velk::platform::stdinIsTerminal()) {
             std::fputs(kUsage, stderr);

@@ -239,7 +239,7 @@ fs::path absoluteOf(const fs::path& p) {
 
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (const auto exitCode = velk::platform::checkToolArguments(args, 2, kUsage)) return *exitCode;
+    if (const auto exitCode = velk::platform::checkToolArguments(args, 2, kUsage, "velkarc " VELKORA_VERSION)) return *exitCode;
     const bool interactive = velk::platform::stdinIsTerminal();
     if (args.empty()) {
         if (!interactive) {

@@ -70,7 +70,7 @@ int run(int argc, char** argv) {
         utf8 = args[1] == "utf-8";
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (const auto exitCode = velk::platform::checkToolArguments(args, 1, kUsage)) return *exitCode;
+    if (const auto exitCode = velk::platform::checkToolArguments(args, 1, kUsage, "velkpack " VELKORA_VERSION)) return *exitCode;
     if (!args.empty()) {
         std::error_code ec;
         if (!fs::is_directory(args[0], ec) || !velk::platform::setWorkingFolder(args[0])) {
