@@ -85,6 +85,13 @@ bool within(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
+bool leadsInside(const fs::path& file, const std::vector<fs::path>& folders) {
+    std::error_code ec;
+    const fs::path full = file.is_absolute() ? file : fs::current_path(ec) / file;
+    const fs::path real = fs::weakly_canonical(full, ec);
+    return !ec && std::any_of(folders.begin(), folders.end(), [&](const fs::path& f) { return within(real, f); });
+}
+
 void GameFiles::confineTo(std::vector<fs::path> folders) {
     confinedTo_.clear();
     for (const fs::path& f : folders) {
@@ -97,14 +104,7 @@ void GameFiles::confineTo(std::vector<fs::path> folders) {
 
 fs::path GameFiles::resolve(std::string_view cp932Name) {
     fs::path result = resolveUnconfined(cp932Name);
-    if (confinedTo_.empty()) return result;
-    // The file as the system would reach it: every link that exists on the
-    // way followed, `..` applied after the links, as the kernel does.
-    std::error_code ec;
-    const fs::path full = result.is_absolute() ? result : fs::current_path(ec) / result;
-    const fs::path real = fs::weakly_canonical(full, ec);
-    if (!ec && std::any_of(confinedTo_.begin(), confinedTo_.end(), [&](const fs::path& f) { return within(real, f); }))
-        return result;
+    if (confinedTo_.empty() || leadsInside(result, confinedTo_)) return result;
     refusals_.emplace_back(cp932Name);
     return kRefusedPath;
 }
@@ -112,11 +112,7 @@ fs::path GameFiles::resolve(std::string_view cp932Name) {
 bool GameFiles::staysInside(std::string_view cp932Name) {
     std::error_code ec;
     const fs::path root = fs::canonical(fs::current_path(ec), ec);
-    if (ec) return true;
-    const fs::path result = resolveUnconfined(cp932Name);
-    const fs::path full = result.is_absolute() ? result : fs::current_path(ec) / result;
-    const fs::path real = fs::weakly_canonical(full, ec);
-    return !ec && within(real, root);
+    return ec || leadsInside(resolveUnconfined(cp932Name), {root});
 }
 
 fs::path GameFiles::resolveUnconfined(std::string_view cp932Name) {

@@ -131,6 +131,11 @@ std::optional<std::filesystem::path> playerDataFolderFor(const std::filesystem::
 // folder): every read of it finds nothing and every write fails.
 extern const std::filesystem::path kNowhere;
 
+// Where `file` leads (relative to the working folder; every link that exists
+// on the way followed, `..` applied after the links, as the kernel does) lies
+// inside one of `folders`, which are canonical.
+bool leadsInside(const std::filesystem::path& file, const std::vector<std::filesystem::path>& folders);
+
 // A file could be written at `file`: it is no folder, the folder it goes in
 // exists and may be written to, and a file already there may be written.
 bool writablePlace(const std::filesystem::path& file);

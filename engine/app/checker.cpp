@@ -30,7 +30,6 @@ namespace {
 
 std::int32_t& pos(Engine& e) { return e.script.buffer.position; }
 
-bool isCommandStart(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_'; }
 
 void note(Engine& e, std::int32_t at, Severity severity, std::string cp932Message) {
     e.script.check.diagnostics.push_back({at, severity, std::move(cp932Message)});

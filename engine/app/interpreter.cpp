@@ -31,7 +31,6 @@ bool startsStatement(std::uint8_t b) {
     }
 }
 
-bool isCommandStart(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_'; }
 
 // Builds the segment, refusing to grow past the segment buffer.
 struct SegmentBuilder {

@@ -23,6 +23,8 @@ struct Token {
 };
 
 inline bool isBlank(std::uint8_t b) { return b == ' ' || b == '\t'; }
+// A command name starts with an ASCII letter or an underscore.
+inline bool isCommandStart(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_'; }
 
 std::uint8_t skipBlanks(Engine& e);
 std::uint8_t skipBlanksAndLines(Engine& e);

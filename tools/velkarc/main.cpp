@@ -45,19 +45,6 @@ std::string utf8(const std::string& cp932) { return velk::platform::cp932ToUtf8(
 std::string displayPath(const fs::path& p) { return p.string(); }
 
 // Collects the files below `folder` in name order, announcing each subfolder.
-// Where `file` leads, every link followed, lies inside `folder`.
-bool insideFolder(const fs::path& folder, const fs::path& file) {
-    std::error_code ec;
-    const fs::path root = fs::canonical(folder, ec);
-    if (ec) return false;
-    const fs::path target = fs::canonical(file, ec);
-    if (ec) return false;
-    auto t = target.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++t)
-        if (t == target.end() || *t != *r) return false;
-    return true;
-}
-
 void collect(const fs::path& base, const fs::path& relative, std::vector<fs::path>& out) {
     std::vector<fs::directory_entry> entries;
     std::error_code ec;
@@ -76,7 +63,7 @@ void collect(const fs::path& base, const fs::path& relative, std::vector<fs::pat
             // A link is packed as the file it names only while that file
             // lies in the folder: an archive must not carry away another of
             // the author's files.
-            if (e.is_symlink(ec) && !insideFolder(base, base / rel)) {
+            if (e.is_symlink(ec) && !velk::platform::leadsInside(base / rel, {fs::canonical(base, ec)})) {
                 std::printf("%sはフォルダの外を指すリンクなので、アーカイブに入れません。\n", displayPath(base / rel).c_str());
                 continue;
             }
