@@ -31,21 +31,50 @@ std::string componentToUtf8(std::string_view cp932) {
     return std::string(cp932);
 }
 
-// "velkora-" and 16 hex digits of the canonical path's FNV-1a hash: short,
-// safe in a file name, and the same in every build of the program.
-std::string gameLockName(const fs::path& gameFolder) {
+fs::path canonicalGameFolder(const fs::path& gameFolder) {
     std::error_code ec;
     fs::path canonical = fs::canonical(gameFolder, ec);
-    if (ec) canonical = fs::absolute(gameFolder, ec).lexically_normal();
+    if (ec) {
+        canonical = fs::absolute(gameFolder, ec).lexically_normal();
+        // "games/game/" names the folder "game", as "games/game" does.
+        if (!canonical.has_filename() && canonical != canonical.root_path()) canonical = canonical.parent_path();
+    }
+    return canonical;
+}
+
+// The first `digits` hex digits of the canonical path's 64-bit FNV-1a hash:
+// safe in a file name, and the same in every build of the program.
+std::string gameFolderHash(const fs::path& gameFolder, int digits) {
+    const fs::path canonical = canonicalGameFolder(gameFolder);
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : canonical.native()) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
-    constexpr char digits[] = "0123456789abcdef";
-    std::string name = "velkora-";
-    for (int shift = 60; shift >= 0; shift -= 4) name += digits[(hash >> shift) & 0xF];
-    return name;
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (int n = 0, shift = 60; n < digits; ++n, shift -= 4) text += kHex[(hash >> shift) & 0xF];
+    return text;
+}
+
+// "velkora-" and all 16 digits: two games never share a lock.
+std::string gameLockName(const fs::path& gameFolder) { return "velkora-" + gameFolderHash(gameFolder, 16); }
+
+// The player folder's own record of the game it belongs to: the canonical
+// path of the game folder and a line end.
+constexpr const char* kOwnerFile = "velkora-game";
+// A record longer than any path (PATH_MAX is 4096) is no record of ours.
+constexpr std::size_t kOwnerFileMax = 4096 + 1;
+
+std::optional<fs::path> recordedOwner(const fs::path& folder) {
+    const auto bytes = readPlayerFile(folder / kOwnerFile, kOwnerFileMax);
+    if (!bytes || bytes->empty() || bytes->back() != '\n') return std::nullopt;
+    return fs::path(std::string(bytes->begin(), bytes->end() - 1));
+}
+
+void recordOwner(const fs::path& folder, const fs::path& canonicalGame) {
+    const std::string text = canonicalGame.native() + "\n";
+    replaceFileDurably(folder / kOwnerFile, text.data(), text.size());
 }
 
 }  // namespace
@@ -293,9 +322,9 @@ bool replaceFileDurably(const fs::path& file, const void* data, std::size_t size
     return true;
 }
 
-std::optional<fs::path> playerDataFolderFor(const fs::path& gameFolder, bool writable, const char* xdgDataHome,
-                                            const char* home) {
-    if (writable) return gameFolder;
+std::optional<PlayerFolderChoice> playerDataFolderFor(const fs::path& gameFolder, bool writable,
+                                                     const char* xdgDataHome, const char* home) {
+    if (writable) return PlayerFolderChoice{gameFolder, {}};
     fs::path base;
     if (xdgDataHome && *xdgDataHome == '/')
         base = xdgDataHome;
@@ -303,28 +332,63 @@ std::optional<fs::path> playerDataFolderFor(const fs::path& gameFolder, bool wri
         base = fs::path(home) / ".local" / "share";
     else
         return std::nullopt;
-    std::error_code ec;
-    fs::path canonical = fs::canonical(gameFolder, ec);
-    if (ec) canonical = fs::absolute(gameFolder, ec).lexically_normal();
-    std::string name = canonical.filename().string();
+    std::string name = canonicalGameFolder(gameFolder).filename().string();
     if (name.empty()) name = "game";  // the root folder
-    return base / "velkora" / name;
+    // Eight hex digits (32 bits) tell apart the games of one name a player
+    // has; the recorded owner catches the rare pair that still meets.
+    const fs::path own = base / "velkora" / (name + "-" + gameFolderHash(gameFolder, 8));
+    return PlayerFolderChoice{own, base / "velkora" / name};
 }
 
-std::optional<fs::path> playerDataFolder() {
+PlayerFolderClaim claimPlayerFolder(const PlayerFolderChoice& choice, const fs::path& gameFolder,
+                                    std::optional<std::uintmax_t> readMarksSize) {
+    std::error_code ec;
+    const fs::path game = canonicalGameFolder(gameFolder);
+    const auto isFolder = [&](const fs::path& p) {
+        return fs::is_directory(fs::symlink_status(p, ec)) && !fs::is_symlink(fs::symlink_status(p, ec));
+    };
+    if (choice.earlier.empty()) return PlayerFolderClaim::Own;  // the game folder itself
+    if (isFolder(choice.folder)) {
+        if (!recordedOwner(choice.folder)) recordOwner(choice.folder, game);
+        return PlayerFolderClaim::Own;
+    }
+    PlayerFolderClaim claim = PlayerFolderClaim::Own;
+    if (isFolder(choice.earlier)) {
+        // The folder of the older form (the game folder's name alone) may
+        // hold another game of the same name: it is this game's when it says
+        // so, or when it says nothing and its read marks (one bit per byte of
+        // the scenario) fit this game's scenario.
+        bool ours = false;
+        if (const auto owner = recordedOwner(choice.earlier)) {
+            ours = *owner == game;
+        } else {
+            const fs::path marks = choice.earlier / "kidoku.dat";
+            const bool hasMarks = fs::is_regular_file(fs::symlink_status(marks, ec));
+            ours = !hasMarks || !readMarksSize || fs::file_size(marks, ec) == *readMarksSize;
+        }
+        if (ours) {
+            fs::rename(choice.earlier, choice.folder, ec);
+            claim = ec ? PlayerFolderClaim::Own : PlayerFolderClaim::TookOver;
+        } else {
+            claim = PlayerFolderClaim::LeftEarlier;
+        }
+    }
+    fs::create_directories(choice.folder, ec);
+    if (isFolder(choice.folder)) recordOwner(choice.folder, game);
+    return claim;
+}
+
+std::optional<PlayerFolder> playerDataFolder(std::optional<std::uintmax_t> readMarksSize) {
     const fs::path game = ".";
     bool writable = false;
     {
         PendingFile probe(game / "probe");
         writable = probe.created();
     }
-    std::optional<fs::path> folder =
+    const std::optional<PlayerFolderChoice> choice =
         playerDataFolderFor(game, writable, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (folder && !writable) {
-        std::error_code ec;
-        fs::create_directories(*folder, ec);
-    }
-    return folder;
+    if (!choice) return std::nullopt;
+    return PlayerFolder{choice->folder, claimPlayerFolder(*choice, game, readMarksSize), choice->earlier};
 }
 
 bool writablePlace(const fs::path& file) {
@@ -349,6 +413,16 @@ std::optional<LocalTime> fileModifiedLocalTime(const fs::path& file) {
     lt.minute = tm.tm_min;
     lt.second = tm.tm_sec;
     return lt;
+}
+
+bool folderHoldsAnyOf(const fs::path& folder, const std::vector<std::string>& names) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& wanted : names)
+            if (equalFoldedAscii(name, wanted) && it->is_regular_file(ec)) return true;
+    }
+    return false;
 }
 
 std::optional<fs::path> programFolder() {

@@ -118,14 +118,40 @@ bool replaceFileDurably(const std::filesystem::path& file, const void* data, std
 
 // Where a game keeps the player's files (saves, settings, read marks): the
 // game folder (the working folder) when a file can be made there, else
-// $XDG_DATA_HOME/velkora/<name of the game folder>/ (~/.local/share when
-// unset or relative), created when missing. Nothing when the player has no
+// $XDG_DATA_HOME/velkora/NAME-HASH/ (~/.local/share when unset or relative;
+// NAME the game folder's name, HASH eight hex digits of its canonical path,
+// so two games of one name never share one). Nothing when the player has no
 // home folder either: a shared folder such as /tmp, which another user could
 // have made first, is no place for them.
-std::optional<std::filesystem::path> playerDataFolder();
-// The choice itself, for a game folder that is or is not writable.
-std::optional<std::filesystem::path> playerDataFolderFor(const std::filesystem::path& gameFolder, bool writable,
-                                                         const char* xdgDataHome, const char* home);
+struct PlayerFolderChoice {
+    std::filesystem::path folder;
+    // The folder of the older form, $XDG_DATA_HOME/velkora/NAME/, that may
+    // hold this game's files from before; empty for the game folder itself.
+    std::filesystem::path earlier;
+    bool operator==(const PlayerFolderChoice&) const = default;
+};
+std::optional<PlayerFolderChoice> playerDataFolderFor(const std::filesystem::path& gameFolder, bool writable,
+                                                      const char* xdgDataHome, const char* home);
+
+enum class PlayerFolderClaim {
+    Own,          // the folder was the game's, or is new
+    TookOver,     // the older form's folder was this game's: it is now the game's own
+    LeftEarlier,  // the older form's folder belongs to another game of the same name: left alone
+};
+// Makes the chosen folder the game's: creates it, takes over the older
+// form's folder when it belongs to the game (it records the game folder, or
+// records none and its read marks, if any, are `readMarksSize` bytes long),
+// and records the game folder in it.
+PlayerFolderClaim claimPlayerFolder(const PlayerFolderChoice& choice, const std::filesystem::path& gameFolder,
+                                    std::optional<std::uintmax_t> readMarksSize);
+
+struct PlayerFolder {
+    std::filesystem::path path;
+    PlayerFolderClaim claim = PlayerFolderClaim::Own;
+    std::filesystem::path earlier;
+};
+// The player folder of the game in the working folder, claimed.
+std::optional<PlayerFolder> playerDataFolder(std::optional<std::uintmax_t> readMarksSize);
 
 // A path where no file is or can be made (under /dev/null, which is no
 // folder): every read of it finds nothing and every write fails.
@@ -142,6 +168,10 @@ bool writablePlace(const std::filesystem::path& file);
 
 // The last-modified time of a file in local time; nothing when it is missing.
 std::optional<LocalTime> fileModifiedLocalTime(const std::filesystem::path& file);
+
+// `folder` holds a file of one of `names`, letter case aside (as games name
+// their files).
+bool folderHoldsAnyOf(const std::filesystem::path& folder, const std::vector<std::string>& names);
 
 // The folder that holds the running program; nothing when the system does
 // not say (no /proc): the working folder is no stand-in, as it is the game's.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -43,6 +44,15 @@ void* loadProgramModule(const char* fileName, std::string& why) {
         why = oneLine(e ? e : std::string("cannot load ") + fileName);
     }
     return handle;
+}
+
+std::optional<std::filesystem::path> installedSampleGame() {
+    const std::optional<std::filesystem::path> folder = programFolder();
+    if (!folder) return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path demo = (*folder / VELK_DEMO_FROM_BIN).lexically_normal();
+    if (!std::filesystem::is_directory(demo, ec)) return std::nullopt;
+    return demo;
 }
 
 void* programModuleSymbol(void* module, const char* name) { return module ? dlsym(module, name) : nullptr; }

@@ -5,6 +5,8 @@
 // plays no sound never pays for loading them.
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace velk::platform {
@@ -13,6 +15,10 @@ namespace velk::platform {
 // and kept for the life of the process (later calls are cheap and give the
 // same handle). Nothing, with `why` in one line, when it cannot be loaded.
 void* loadProgramModule(const char* fileName, std::string& why);
+
+// The sample game of an installed tree (share/games/velkora/demo, found
+// relative to the program as the modules are); nothing when it is not there.
+std::optional<std::filesystem::path> installedSampleGame();
 
 // An entry point of a loaded module, or nothing.
 void* programModuleSymbol(void* module, const char* name);

@@ -71,6 +71,11 @@ void initHints() {
     // The environment's SDL_RENDER_DRIVER still wins.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The desktop's volume mixer names the program, and the stream (below)
+    // the game, instead of "SDL Application" and "Audio Stream".
+    SDL_SetHint(SDL_HINT_APP_NAME, "Velkora");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Velkora");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "game");
 }
 
 // The last user of SDL also ends what SDL started beside the video (its
@@ -577,6 +582,9 @@ public:
         // 1024 frames (23 ms) a device period: short against the engine's
         // lead, long enough for a loaded desktop.
         want.samples = 1024;
+        // The game's caption, as the window shows it now.
+        if (const char* caption = SDL_GetWindowTitle(window_.get()); caption && *caption)
+            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, caption);
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (audio_ == 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);

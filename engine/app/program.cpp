@@ -18,6 +18,7 @@
 #include "engine/text/speech.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/program_module.h"
 #include "platform/script_loader.h"
 #include "engine/app/run_loop.h"
 #include "engine/core/menu_bar.h"
@@ -32,7 +33,8 @@ constexpr const char* kUsage =
     "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
-    "Runs the game in GAME_DIR (default: the program's own folder).\n"
+    "Runs the game in GAME_DIR (default: the program's own folder when a game is there, else\n"
+    "the installed sample game).\n"
     "  --headless          no window, no sound device; virtual time (also when there is no display)\n"
     "  --input FILE        the player's actions, one per line (see the README)\n"
     "  --record FILE       write the player's actions as an input script that replays this run\n"
@@ -198,6 +200,21 @@ bool makeTempFolder(Engine& e) {
     return e.shell.tempFolder.create();
 }
 
+// With no game folder named: the program's own folder when a game ships
+// with its engine beside it (it holds a scenario), else the sample game of
+// an installed tree, said on the error stream; never a system folder such
+// as /usr/bin taken for a game.
+std::optional<std::filesystem::path> gameWithoutAFolderGiven() {
+    const std::optional<std::filesystem::path> own = platform::programFolder();
+    if (!own) return std::nullopt;
+    std::vector<std::string> scenarios{"velkscn.dat", "velk_sec.dat"};
+    for (std::size_t n = 0; n < script::kScenarioFileCount; ++n) scenarios.push_back(std::to_string(n) + ".txt");
+    if (platform::folderHoldsAnyOf(*own, scenarios)) return own;
+    std::optional<std::filesystem::path> demo = platform::installedSampleGame();
+    if (demo) std::cerr << "velkora: no game folder given: playing the sample game in " << demo->string() << "\n";
+    return demo;
+}
+
 }  // namespace
 
 int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
@@ -219,8 +236,15 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     options->record = absolute(options->record);
     options->screenshotDir = absolute(options->screenshotDir);
     options->audioOut = absolute(options->audioOut);
-    fs::path gameDir = options->gameDir ? fs::absolute(*options->gameDir, ec)
-                                        : platform::programFolder().value_or(fs::current_path(ec));
+    fs::path gameDir;
+    if (options->gameDir) {
+        gameDir = fs::absolute(*options->gameDir, ec);
+    } else if (std::optional<fs::path> chosen = gameWithoutAFolderGiven()) {
+        gameDir = *chosen;
+    } else {
+        std::cerr << "velkora: no game folder given, and none beside the program\n" << kUsage;
+        return kExitUsage;
+    }
     if (!fs::exists(gameDir, ec)) {
         std::cerr << "velkora: no such game folder: " << gameDir.string() << "\n";
         return kExitUsage;

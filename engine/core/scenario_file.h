@@ -61,13 +61,16 @@ private:
     std::size_t size_ = 0;
 };
 
+// The loose scenario files a game may have: 0.txt ... 99.txt.
+inline constexpr std::size_t kScenarioFileCount = 100;
+
 struct ScriptBuffer {
     // kScriptBufferSize bytes while a boot cycle runs; only the first
     // length + 1 are ever written or read.
     ScriptBytes bytes;
     std::int32_t length = 0;          // bytes before the terminating zero
     std::int32_t position = 0;        // the read position of the lexer and the loop
-    std::array<std::int32_t, 100> fileEnds{};  // position of the LF after each N.txt
+    std::array<std::int32_t, kScenarioFileCount> fileEnds{};  // position of the LF after each N.txt
 };
 
 void allocateScriptBuffer(Engine& e);

@@ -284,11 +284,36 @@ std::int32_t lineColonToPosition(Engine& e, std::int32_t line, std::int32_t colo
 
 std::string slotFileName(int slot) { return "save" + std::to_string(slot) + ".dat"; }
 
+namespace {
+
+// Said once, when the player's files change place or stay apart from those
+// of another game of the same name.
+void reportPlayerFolderClaim(Engine& e, const platform::PlayerFolder& folder) {
+    const std::string now = folder.path.filename().string();
+    const std::string earlier = folder.earlier.filename().string();
+    if (folder.claim == platform::PlayerFolderClaim::TookOver) {
+        std::fprintf(stderr, "velkora: the player's files of this game moved from %s to %s\n",
+                     folder.earlier.c_str(), folder.path.c_str());
+        shell::trace(e, "playerfolder", now + " took over " + earlier);
+    } else if (folder.claim == platform::PlayerFolderClaim::LeftEarlier) {
+        std::fprintf(stderr, "velkora: %s holds another game's files; this game keeps its own in %s\n",
+                     folder.earlier.c_str(), folder.path.c_str());
+        shell::trace(e, "playerfolder", now + " left " + earlier);
+    }
+}
+
+}  // namespace
+
 std::filesystem::path playerFile(Engine& e, const std::string& name) {
     if (!e.save.dataFolderChosen) {
         e.save.dataFolderChosen = true;
-        if (std::optional<std::filesystem::path> folder = platform::playerDataFolder()) {
-            e.save.dataFolder = *folder;
+        // Read marks hold one bit per byte of the scenario: a folder of the
+        // older form whose marks have another length is another game's.
+        const std::optional<std::uintmax_t> marksSize =
+            e.script.buffer.length > 0 ? std::optional<std::uintmax_t>(e.script.buffer.length / 8) : std::nullopt;
+        if (std::optional<platform::PlayerFolder> folder = platform::playerDataFolder(marksSize)) {
+            e.save.dataFolder = folder->path;
+            reportPlayerFolderClaim(e, *folder);
             // Left by a write that was cut short (a kill, a power cut): no
             // one else writes here while this copy of the game runs.
             platform::removeStalePendingFiles(e.save.dataFolder);

@@ -73,6 +73,12 @@ public:
     // Mixes the next `frames` frames (interleaved stereo, 16-bit).
     void render(std::int16_t* out, std::size_t frames);
     std::uint64_t frame() const { return frame_; }
+    // Some track is pulled into the output.
+    bool anyPlaying() const {
+        for (const Track& t : tracks_)
+            if (t.playing) return true;
+        return false;
+    }
 
 private:
     // Adds the track's next frames into the sum.

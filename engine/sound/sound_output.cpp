@@ -103,7 +103,10 @@ void advanceSound(Engine& e) {
     o.lastTicks = now;
     // 44.1 frames a millisecond.
     const std::uint64_t target = o.elapsedMs * kOutputRate / 1000;
-    if (!o.deviceTried) {
+    // The device opens with the first sound: a game that plays none never
+    // waits on a sound server (or on a missing device's shutdown), and the
+    // stream it opens carries the caption the define block gave.
+    if (!o.deviceTried && o.mixer.anyPlaying()) {
         o.deviceTried = true;
         // The device starts with the sound of now, not with what was mixed
         // before it existed.

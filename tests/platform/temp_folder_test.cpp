@@ -265,22 +265,29 @@ TEST(PlayerFiles, ALinkInTheirPlaceIsNotFollowed) {
 }
 
 // Where the player's files of a game go: its own folder when it may be
-// written, else a folder of the player's; never a shared folder such as /tmp,
-// which another user could have made first. Without any, there is none.
+// written, else a folder of the player's named after the game folder and a
+// hash of its path; never a shared folder such as /tmp, which another user
+// could have made first. Without any, there is none.
 TEST(PlayerFiles, GoToTheGameOrToAFolderOfThePlayers) {
     const fs::path game = "/games/cat-morning";
+    // The hash is part of where players' saves are: it must never change
+    // from one version of the program to the next.
+    const std::string own = "velkora/cat-morning-2bcfc756";
     struct Case {
         const char* what;
         bool writable;
         const char* dataHome;
         const char* home;
-        std::optional<fs::path> expected;
+        std::optional<PlayerFolderChoice> expected;
     };
     const Case cases[] = {
-        {"a writable game keeps them", true, nullptr, nullptr, game},
-        {"the data home", false, "/data", "/home/p", fs::path("/data/velkora/cat-morning")},
-        {"a relative data home: the home's", false, "data", "/home/p", fs::path("/home/p/.local/share/velkora/cat-morning")},
-        {"no data home: the home's", false, nullptr, "/home/p", fs::path("/home/p/.local/share/velkora/cat-morning")},
+        {"a writable game keeps them", true, nullptr, nullptr, PlayerFolderChoice{game, {}}},
+        {"the data home", false, "/data", "/home/p",
+         PlayerFolderChoice{"/data/" + own, "/data/velkora/cat-morning"}},
+        {"a relative data home: the home's", false, "data", "/home/p",
+         PlayerFolderChoice{"/home/p/.local/share/" + own, "/home/p/.local/share/velkora/cat-morning"}},
+        {"no data home: the home's", false, nullptr, "/home/p",
+         PlayerFolderChoice{"/home/p/.local/share/" + own, "/home/p/.local/share/velkora/cat-morning"}},
         {"a relative home: none", false, nullptr, "home/p", std::nullopt},
         {"no home at all: none", false, nullptr, nullptr, std::nullopt},
         {"an empty home: none", false, "", "", std::nullopt},
@@ -288,6 +295,65 @@ TEST(PlayerFiles, GoToTheGameOrToAFolderOfThePlayers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(playerDataFolderFor(game, c.writable, c.dataHome, c.home), c.expected);
+    }
+    // Two games of one name have folders of their own; one game reached by
+    // two spellings of its path has one.
+    const auto other = playerDataFolderFor("/media/disc/cat-morning", false, "/data", nullptr);
+    const auto again = playerDataFolderFor("/games/./cat-morning/", false, "/data", nullptr);
+    ASSERT_TRUE(other && again);
+    EXPECT_NE(other->folder, fs::path("/data/" + own));
+    EXPECT_EQ(other->earlier, fs::path("/data/velkora/cat-morning"));
+    EXPECT_EQ(again->folder, fs::path("/data/" + own));
+}
+
+// A folder of the older form (the game folder's name alone) is taken over
+// only when it belongs to the game: it records that game, or records none
+// and holds no read marks of another scenario length. Another game's is left
+// as it is, and the game starts a folder of its own.
+TEST(PlayerFiles, TheOlderFormsFolderIsTakenOverOnlyByItsGame) {
+    TempFolder root;
+    ASSERT_TRUE(root.create());
+    const fs::path game = root.path() / "games" / "game";
+    const fs::path twin = root.path() / "elsewhere" / "game";
+    fs::create_directories(game);
+    fs::create_directories(twin);
+    const auto canonical = [](const fs::path& p) { return fs::canonical(p).native() + "\n"; };
+    struct Case {
+        const char* what;
+        std::optional<std::string> owner;  // the older folder's record of its game
+        std::optional<std::size_t> marks;  // the length of its kidoku.dat
+        PlayerFolderClaim expected;
+    };
+    const Case cases[] = {
+        {"records this game", canonical(game), std::nullopt, PlayerFolderClaim::TookOver},
+        {"records the other game", canonical(twin), std::nullopt, PlayerFolderClaim::LeftEarlier},
+        {"records nothing, no marks", std::nullopt, std::nullopt, PlayerFolderClaim::TookOver},
+        {"records nothing, marks of this scenario", std::nullopt, 125, PlayerFolderClaim::TookOver},
+        {"records nothing, marks of another scenario", std::nullopt, 300, PlayerFolderClaim::LeftEarlier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = root.path() / "data";
+        fs::remove_all(data);
+        const auto choice = playerDataFolderFor(game, false, data.c_str(), nullptr);
+        ASSERT_TRUE(choice);
+        fs::create_directories(choice->earlier);
+        std::ofstream(choice->earlier / "save1.dat") << "slot";
+        if (c.owner) std::ofstream(choice->earlier / "velkora-game") << *c.owner;
+        if (c.marks) std::ofstream(choice->earlier / "kidoku.dat") << std::string(*c.marks, '\0');
+
+        EXPECT_EQ(claimPlayerFolder(*choice, game, 125), c.expected);
+        const bool tookOver = c.expected == PlayerFolderClaim::TookOver;
+        EXPECT_EQ(fs::exists(choice->folder / "save1.dat"), tookOver) << "the saves went with the folder";
+        EXPECT_EQ(fs::exists(choice->earlier), !tookOver) << "the older folder is moved or left whole";
+        if (!tookOver) {
+            EXPECT_TRUE(fs::exists(choice->earlier / "save1.dat"));
+        }
+        const auto record = readPlayerFile(choice->folder / "velkora-game", 8192);
+        ASSERT_TRUE(record) << "the game's own folder records its game";
+        EXPECT_EQ(std::string(record->begin(), record->end()), canonical(game));
+        // A second start finds its own folder, whatever the older one says.
+        EXPECT_EQ(claimPlayerFolder(*choice, game, 125), PlayerFolderClaim::Own);
     }
 }
 

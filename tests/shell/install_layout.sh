@@ -25,6 +25,23 @@ grep -q "^[0-9]* exit 0" "$work/trace" || fail "the game did not reach its end"
 if grep -q "cannot be decoded" "$work/stderr"; then fail "the moved tree lost its codecs: $(cat "$work/stderr")"; fi
 grep -q "video end .* complete" "$work/trace" || fail "the movie was not shown: $(grep video "$work/trace")"
 heard "$work/out.wav" || fail "the music was not heard"
+# Started with no game folder, the installed program plays the sample game,
+# not its own bin/ folder; a program beside a game plays that game; one with
+# neither says that it needs a game folder.
+"$velkora" --headless --max-time 500 --trace "$work/trace-none" > /dev/null 2> "$work/stderr-none" || [ $? = 3 ] ||
+    fail "with no game folder: exit status $?: $(cat "$work/stderr-none")"
+grep -q "playing the sample game in $demo" "$work/stderr-none" || fail "no word of the sample game: $(cat "$work/stderr-none")"
+grep -q "^0 bar" "$work/trace-none" || fail "the sample game did not start: $(cat "$work/trace-none")"
+mkdir "$work/shipped"
+cp "$work/moved/bin/velkora" "$work/shipped/"
+printf '*define\r\ngame\r\n*start\r\nshipped@\r\nend\r\n' > "$work/shipped/0.TXT"
+"$work/shipped/velkora" --headless --trace "$work/trace-shipped" --input /dev/null > /dev/null 2>&1 || true
+grep -q "shipped" "$work/trace-shipped" || fail "the game beside the program was not played: $(cat "$work/trace-shipped")"
+rm "$work/shipped/0.TXT"
+status=0
+"$work/shipped/velkora" --headless > /dev/null 2> "$work/stderr-alone" || status=$?
+[ "$status" = 2 ] && grep -q "no game folder given" "$work/stderr-alone" ||
+    fail "a program with no game: exit status $status: $(cat "$work/stderr-alone")"
 # VELKORA_MODULE_DIR names another module folder.
 mkdir "$work/modules"
 modules=$(dirname "$(find "$work/moved" -name 'libvelkora_codecs.so' | head -n 1)")
