@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config
-libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
+libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev zlib1g-dev
 libimgui-dev
 libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev ffmpeg
 libfluidsynth-dev fluid-soundfont-gm sox
@@ -15,6 +15,7 @@ libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
 clang libclang-rt-14-dev
 xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
 pulseaudio pulseaudio-utils
+dpkg-dev debhelper lintian
 "
 
 missing=""
