@@ -378,10 +378,19 @@ PlayerFolderClaim claimPlayerFolder(const PlayerFolderChoice& choice, const fs::
     return claim;
 }
 
+bool isInstalledFolder(const fs::path& canonical) {
+    for (const char* top : {"/usr", "/opt"}) {
+        const fs::path root = top;
+        auto [end, at] = std::mismatch(root.begin(), root.end(), canonical.begin(), canonical.end());
+        if (end == root.end()) return true;
+    }
+    return false;
+}
+
 std::optional<PlayerFolder> playerDataFolder(std::optional<std::uintmax_t> readMarksSize) {
     const fs::path game = ".";
     bool writable = false;
-    {
+    if (!isInstalledFolder(canonicalGameFolder(game))) {
         PendingFile probe(game / "probe");
         writable = probe.created();
     }

@@ -150,6 +150,13 @@ struct PlayerFolder {
     PlayerFolderClaim claim = PlayerFolderClaim::Own;
     std::filesystem::path earlier;
 };
+// A folder of what the system installs (/usr, read-only by the file system
+// hierarchy's rules, and the packages in /opt): a game there never keeps the
+// player's files in its own folder, even for a player who may write there
+// (root), since a package update would take them or a second player mix
+// with them.
+bool isInstalledFolder(const std::filesystem::path& canonical);
+
 // The player folder of the game in the working folder, claimed.
 std::optional<PlayerFolder> playerDataFolder(std::optional<std::uintmax_t> readMarksSize);
 

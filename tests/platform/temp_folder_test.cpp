@@ -306,6 +306,25 @@ TEST(PlayerFiles, GoToTheGameOrToAFolderOfThePlayers) {
     EXPECT_EQ(again->folder, fs::path("/data/" + own));
 }
 
+// An installed game keeps no player's file in its own folder, whoever may
+// write there; a folder that only starts with the same letters is no such.
+TEST(PlayerFiles, InstalledGamesAreNoPlaceForThem) {
+    struct Case {
+        const char* folder;
+        bool installed;
+    } const cases[] = {
+        {"/usr/share/games/velkora/demo", true},
+        {"/usr/local/share/games/cat", true},
+        {"/opt/cat-morning", true},
+        {"/usr", true},
+        {"/usrdata/games/cat", false},
+        {"/home/p/games/cat", false},
+        {"/optical/cat", false},
+        {"/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isInstalledFolder(c.folder), c.installed) << c.folder;
+}
+
 // A folder of the older form (the game folder's name alone) is taken over
 // only when it belongs to the game: it records that game, or records none
 // and holds no read marks of another scenario length. Another game's is left
