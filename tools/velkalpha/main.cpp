@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkalpha FOLDER\n"
+    "       velkalpha --help | --version\n"
     "Turns every pair NAME_b.bmp / NAME_w.bmp directly in FOLDER into\n"
     "FOLDER/out/NAME.bmp: the picture on the left, its mask on the right.\n";
 

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkarc FOLDER [ARCHIVE]\n"
+    "       velkarc --help | --version\n"
     "Packs every file under FOLDER, subfolders included, into ARCHIVE\n"
     "(default: FOLDER/arc.vka). Bitmaps with a palette are stored as LZSS,\n"
     "other bitmaps as SPB, all other files unchanged.\n";
