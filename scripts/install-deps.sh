@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs every package the build, the tests and the sample game need, from
 # Debian by name. Does nothing when all of them are already there.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the 256 px icon from the scalable one (rsvg-convert, Debian's
 # librsvg2-bin); run it after a change to the SVG and commit both files.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The desktop entry and the AppStream data pass their validators without an
 # error or a warning, name each other and the icon, and the metainfo has a
 # release for this version; the 256 px icon is the scalable one rendered

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The manual pages render without a warning, both by groff and by man as a
 # reader opens them, have every section a page needs, carry the program's
 # version, and keep up with the programs: every long option a program's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # An installed tree runs from wherever it is moved: the programs in bin/,
 # their modules in the module folder beside them (lib/velkora), the sample
 # game under share/, with the manual pages, the desktop files and the

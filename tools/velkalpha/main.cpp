@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkalpha: every pair NAME_b.bmp (drawn on black) and NAME_w.bmp (drawn on
 // white) of a folder becomes out/NAME.bmp in the alpha layout.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkarc: packs every file under a folder into one archive, bitmaps with a
 // palette as LZSS, other bitmaps as SPB, everything else stored.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpack: joins 0.txt, 1.txt, ... of a folder (up to the first number
 // missing) into the scrambled scenario velkscn.dat.
 #include <algorithm>
