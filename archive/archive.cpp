@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The archive table read and written, members found by their folded names
 // and extracted into the temporary folder, the archive set's paths.
 #include "archive/archive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The archive format (arc.vka ... arc9.vka), the lookup of members by name,
 // their extraction into the temporary folder, and the settings behind the

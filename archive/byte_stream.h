@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Buffered byte reading with an explicit bound, from memory or from a stream,
 // and the bit readers and writer of the two codecs (most significant bit

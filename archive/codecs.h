@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two codecs of archive members: LZSS over a 256-byte ring (bitmaps with a
 // palette, whole files) and SPB, a delta codec for 24-bit pictures. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LZSS over the decoder's 256-byte ring: one decoding loop for a member in
 // memory, in a stream or written to a file, and the packer's encoder.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in registrations of arc, and the plain archive the engine reads
 // itself: its table walked for the member's name, the member copied out.
 #include "archive/plugins.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Archive plug-in registrations (the scenario command arc) and the plain
 // archive format read by the engine itself. Plug-in libraries of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys that scramble packed scenarios and the engine's two log files.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed scenario: text-mode contents, UTF-8 scenario files taken to
 // cp932, and the XOR with the key that packs and unpacks the files.
 #include "archive/scenario_pack.h"

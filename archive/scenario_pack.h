@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The packed scenario velkscn.dat: the text files 0.txt, 1.txt, ... each read
 // in text mode and followed by one LF, every byte XOR kScenarioKey.

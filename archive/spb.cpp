@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SPB, the delta codec of 24-bit pictures (each colour plane in a serpentine
 // scan, four positions a group): its decoder, loose .spb files, its encoder.
 #include <algorithm>

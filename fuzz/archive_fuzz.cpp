@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Archives: the table, the lookup of its members by name, and each member
 // as the engine takes it: bitmaps and JPEGs through the picture loader (SPB
 // and LZSS decoded straight from the archive), anything else extracted into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files as the loader reads them: headers, colour tables and rows of
 // every depth, then the expansion to the two layouts the engine draws, a
 // copy through the colour table and a round trip through the writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // config.txt as the engine reads it at start.
 #include <cstdint>
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cursor files (.cur, .ico, .ani) as the custom cursor command reads them.
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the fuzz targets share: a scratch game folder that is the working
 // folder, an engine for the loaders, and a headless backend that ends a run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input scripts: the parser, and the actions it gives played through the
 // message source as a run would take them.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario interpreter: the input is 0.txt of a game run headless by a
 // fresh engine, with a few clicks to get past waits, until it ends, fails,
 // or has spent its budget of statements and frames.

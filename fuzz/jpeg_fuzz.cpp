@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG files through the engine's picture loader, as a scenario's "f.jpg".
 #include <cstdint>
 #include <span>

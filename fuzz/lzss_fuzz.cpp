@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LZSS: any input decodes within its bounds, the three decoders agree, and
 // any input packed and unpacked comes back whole.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus and the dictionary of every fuzz target, made with
 // the tests' own writers and the engine's own tables, so that nothing binary
 // is kept in the tree:

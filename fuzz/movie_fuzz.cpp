@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movies and compressed sound through FFmpeg: the input is opened as a
 // movie (its frames decoded and drawn onto a small screen) and as a sound
 // (decoded and resampled), each for a bounded number of frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain archive format of the archive plug-in registration: the table,
 // and the member extracted into the temporary folder, directly and through
 // a registration.

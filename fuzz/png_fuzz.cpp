@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files through the engine's picture loader, as a scenario's "f.png"
 // served through a plug-in registration.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz targets outside a fuzzing build: each argument, a file or a folder
 // of files, is read and given to the target once. The test suite replays the
 // seed corpus this way in every build, so the targets keep compiling and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save files: the input is slot 1 of a game that loads it and plays on
 // from where it says, headless, with a few clicks to get past waits, until
 // the game ends, fails, or has spent its budget of statements and frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game of the save target: it plays to two save points, or loads slot
 // 1 and goes on from where that save says. The seed saves are written by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed scenarios (velkscn.dat): unscrambled and unpacked as the engine
 // loads them, then the label table built from the text.
 #include <cstdint>

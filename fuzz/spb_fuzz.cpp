@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SPB streams: from memory and from a stream (the two must agree), and a
 // decoded picture written again decodes to the same pixels.
 #include <cstdint>

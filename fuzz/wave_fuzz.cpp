@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wave-file reader and the mixer: the input is a wave file played
 // looped on an effect channel, with the music track fading out beside it,
 // for a bounded stretch of output. Formats the reader leaves to FFmpeg

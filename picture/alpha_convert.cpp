@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture on black and its twin on white made one picture with its mask,
 // and the files' conversion that writes it into out/.
 #include "picture/alpha_convert.h"

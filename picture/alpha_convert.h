@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The black-and-white to alpha conversion: a picture drawn on black and the
 // same picture drawn on white become one picture in the alpha layout (picture

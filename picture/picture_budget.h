@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How large a picture the engine agrees to decode, decided here once for
 // every format. Each decoder checks the sizes its header declares against

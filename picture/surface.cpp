@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files read and written as DIB bitmaps, the surfaces made from them,
 // and the fills, copies and stretches between surfaces.
 #include "picture/surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Off-screen pictures. Surfaces the engine creates are 24-bit, blue-green-red,
 // rows bottom-up, each row padded to four bytes; a Surface loaded from an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ASCII letter case: A-Z as a-z, every other byte as it is, whatever the
 // locale. Names of files, members, fonts and commands compare this way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console of the author tools: prompts and the final key wait, both only
 // when a person sits at the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop around the game: the local clock, values that an installer or
 // the player left in ini files, and other programs started beside the engine

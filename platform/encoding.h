@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text encoding between the game's cp932 and the host's UTF-8.
 #include <optional>

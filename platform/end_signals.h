@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The requests from outside to end the program: SIGINT (Ctrl+C in a
 // terminal), SIGTERM (a session that ends, a process manager) and SIGHUP (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file system as the game sees it. Scenarios name files in cp932, with
 // `\` or `/`, in any letter case (they were written for a case-blind file

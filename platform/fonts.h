@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fonts for the text window, text sprites and the font menu: faces found by
 // their cp932 names among the installed fonts, one character drawn at a time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless machine: no window and no sound device, a virtual clock, and
 // the player's actions from the input script. The same inputs give the same
 // run, to the millisecond.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole file mapped read-only into memory: its pages are read from the
 // disk only when touched, so a large font whose few glyphs are wanted costs

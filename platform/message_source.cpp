@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/message_source.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The part of a backend that both backends share: the queue of posted
 // messages, the window timers, and the player's actions read from an input

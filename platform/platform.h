@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one interface between the engine and the machine it runs on: a window
 // (or none), the clock, the message queue, message boxes and the menu bar.

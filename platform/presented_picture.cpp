@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backends' copy of the picture presented last, updated whole, by the
 // box of what changed, or in a given area; and the union of two areas.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared objects installed beside the program and loaded only when a game
 // needs them: the window (SDL and its fifty libraries) and the codecs

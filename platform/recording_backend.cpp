@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recorded play: a backend around the real one (a window, or a headless
 // run with its own input script) that writes what the player does as an
 // input script, such that a headless replay of it gives the same run, trace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/script_loader.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window: the picture in an SDL window below a menu bar drawn with
 // Dear ImGui, the player's input as messages, modal message boxes. With an
 // input script the scripted actions are played into the same queue (a demo,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sdl_dialog.h"
 
 #include <imgui.h>

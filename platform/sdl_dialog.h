@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The modal text-entry dialog and the one-button notice, drawn with Dear
 // ImGui in the same frames as the menu bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the window's pixels map to the engine's picture, and how the host's
 // keys map to the engine's keys. Kept apart from the window so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's menu bar, drawn with Dear ImGui over the SDL renderer.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/speech.h"
 
 #include <libspeechd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop's speech service (speech-dispatcher), for self-voicing. The
 // connection is made at the first word, so a game that never speaks never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the window module next to the program when a window is wanted.
 #include <array>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window module's entry points, with C names so that the engine can find
 // them with dlsym. Exceptions never cross the module's border.
 #include "platform/window_module.h"

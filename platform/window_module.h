@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The entry points of the window module (a shared object loaded at run time).
 #include <cstddef>

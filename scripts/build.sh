@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures and builds one build folder: scripts/build.sh DIR [cmake options...]
 set -eu
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds one fuzz target into build-fuzz (clang, libFuzzer, ASan, UBSan) and
 # runs it for SECONDS on its corpus:
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs every package the build, the tests and the sample game need, from
 # Debian by name. Does nothing when all of them are already there.
 set -eu
@@ -16,6 +17,7 @@ clang libclang-rt-14-dev
 xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
 pulseaudio pulseaudio-utils
 dpkg-dev debhelper lintian
+man-db groff-base desktop-file-utils appstream librsvg2-bin
 "
 
 missing=""

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the engine and plays the sample game: in a window when there is a
 # display, otherwise headless, writing screenshots and printing their paths.
 set -eu

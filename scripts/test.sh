@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds from scratch and runs every test: once in a
 # normal build (with the window tests under Xvfb) and once under AddressSanitizer
 # and UndefinedBehaviorSanitizer; then every fuzz target for a few seconds.

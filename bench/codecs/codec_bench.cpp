@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the archive codecs, and SPB against PNG (libspng) on the same
 // 640x480 picture.
 #include <benchmark/benchmark.h>

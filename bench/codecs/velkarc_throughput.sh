@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times velkarc as a whole process on a generated folder of about 200 MB of
 # stored members (sound files), the case where it only copies.
 # usage: velkarc_throughput.sh PATH/TO/velkarc [WORK_FOLDER]

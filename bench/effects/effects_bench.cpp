@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of the cross-fade and one of the soft mask over a 640x480
 // screen: the work an effect does between two looks at the clock.
 #include <benchmark/benchmark.h>

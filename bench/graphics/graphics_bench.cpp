@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recomposition of a full scene against plain copies of the screen, and
 // the decoders of a screen-sized picture.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font layer and the window: one character at the text window's
 // drawing size, and the window's start and frames (these need a display,
 // e.g. tests/window/with_xvfb.sh); the start's look for abandoned temporary

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Whole-program figure of `velkora --check`: a generated game of 5 MB in ten
 # files with 5,000 labels (the most the engine takes: *define, *start and
 # 4,998 more), every label jumped to, text pages, pictures, sounds,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boot of a large scenario, the statement rate of the interpreter loop and
 // the cost of a jump.
 #include <benchmark/benchmark.h>

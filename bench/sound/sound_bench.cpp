@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decode cost (ms of CPU per second of audio) for each decoder, and the
 // mixer's cost per second of output with all 50 effect channels playing.
 #include <benchmark/benchmark.h>

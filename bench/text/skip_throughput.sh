@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Whole-program figures of printing: "skip to the next choice" (menu 40006)
 # through 10,000 text lines to a selection, headless and in a window, and
 # the start of a tiny game to its first text wait. The window runs need a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one printed character (rendered at three times its size,
 // filtered and blended into the screen and the text layer), of recomposing
 // the text window over the whole screen, and of a page clear.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # CPU time per character of text printed at the normal speed (20 ms a
 # character) in a window: two games of 120 and 600 characters run to their
 # first click wait, and the difference of their CPU times (user + system,

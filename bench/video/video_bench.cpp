@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a movie costs the engine's thread: decoding every frame and scaling
 // it into the screen picture, per second of movie. The movie is made by
 // ffmpeg when the benchmark starts: 800 x 600 at 30 frames a second, MPEG-2,

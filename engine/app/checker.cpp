@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole scenario checked in one pass: the boot cycle's reading of the
 // files and of the labels, then every statement in file order through the
 // interpreter's own dispatcher and readers, with checking mode on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // velkora --check: every statement of the scenario read once, in file order,
 // by the engine's own handlers in checking mode (see check_state.h), with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table and the dispatch of one command statement.
 #include "engine/core/command_entry.h"
 

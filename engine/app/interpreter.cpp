@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interpreter loop and the end of the define block.
 #include "engine/app/interpreter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interpreter loop: statement by statement from the scenario position,
 // in define mode (from *define up to game) or in run mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: the end signals are taken before any thread starts,
 // and a run that one of them ended ends the process by that signal.
 #include "engine/app/program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program entry: command line, single instance, colour depth, working
 // folder, temporary folder, window; then the engine's cycles.
 #include "engine/app/program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program entry of velkora: the command line, the start-up checks and the
 // end of the process.

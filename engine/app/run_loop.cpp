@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot and run cycles, the resets of every module, and the upcalls an
 // engine is built with.
 #include "engine/app/run_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The top of the engine: an engine built with its upcalls, the resets of
 // every module, and the boot and run cycles.

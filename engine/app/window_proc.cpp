@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's procedure: input flags, menu commands, full screen and
 // the close confirmation.
 #include "engine/app/window_proc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's procedure: input flags, menu commands, full screen,
 // close confirmation, config.txt and the version box.

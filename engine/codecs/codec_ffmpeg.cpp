@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sampled sound through FFmpeg: demuxed and decoded a packet at a time and
 // converted to 44.1 kHz stereo float by libswresample, a bounded chunk at a
 // time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codecs as the program reaches them: through the codec module, loaded
 // on the first sound or movie that needs FFmpeg or FluidSynth. The tests and
 // tools link the decoders themselves instead of this file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MIDI through FluidSynth: the player is timed by the samples rendered, not
 // by a clock of its own, so a piece lasts the same in every run.
 #include <fluidsynth.h>

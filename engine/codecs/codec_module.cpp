@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The codec module's entry points: the decoders of this folder and the movie
 // reader behind C names.
 #include "engine/codecs/codec_module.h"

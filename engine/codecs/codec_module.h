@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The entry points of the codec module (a shared object loaded on the first
 // sound or movie that needs FFmpeg or FluidSynth), with C names so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opening a game's sound or movie file with FFmpeg. The file is the game's
 // data, not to be trusted: FFmpeg reads it only as a local file (no other

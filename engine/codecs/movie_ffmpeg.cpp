@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movies through FFmpeg: the containers movies come in, with any codec the
 // system's libraries read. Decoding is streamed, one packet at a time.
 extern "C" {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/commands/archive_commands.h"
 
 #include <array>

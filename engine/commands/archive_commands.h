@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scenario's archive settings: vka, vkadir, arc.
 #include <span>

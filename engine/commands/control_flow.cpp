@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // goto, gosub/return, for/next/break, skip, jumpf/jumpb, tablegoto, if/notif.
 #include "engine/commands/control_flow.h"
 

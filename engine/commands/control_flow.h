@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The commands that move the read position: jumps, subroutines, loops,
 // skips and conditions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario's own menu bar (resetmenu, insertmenu, killmenu) and the
 // commands that choose menu items as the player would (menu_full, ...).
 #include "engine/commands/menu_commands.h"

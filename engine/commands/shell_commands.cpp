@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's own commands: the author's debug aids and the version box.
 #include "engine/commands/shell_commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that reach past the scenario: ending and restarting, the
 // window's title, the clock, values left by an installer, files, and other
 // programs beside the engine.

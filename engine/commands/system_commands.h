@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // end, reset, definereset, caption, the clock, getreg and getini, files,
 // other programs, and the process-wide switches of the define block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/args.h"
 
 #include "engine/core/labels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Argument forms shared by the text commands.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // VELK_ASSERT: an invariant the code relies on. Checked in debug, sanitizer
 // and fuzz builds (VELK_CHECKS), where a broken one aborts like a crash, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checking mode: the whole scenario walked once, statement by statement,
 // with the engine's own command handlers and argument readers, for authors.

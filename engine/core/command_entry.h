@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command table: every command name with its group and handler.
 #include <span>

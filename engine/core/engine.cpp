@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's clock, sleep, message pump, presentation and orderly end.
 #include "engine/core/engine.h"
 

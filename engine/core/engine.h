@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine: every module's state in one object, and the main loop's
 // services. Each module's state struct is defined in engine/core/*_state.h

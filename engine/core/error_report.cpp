@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box: the message, the place in the scenario and the lines before
 // it; then the end of the engine.
 #include "engine/core/error_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one error box, and the author's debug aids.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/glyph_cache.h"
 
 #include <array>

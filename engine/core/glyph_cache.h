@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The filtered coverage of a character at a size and weight, made once and
 // reused: a skip prints thousands of lines a second, and rendering every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The graphics module's state: the scene, the screen surfaces, the effects, the
 // image settings and the screen's extras. Plain data; the module's code writes it.

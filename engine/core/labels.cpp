@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Labels and the call stack.
 #include "engine/core/labels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The label table and the one stack of subroutine returns and loops.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar as the engine keeps it: check marks, the trace's form of it,
 // the window's scale items, and commands posted as a choice would post them.
 #include "engine/core/menu_bar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The menu bar as the engine keeps it (ShellState::menuBar): the resource
 // menu or the scenario's own; changes are shown at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/menu_resource.h"
 
 #include "platform/encoding.h"

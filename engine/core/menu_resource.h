@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The menu bar IDR_MENU of the main window and its command ids.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixed open-addressing index from names to table rows. The names are
 // views of text owned by the indexed table, which must keep it in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's input as the waits read it: the only code that changes it.
 #include "engine/core/player_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's input as the waits read it: what the window procedure records
 // (clicks, the pointer, the wheel, typed characters), the player's modes

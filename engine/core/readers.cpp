@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lexer: command names, numbers, strings, labels, colours and commas,
 // read in place at the scenario position.
 #include "engine/core/readers.h"

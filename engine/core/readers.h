@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The argument readers: every command reads its own arguments in place from
 // the scenario buffer and leaves the position behind them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The save module's state: the save point, the slots, the player's files and
 // the right-click menu. Plain data; the module's code writes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the scenario files into the one buffer, and positions back to
 // file and line.
 #include "engine/core/scenario_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scenario in memory: every text file joined into one buffer that the
 // whole interpreter reads by byte position.

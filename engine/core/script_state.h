@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interpreter's state: the scenario buffer, the labels and the stack,
 // the variables and the logs of files and labels seen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shell's state: what the program entry decided for the whole run, the
 // screen size, the menu bar and the debug aids.

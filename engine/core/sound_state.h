@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound module's state: what plays, the channels, the volumes and the
 // device. Plain data; the module's code writes it.

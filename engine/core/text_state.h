@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text module's state: the text window and its layer, the waits, the
 // choices, the buttons, the text log and the words said. Plain data; the module's code writes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The trace: one UTF-8 line per observable event, "<engine ms> <event> <details>".
 #include <string_view>

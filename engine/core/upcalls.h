@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The calls that go up the engine's layers. Core and the modules never
 // include the code above them; where they must reach it (the message pump

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Variables, arrays, aliases, limits and the commands that assign and
 // compute.
 #include "engine/core/variables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numeric and string variables, arrays, aliases, variable limits and the
 // random generator.

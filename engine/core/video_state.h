@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The video module's state: the movie playing. Plain data; the module's
 // code writes it.

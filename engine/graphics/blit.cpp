@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // blitSurface: one routine draws every picture of the scene, in each of its
 // transparency modes, with its translucency.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows cursor files as colour cursors: .cur and .ico (their first
 // picture, 1-, 4-, 8-, 24- or 32-bit with the 1-bit AND mask) and the first
 // frame of an animated .ani. PNG-compressed entries are not read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runEffect and its timing, the effect table and the commands that fill it.
 // Every stepped effect pumps one message per step and takes its time from
 // the engine clock, so headless runs are exact in virtual time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Transitions: how the composed screen reaches the window. The scene
 // commands end with an effect argument; showWithEffect reads it and shows

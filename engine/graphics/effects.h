@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pixel work of the transitions and of the commands that draw straight
 // onto the window, apart from their timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel work of the transitions. Every routine clips to both pictures,
 // so an area that reaches past a smaller picture reads nothing outside it.
 #include "engine/graphics/effects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics module's resets: each part of its state back to the defaults
 // written in its struct.
 #include "engine/graphics/graphics.h"

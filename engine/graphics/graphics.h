@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The graphics module's entry points for the rest of the engine.
 #include <span>

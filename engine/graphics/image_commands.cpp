@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's settings commands and convgif.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG through libjpeg (6b interface) and PNG through libpng's full reader,
 // both from memory, into bottom-up bitmaps. Both check the sizes a header
 // declares against the picture budget, and against what the file's length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture formats that are not BMP or SPB: JPEG (colour pictures become
 // 24-bit, greyscale ones 8-bit with a grey colour table) and PNG (24-bit,

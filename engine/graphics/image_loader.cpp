@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // loadImage: the tag grammar, finding the bytes (loose file, archive member,
 // extracted member), decoding them, and building alpha pictures from masks.
 #include "engine/graphics/image_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Image tags and image loading: a tag names a file (loose, archived or through
 // a plug-in registration) and says how the picture is drawn, how many cells

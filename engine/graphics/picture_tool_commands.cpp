@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bmpcut cuts a picture into equal pieces, chainbmp appends pictures side by
 // side into out.bmp, grptest writes a histogram of neighbouring-byte
 // differences, bw2a and bw2a2 make alpha pictures from black and white ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Author tools run from a scenario: they read pictures and write new files
 // into the game folder without touching the scene.

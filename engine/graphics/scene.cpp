@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene: the dirty rectangle, the recomposition of the screen in its
 // fixed layer order, and the cell animation.
 #include "engine/graphics/scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scene behind the screen picture: background, three standing pictures,
 // 256 sprites and the switches that change what a recomposition draws. A

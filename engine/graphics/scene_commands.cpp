@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that change the scene: background, standing pictures,
 // sprites and the switches of the composition.
 #include <algorithm>

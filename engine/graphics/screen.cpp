@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/graphics/screen.h"
 
 #include "engine/core/engine.h"

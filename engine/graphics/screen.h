@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen surfaces: the composed screen, the picture the window shows, the
 // background picture and scratch for effects and tools, all at the screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shakes, the flash, bars, numbers, the filters' commands, direct window
 // copies and the mouse cursor.
 #include "engine/graphics/screen_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen beside the scene: shakes and the flash drawn on the window,
 // bars and numbers drawn at the end of every recomposition, the colour

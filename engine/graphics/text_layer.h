@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text window's layer of the composition. The text window owns it
 // (engine/text); refreshScreen calls it twice per recomposition and the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text sprites: a line of text drawn once per colour, each copy beside the
 // mask of the text, so that the sprite shows only the characters.
 #include <algorithm>

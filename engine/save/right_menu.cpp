@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's right click: hide the window until a click, the text log, a
 // subroutine of the scenario, or nothing; and the commands that choose.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save module's resets and the persistent files: settings, global
 // variables, read marks and the logs of files and labels seen.
 #include "engine/save/save.h"

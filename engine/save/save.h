@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The save module's face to the rest of the engine: the save point the
 // interpreter takes at every empty page, the save slots, the persistent files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save point, the save slots and their commands.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/save/window_settings.h"
 
 #include "engine/save/save.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's scale and smoothing, kept for the next run in "window.txt"
 // beside the player's other settings: the engine's own file, apart from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wave-file reader: chunk scan, format record, PCM samples from the file
 // a block at a time.
 #include <algorithm>

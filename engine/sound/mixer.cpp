@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Summing the tracks: each pulls its stream, converted to stereo at the
 // output rate, scaled by its gain and fade.
 #include "engine/sound/mixer.h"

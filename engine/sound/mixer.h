@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's own mixer: every source is a track that pulls its stream,
 // with a gain, a fade and a loop; the tracks are summed into one 44.1 kHz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Music, the single wave, the 50 effect channels, CD tracks, compressed
 // music and the volumes: the engine's requests turned into tracks of the
 // mixer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "engine/core/sound_state.h"
 // The sound modules' face to the rest of the engine: what the waits, the

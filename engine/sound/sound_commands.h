@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound commands and the voice shorthand of the dispatcher.
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mixing up to the engine's clock, the device's queue and the WAV file.
 #include "engine/sound/sound_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the mixed sound goes: the backend's device (a window) and the
 // --audio-out file. The engine's clock decides how much is mixed, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A sound as the mixer pulls it: frames of float samples at the stream's own
 // rate and channel count. The decoders (FFmpeg, the wave-file reader,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The wave-file reader of the effect channels and the single wave: the
 // "fmt " and "data" chunks are found by a byte scan, the format record is

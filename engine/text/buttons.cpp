@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buttons, the button wait and the link wait, with their commands.
 #include "engine/text/buttons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Buttons over the screen and the waits that answer with the number of the
 // one clicked (or a negative code for other input), and the wait on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Click and page waits, timed waits, traps, the text-gosub hook and the
 // record of text already read, with their commands.
 #include "engine/text/click_wait.h"

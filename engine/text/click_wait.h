@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Waiting for the player in the middle of text: click and page waits with
 // their cursors, auto mode, skipping, autoclick, timed waits, the scenario

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's name or a number through a modal dialog, a plain message box,
 // and the pointer: inputstr, input, inputnum, mesbox, getmousepos,

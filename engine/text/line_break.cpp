@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/text/line_break.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Japanese line breaking: the characters ahead of the one just printed
 // decide whether the line ends before them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/text/scene_link.h"
 
 #include "engine/graphics/effect_hook.h"

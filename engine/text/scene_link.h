@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text module's calls into the effects and the image loader, in one
 // place.

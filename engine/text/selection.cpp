@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choice menus and their commands.
 #include "engine/text/selection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Choice menus: the scenario's selections in the text window, the custom
 // choices, and the menu-mode lists of the right-click menu.

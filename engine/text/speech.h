@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "engine/core/text_state.h"
 // Self-voicing: the game read aloud for a player who cannot see it. What

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The log of the text read: the printed characters, line ends and page
 // markers of the last pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/text/text_module.h"
 
 #include <vector>

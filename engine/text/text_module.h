@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text and interaction module as the shell and the interpreter see it:
 // its command table and its reset operations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // printText: the walk over one text segment.
 #include "engine/text/text_printer.h"
 

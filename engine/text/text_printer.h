@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text printer: one text segment of the scenario, character by character,
 // with its in-text controls, line breaking and waits.

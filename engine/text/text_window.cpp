@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text window: geometry, the glyph renderer, the text layer and its
 // composition, showing and hiding, and the window commands.
 #include "engine/text/text_window.h"

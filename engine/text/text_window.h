@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text window: its geometry, font and colours, the text layer kept for
 // recomposition, and the anti-aliased glyph renderer shared by the printer,

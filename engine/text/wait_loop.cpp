@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passes, timers and key holds that the waits for the player share.
 #include "engine/text/wait_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shape every wait for the player shares: one pass of pumping and
 // sleeping, the player's files written once a wait has lasted, auto mode's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A movie as the player draws it: frames in order, each with the time it is
 // due, drawn into the engine's picture at the screen's size. FFmpeg is the

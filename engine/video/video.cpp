@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // avi, mpegplay and mpegplay2: a movie drawn over the whole window, frame by
 // frame at the engine's clock (virtual when headless), until it ends or a
 // skippable movie is clicked away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Full-window movies: avi, mpegplay and mpegplay2. A movie blocks the
 // scenario until it ends or, when the scenario allows it, until the player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario's archive settings, end to end through the engine.
 #include <gtest/gtest.h>
 

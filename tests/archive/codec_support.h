@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Spelling bit layouts in tests: "1 01000001 0" becomes bytes, most
 // significant bit first, the last byte filled with zero bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "archive/plugins.h"
 
 #include <gtest/gtest.h>

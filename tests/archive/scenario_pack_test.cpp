@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "archive/scenario_pack.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Windows cursor files built byte by byte for the tests.
 #include <cstdint>

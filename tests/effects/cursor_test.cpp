@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cursor files as colour cursors: the pixels, the transparency from the
 // alpha bytes or the AND mask, the hot spot, and damaged files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small games for the effect tests: pictures written as BMP files, the
 // screenshots read back, and the engine times of trace lines.

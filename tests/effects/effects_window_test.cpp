@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transitions in the real window on the virtual display: the window shows
 // the fade's frames while it runs and the new picture when it ends, and a
 // colour cursor file is taken by the window.

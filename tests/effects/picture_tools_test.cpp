@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture tools end to end: the files they write in the game folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shakes, the flash, bars, numbers, filters and the cursor command end to
 // end: their time in virtual time and the pictures they leave.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transitions end to end: each kind's final picture, frame count and time
 // in virtual time; the speed settings, the skip key, the table and its
 // errors. Reference pictures come from the pictures and the blend formula.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // blt draws the button picture straight onto the window without touching
 // windowSurface; ofscpy makes what the window shows the window's picture; an
 // effect asked for while one runs only copies its area onto windowSurface.

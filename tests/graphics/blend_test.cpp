@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blend kernel and blitSurface in every drawing mode, held against the
 // blend formula computed here without the table.
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files for the picture tests: JPEG and PNG written with the libraries
 // directly (not with the engine's decoders), and archives laid out as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh headless engine with the screen surfaces and an empty scene, in a
 // scratch folder that is the working folder; pictures made in memory.

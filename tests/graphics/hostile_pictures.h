@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hostile pictures, each made here: small files whose headers declare far
 // more than the file holds or than the picture budget allows. The engine

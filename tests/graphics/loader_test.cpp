@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image tags and the loader: the tag grammar, the cache, every kind of
 // source (loose files, archive members, extracted members), JPEG, PNG
 // through a plug-in registration, masks, text sprites and the failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG decoding against the tests' own writer: every colour type, bit depth
 // and interlace, compared pixel by pixel with the samples the file was made
 // from, transparency composed over black as the loader always composed it.

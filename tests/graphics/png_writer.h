@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A PNG writer of the tests' own, independent of the decoder: any colour type,
 // bit depth and interlace, every row filter, extra chunks placed where asked,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures end to end: small games run by the engine program, headless; the
 // screenshots are compared with pictures computed here from the blend
 // formula.

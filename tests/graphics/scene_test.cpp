@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene commands and the composition, run in-process: layer order,
 // background rules, dirty rectangles, positions, alpha arithmetic, cell
 // animation in virtual time and the errors of the commands.

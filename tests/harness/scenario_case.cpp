@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/harness/scenario_case.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs small games through the real engine program, headless, and collects
 // what it did: exit status, stdout, stderr, trace, screenshots.

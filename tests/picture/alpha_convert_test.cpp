@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/alpha_convert.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/surface.h"
 
 #include <gtest/gtest.h>

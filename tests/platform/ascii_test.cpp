@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ASCII fold: only A-Z change, byte for byte or with cp932's two-byte
 // characters kept whole, and the comparison that ignores the case.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop services: command lines split as the games expect, ini values,
 // the fixed clock, and a started program's channel to the engine.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The requests to end from outside: taken as a request while the program
 // looks at them, and the process's end by the signal when it does not.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a backend keeps of a presented picture: an exact copy, and the box
 // around what changed since the last one (the window uploads only that).
 #include <gtest/gtest.h>

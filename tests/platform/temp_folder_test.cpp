@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary folders left by runs that were killed are found by their owner
 // lock and removed; nothing else in the shared temporary folder is touched.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's mapping rules, without a display.
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading damaged and hostile save files on an engine in this process: the
 // sanitizers watch every store, and each file either loads or stops the
 // engine with the damage message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's right click in each mode, and saving and loading through the
 // menu, the slot menu and the confirmation with scripted clicks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving and loading through whole games: round trips from the middle of a
 // page, files built from the field table, damaged positions, failed writes
 // and kills in the middle of saving.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/save/save_layout.h"
 
 namespace velk::testing {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The save file as the field table lays it out, written independently of the
 // engine: tests build files from it and check what the engine wrote.

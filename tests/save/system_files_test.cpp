@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files that outlive a run: global variables, read marks, the logs of
 // files and labels seen, and the player's settings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window.txt: the window's scale and smoothing as the player chose them.
 #include <gtest/gtest.h>
 

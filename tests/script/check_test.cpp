@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkora --check: small games and the exact diagnostics each must give, the
 // sample game checked clean, the exit statuses, and a game folder left as it
 // was found.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label table, jumps and the call stack.
 #include "engine/core/labels.h"
 #include "engine/core/readers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument readers on small scenario texts.
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game keeps to its own folder: every name a scenario gives for a file it
 // reads, writes or removes stays inside the game folder, whatever the path
 // trick (a climb with `..`, either separator, an absolute path, a link that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading loose and packed scenarios, and positions back to file and line.
 #include <filesystem>
 #include <fstream>

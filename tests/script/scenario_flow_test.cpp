@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Jumps, subroutines, skips, conditions and the errors of the control flow,
 // run by the engine program.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shorthands for running small scenarios through the engine program.
 #include <gtest/gtest.h>

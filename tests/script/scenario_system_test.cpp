@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system commands end to end: ending and restarting, the title, the
 // clock, values from ini files, files, other programs (traced, never started
 // in a headless run) and the define-block switches.

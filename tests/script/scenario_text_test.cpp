@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text statements, statement separators, comments, and the packed scenario,
 // run by the engine program.
 #include <string>

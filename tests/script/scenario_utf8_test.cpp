@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenarios written in UTF-8: converted to cp932 when they are read, so that
 // the game plays exactly as its cp932 twin.
 #include <gtest/gtest.h>

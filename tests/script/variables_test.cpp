@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assignment, arithmetic, strings, arrays, aliases and limits, run as
 // command statements.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The program reaches FFmpeg and FluidSynth only through its codec module,
 # loaded on the first sound or movie that needs it: the program itself must
 # not link them (each start would pay for over a hundred libraries), a sound

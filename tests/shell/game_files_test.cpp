@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's view of the file system: names in cp932, any letter case, `\`.
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # An installed tree runs from wherever it is moved: the programs in bin/,
 # their modules in the module folder beside them (lib/velkora), the sample
-# game under share/. The moved tree plays the sample game headless with its
-# music heard and its movie shown.
+# game under share/, with the manual pages, the desktop files and the
+# documents. The moved tree plays the sample game headless with its music
+# heard and its movie shown.
 # usage: install_layout.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -13,6 +15,21 @@ cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" || fail "
 for program in velkora velkarc velkalpha velkpack; do
     [ -x "$work/prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
+# What a distribution ships beside them: the manual pages (which man finds
+# under the prefix), the desktop entry, its icons and the AppStream data
+# (which must agree with the entry as installed), the licence and the README.
+id=io.github.velkora.Velkora
+for file in share/man/man6/velkora.6 share/man/man1/velkarc.1 share/man/man1/velkalpha.1 share/man/man1/velkpack.1 \
+    share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
+    share/icons/hicolor/256x256/apps/$id.png share/doc/velkora/LICENSE share/doc/velkora/README.md; do
+    [ -f "$work/prefix/$file" ] || fail "$file is not installed"
+done
+for page in 6/velkora 1/velkarc 1/velkalpha 1/velkpack; do
+    found=$(MANPATH="$work/prefix/share/man" man -w "${page%/*}" "${page#*/}" 2>&1) || fail "man does not find ${page#*/}: $found"
+    [ "$found" = "$work/prefix/share/man/man${page%/*}/${page#*/}.${page%/*}" ] || fail "man finds ${page#*/} at $found"
+done
+appstreamcli validate-tree --no-net "$work/prefix" > "$work/tree" 2>&1 || fail "appstreamcli validate-tree: $(cat "$work/tree")"
+if grep -q '^ *[EW]:' "$work/tree"; then fail "appstreamcli validate-tree: $(cat "$work/tree")"; fi
 mv "$work/prefix" "$work/moved"
 velkora=$work/moved/bin/velkora
 demo=$(find "$work/moved/share" -type d -name demo | head -n 1)
@@ -49,4 +66,4 @@ mv "$modules"/libvelkora_*.so "$work/modules/"
 VELKORA_MODULE_DIR="$work/modules" "$velkora" --headless --trace "$work/trace2" --audio-out "$work/out2.wav" \
     --max-time 3000 "$demo" > /dev/null 2> "$work/stderr2" || [ $? = 3 ] || fail "with VELKORA_MODULE_DIR: $(cat "$work/stderr2")"
 if grep -q "cannot be decoded" "$work/stderr2"; then fail "VELKORA_MODULE_DIR was not used: $(cat "$work/stderr2")"; fi
-echo "install layout: moved, the sample game plays with music and movie; VELKORA_MODULE_DIR is used"
+echo "install layout: manual pages, desktop entry, icons and metainfo in place; moved, the sample game plays with music and movie; VELKORA_MODULE_DIR is used"

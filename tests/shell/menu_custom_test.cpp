@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario's own menu bar, the adjustment of the bar at the end of the
 // define block, and the commands that choose menu items for the player.
 #include <gtest/gtest.h>

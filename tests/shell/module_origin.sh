@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The program's own modules come only from its own folder. Where that folder
 # cannot be known (no /proc, as in some sandboxes), the game folder — the
 # working folder — must not stand in for it: a module the game ships would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording a play: a run driven by an input script records what its player
 // did; the recording replayed gives the same run, trace times and pictures
 // included.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the program-level test scripts share (sourced, not run): a scratch
 # folder removed at the end, a failure that says why, and whether a WAV
 # file of the mixer holds sound.

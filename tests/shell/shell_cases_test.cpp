@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell end to end: start-up, the error box, the window's input rules,
 // menu commands and the command line.
 #include <fcntl.h>

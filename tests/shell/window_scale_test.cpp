@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's scale in a headless run: the menu's choice is kept in
 // window.txt and read at the next start; --scale and --smooth change nothing
 // that a headless run shows.

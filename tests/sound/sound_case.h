@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless game run with its sound written to a WAV file.
 #include <charconv>

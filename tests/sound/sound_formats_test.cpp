@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound files of every kind the games ship, and damaged ones: what plays,
 // what is reported, and that nothing crashes.
 #include <gtest/gtest.h>

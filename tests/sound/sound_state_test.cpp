@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a save load plays again, what stopping all sounds leaves, and where
 // the interface sounds go: on a fresh engine, looking at the mixer's tracks.
 #include <gtest/gtest.h>

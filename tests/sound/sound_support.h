@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound fixtures made by the tests (sine tones as WAV, a small MIDI file)
 // and the reading of the engine's --audio-out file.

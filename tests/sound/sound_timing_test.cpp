@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sounds start at the engine time of their command and last their length;
 // loops, stops, fades, the 50 channels, the volumes and the voice wait,
 // measured on the mixed output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk scan of the wave-file reader on its own.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The invariant checks: where they are on (debug, sanitizer and fuzz
 // builds), a broken one ends the program with its place and its condition.
 #include <gtest/gtest.h>

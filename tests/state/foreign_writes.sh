@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails on a write to a module's state (`e.MEMBER.field = ...`, `+=`, `++`,
 # ...; `e_` in the classes that keep the engine as a member) from outside the folder that owns it, beyond the writes listed with
 # their reasons in foreign_writes.allow. The list is exact: a write that goes

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails when a file of the engine includes a header of a layer above its
 # own. The layers, lowest first; a folder may include its own headers, those
 # of the layers below it, and platform/, picture/ and archive/ (which never

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails when a library of the engine holds a variable at namespace scope
 # that is not a constant: the engine's state lives in `Engine`, so that a
 # fresh engine is a fresh game and a saved game can gather all of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/engine_fixture.h"
 
 #include <algorithm>

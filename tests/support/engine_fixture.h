@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh headless engine for each test, booted as at the start of a game,
 // in a scratch folder that is the working folder; a scenario in memory for

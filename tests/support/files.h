@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files for the tests: a scratch folder that is also the working folder,
 // BMP images made in memory, file helpers.

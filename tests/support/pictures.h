@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures for the tests: colours, the blend as written down (without the
 // engine's table), pictures made from a function, BMP files and screenshots.

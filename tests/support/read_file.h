@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole file at once, as bytes or as a string of them (empty when it cannot
 // be read). Without GoogleTest, so that the harness and the tool runner can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Button waits end to end: every kind of button under the pointer, the codes
 // of the other inputs, the settings that change them, the highlight on the
 // screen and the link wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample game, played through by its own autoplay script: the title
 // screen's buttons, the gallery paged by the wheel, the text log and the
 // story to its end.

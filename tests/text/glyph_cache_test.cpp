@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs drawn from the cache are the glyphs rendered anew, byte for byte,
 // and the cache stays within its bounds however many glyphs pass through.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input dialogs answered by scripted `type` and `key escape`: every check
 // of the button, the cancel rules, the stored results; the message box and
 // the pointer; the debug-mode variable editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing text: the pictures it makes, where the next character goes, and
 // the errors of text that does not fit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selections: the pointer, the arrow keys, empty choices, the three kinds
 // of selection and the custom choices.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Self-voicing: what a player who cannot see the window hears, read from
 // the trace's speak and hush lines.
 #include <gtest/gtest.h>

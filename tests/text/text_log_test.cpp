@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text log's buffer: units, line ends and page markers, and its limits.
 #include "engine/text/text_log.h"
 

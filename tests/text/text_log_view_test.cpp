@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text log read back end to end: paging with the wheel, the page marks
 // (images or sprites), gettext and lookbackflush.
 #include <gtest/gtest.h>

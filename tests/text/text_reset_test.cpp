@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the text module's settings outlive: a run of the scenario (the
 // restart) keeps what the define block and the player set; a boot cycle
 // keeps only the player's auto-mode delay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/text/text_support.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers of the text tests: small games, trace times, and a reference
 // renderer that draws text the way the text window must.

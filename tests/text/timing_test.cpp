@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing speed and timed waits, measured in the engine's virtual time.
 #include <gtest/gtest.h>
 

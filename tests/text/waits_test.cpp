@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Click and page waits with scripted input: cursors, skipping, traps, the
 // text-gosub hook and clickstr.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tinted text window over a changing scene: every recomposition shows
 // the tint of the scene under the window as it is now, whatever was composed
 // before; and a page clear leaves no text in the layer, wherever it was.

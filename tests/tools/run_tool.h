@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a tool binary through the shell with no terminal on standard input
 // and collects its exit code and output.

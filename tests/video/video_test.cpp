@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movies played by the engine, headless: each frame shows at its time, the
 // movie ends at its length or at a click when it may be cut short, and bad
 // or missing files give their messages. The movies are made here by ffmpeg:

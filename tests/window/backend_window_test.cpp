@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL backend in a real window on a virtual X display, driven with
 // xdotool and read back with a screen dump.
 #include <gtest/gtest.h>

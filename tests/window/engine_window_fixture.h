@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine program started on the virtual display with a game of its own
 // folder, its trace and its screenshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine program in a real window on the virtual display: the player's
 // clicks, keys and menu reach its window procedure, and the window shows its
 // picture.

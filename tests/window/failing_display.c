@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into the engine to make the X server stop answering: the first
  * VELK_DISPLAY_OPENS calls of XOpenDisplay reach the real one, every later
  * call fails as it does when the server has gone or refuses clients. */

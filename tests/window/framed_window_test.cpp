@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's window under a window manager, whose frame (title bar and
 // borders) is known only once the window is on the desktop: on a 1280x1024
 // display the whole framed window must stay on it, at the largest scale

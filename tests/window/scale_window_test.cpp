@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's window at a whole scale on a 1920x1440 virtual display: the
 // picture in whole pixels, the pointer mapped back to picture pixels, and
 // the player's choice kept for the next run.

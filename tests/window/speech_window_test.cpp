@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Self-voicing in a real window: the words reach the desktop's speech
 // service, and its voice is heard. The service is started for the test
 // with a sound output of its own: the sound library's default device is a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a command on a private virtual X display (1024x768, 24 bits, or the
 # size in VELK_XVFB_SCREEN, e.g. 1920x1440x24) and stops the display
 # afterwards. Exit 77 (skipped) when Xvfb is missing. The

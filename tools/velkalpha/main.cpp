@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkalpha: every pair NAME_b.bmp (drawn on black) and NAME_w.bmp (drawn on
 // white) of a folder becomes out/NAME.bmp in the alpha layout.
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkalpha FOLDER\n"
+    "       velkalpha --help | --version\n"
     "Turns every pair NAME_b.bmp / NAME_w.bmp directly in FOLDER into\n"
     "FOLDER/out/NAME.bmp: the picture on the left, its mask on the right.\n";
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkarc: packs every file under a folder into one archive, bitmaps with a
 // palette as LZSS, other bitmaps as SPB, everything else stored.
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkarc FOLDER [ARCHIVE]\n"
+    "       velkarc --help | --version\n"
     "Packs every file under FOLDER, subfolders included, into ARCHIVE\n"
     "(default: FOLDER/arc.vka). Bitmaps with a palette are stored as LZSS,\n"
     "other bitmaps as SPB, all other files unchanged.\n";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velkpack: joins 0.txt, 1.txt, ... of a folder (up to the first number
 // missing) into the scrambled scenario velkscn.dat.
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velkpack [--scenario-encoding utf-8] [FOLDER]\n"
+    "       velkpack --help | --version\n"
     "Packs 0.txt, 1.txt, ... of FOLDER (default: the current folder), up to\n"
     "the first number missing, into FOLDER/velkscn.dat. Files that begin with\n"
     "a UTF-8 byte-order mark (every file, with the option) are UTF-8 and are\n"
