@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from this tree, offline, and checks it with lintian.
 # usage: scripts/build-deb.sh OUTDIR [WORKDIR]
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package builds from the tree, lintian finds no error in it, and
 # its files, unpacked into a scratch folder (never installed on the machine),
 # play the sample game: the player in usr/games finds its modules in the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Two read-only games whose folders share a name (both "game") keep their
 # saves apart: each has a player folder of its own, and the second never
 # overwrites the first's slot or global variables. A folder of the older

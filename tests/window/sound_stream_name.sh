@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The desktop's volume mixer names the game's sound: the stream the window
 # opens on a sound server carries the program's name and the game's caption
 # (not "SDL Application" and "Audio Stream"). A private PulseAudio server
