@@ -14,6 +14,7 @@ fonts-ipafont-gothic fonts-ipafont-mincho
 libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
 clang libclang-rt-14-dev
 xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
+libwayland-dev sway wtype grim weston util-linux libdecor-0-plugin-1-cairo
 "
 
 missing=""
