@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "platform/speech.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
+#include "platform/video_probe.h"
 
 namespace velk::platform {
 namespace {
@@ -44,6 +46,9 @@ constexpr std::uint32_t DialogFrameMs = 15;
 // frame it puts round the window: it answers within a few frames, and past
 // this the window is taken to have none.
 constexpr std::uint32_t FrameWaitMs = 1000;
+// A trial start of the video that has not ended by then hangs: a display
+// that answers at all answers within a fraction of this.
+constexpr std::chrono::milliseconds TrialStartLimit{5000};
 
 struct WindowClose {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -86,6 +91,11 @@ void releaseVideo() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+std::string_view environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+}
+
 std::string namedDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return v;
@@ -112,6 +122,15 @@ private:
     Video() {
         initHints();
         const std::string display = namedDisplay();
+        // SDL's Wayland start dies on some compositors (one without an input
+        // seat): tried in a child first. Elsewhere it is not needed.
+        if (videoStartMayUseWayland(environment("SDL_VIDEODRIVER"), environment("DISPLAY"),
+                                    environment("WAYLAND_DISPLAY"))) {
+            if (auto dies = trialVideoStart(TrialStartLimit)) {
+                why_ = "cannot open the display " + display + ": " + *dies;
+                return;
+            }
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why_ = "cannot open the display " + display + ": " + SDL_GetError();
             return;

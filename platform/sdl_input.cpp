@@ -28,12 +28,31 @@ constexpr std::pair<int, Key> namedKeys[] = {
     {SDLK_F11, static_cast<Key>(KeyF1 + 10)}, {SDLK_F12, KeyF12},
 };
 
+// Whether SDL_VIDEODRIVER's value (a comma-separated list, letter case
+// ignored) names `driver`.
+bool listsDriver(std::string_view requested, std::string_view driver) {
+    while (!requested.empty()) {
+        const std::size_t comma = requested.find(',');
+        if (equalFoldedAscii(requested.substr(0, comma), driver)) return true;
+        if (comma == std::string_view::npos) break;
+        requested.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 WindowRect pictureRect(const WindowLayout& l) {
     if (!l.fullScreen) {
         const int k = std::max(1, l.scale);
-        return {0, l.barHeight, l.pictureWidth * k, l.pictureHeight * k};
+        const int w = l.pictureWidth * k;
+        const int h = l.pictureHeight * k;
+        // A tiling desktop gives the window a size of its own, larger than
+        // asked for: the picture sits in the middle of what is below the
+        // bar. A smaller window (or one of no size yet) keeps it top left.
+        const int x = std::max(0, (l.windowWidth - w) / 2);
+        const int y = l.barHeight + std::max(0, (l.windowHeight - l.barHeight - h) / 2);
+        return {x, y, w, h};
     }
     if (l.pictureWidth <= 0 || l.pictureHeight <= 0 || l.windowWidth <= 0 || l.windowHeight <= 0) return {};
     double scale = std::min(static_cast<double>(l.windowWidth) / l.pictureWidth,
@@ -107,13 +126,12 @@ ScaledWindow scaledWindow(WindowScale requested, int pictureWidth, int pictureHe
 bool videoDriverGivesWindow(std::string_view driver, std::string_view requested) {
     if (driver.empty()) return false;
     if (!equalFoldedAscii(driver, "offscreen") && !equalFoldedAscii(driver, "dummy")) return true;
-    while (!requested.empty()) {
-        const std::size_t comma = requested.find(',');
-        if (equalFoldedAscii(requested.substr(0, comma), driver)) return true;
-        if (comma == std::string_view::npos) break;
-        requested.remove_prefix(comma + 1);
-    }
-    return false;
+    return listsDriver(requested, driver);
+}
+
+bool videoStartMayUseWayland(std::string_view requested, std::string_view display, std::string_view waylandDisplay) {
+    if (requested.empty()) return display.empty() && !waylandDisplay.empty();
+    return listsDriver(requested, "wayland");
 }
 
 Key keyFromSdl(int sdlKeycode) {

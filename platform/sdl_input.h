@@ -19,8 +19,8 @@ struct WindowRect {
     int height = 0;
 };
 
-// The window: a menu bar above the picture at a whole scale, or in full
-// screen a window of desktop size with the picture scaled to fit (black
+// The window: a menu bar above the picture at a whole scale (centred below
+// the bar when the desktop made the window larger), or in full screen a window of desktop size with the picture scaled to fit (black
 // bars, aspect kept) and the menu bar drawn over it.
 struct WindowLayout {
     int barHeight = 0;
@@ -93,6 +93,12 @@ std::optional<ClientPoint> windowToClient(const WindowLayout& layout, int window
 // those are taken only when SDL_VIDEODRIVER (`requested`: its value, a
 // comma-separated list, letter case ignored) names them.
 bool videoDriverGivesWindow(std::string_view driver, std::string_view requested);
+
+// Whether SDL's video start may take its Wayland driver (SDL 2 tries X11
+// first): SDL_VIDEODRIVER (`requested`) names it, or, that being empty, a
+// Wayland display is named and no X display is. With both named SDL takes
+// the X display.
+bool videoStartMayUseWayland(std::string_view requested, std::string_view display, std::string_view waylandDisplay);
 
 // The engine's key for an SDL key code; KeyNone for keys it does not know.
 Key keyFromSdl(int sdlKeycode);

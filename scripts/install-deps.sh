@@ -18,6 +18,7 @@ xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
 pulseaudio pulseaudio-utils
 dpkg-dev debhelper lintian
 man-db groff-base desktop-file-utils appstream librsvg2-bin
+libwayland-dev sway wtype grim weston util-linux libdecor-0-plugin-1-cairo
 "
 
 missing=""

@@ -17,6 +17,12 @@ TEST(WindowLayout, PictureBelowTheBarOrScaledIntoTheDesktop) {
     const Case cases[] = {
         {{20, false, 640, 500, 640, 480}, {0, 20, 640, 480}},
         {{20, false, 800, 620, 800, 600}, {0, 20, 800, 600}},
+        // A tiling desktop makes the window larger than asked: the picture
+        // sits in the middle of the part below the bar.
+        {{20, false, 1280, 800, 640, 480}, {320, 170, 640, 480}},
+        {{20, false, 641, 503, 640, 480}, {0, 21, 640, 480}},  // odd spare pixels: the extra one right and below
+        {{20, false, 600, 400, 640, 480}, {0, 20, 640, 480}},  // smaller than asked: cut off right and below
+        {{20, false, 0, 0, 640, 480}, {0, 20, 640, 480}},      // size unknown yet
         {{20, true, 640, 480, 640, 480}, {0, 0, 640, 480}},       // same size: no bars
         {{20, true, 1920, 1080, 640, 480}, {240, 0, 1440, 1080}},  // wide desktop: bars left and right
         {{20, true, 1280, 1024, 640, 480}, {0, 32, 1280, 960}},    // tall desktop: bars above and below
@@ -36,6 +42,7 @@ TEST(WindowLayout, WindowPixelsToClientCoordinates) {
     const WindowLayout window{20, false, 640, 500, 640, 480};
     const WindowLayout wide{20, true, 1920, 1080, 640, 480};
     const WindowLayout tall{20, true, 1280, 1024, 640, 480};
+    const WindowLayout tiled{20, false, 1280, 800, 640, 480};
     struct Case {
         const WindowLayout* layout;
         int wx, wy;
@@ -52,6 +59,10 @@ TEST(WindowLayout, WindowPixelsToClientCoordinates) {
         {&wide, 1700, 1079, true, 639, 479},  // right of it
         {&tall, 640, 0, true, 320, 0},      // above it: the top rows count as "near the top"
         {&tall, 640, 1023, true, 320, 479},  // below it
+        // A window larger than asked, the picture in its middle.
+        {&tiled, 320, 170, true, 0, 0},    {&tiled, 959, 649, true, 639, 479},
+        {&tiled, 100, 300, true, 0, 130},   // beside the picture: its edge
+        {&tiled, 1000, 19, false, 0, 0},    // the bar still is no client area
     };
     for (const Case& c : cases) {
         auto p = windowToClient(*c.layout, c.wx, c.wy);
@@ -232,6 +243,31 @@ TEST(WindowDriver, DriversWithoutAWindowOnlyWhenAskedFor) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(videoDriverGivesWindow(c.driver, c.requested), c.window) << c.driver << " / " << c.requested;
+}
+
+// Where SDL may take its Wayland driver the window's start is tried in a
+// child first; elsewhere that costs the start for nothing.
+TEST(WindowDriver, WaylandMayBeTakenWhereAskedForOrWithoutAnXDisplay) {
+    struct Case {
+        const char* requested;  // SDL_VIDEODRIVER, empty when unset
+        const char* display;
+        const char* waylandDisplay;
+        bool wayland;
+    };
+    const Case cases[] = {
+        {"", "", "wayland-0", true},
+        {"", ":0", "wayland-0", false},  // a desktop with both: SDL takes X11
+        {"", ":0", "", false},
+        {"", "", "", false},
+        {"wayland", ":0", "wayland-0", true},
+        {"Wayland", ":0", "", true},
+        {"x11,wayland", ":0", "wayland-0", true},
+        {"x11", "", "wayland-0", false},
+        {"waylandx", "", "wayland-0", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(videoStartMayUseWayland(c.requested, c.display, c.waylandDisplay), c.wayland)
+            << c.requested << " / " << c.display << " / " << c.waylandDisplay;
 }
 
 }  // namespace
