@@ -23,13 +23,17 @@ struct ScriptAction {
         Seed,   // value: the random generator's seed for the next boot cycle
         At,     // value: engine ms at which the next action is delivered
         Clock,  // value: engine ms the headless clock moves on to at its next idle look
+        Pad,         // value: PadButton pressed and released
+        PadHold,     // value: PadButton held down
+        PadRelease,  // value: PadButton let go
+        PadAxis,     // value: PadAxis, x: its position (-32767..32767)
     };
     Kind kind = Kind::Click;
     bool hasPosition = false;
     int x = 0;
     int y = 0;
     // wheel delta in notches, key, menu id, milliseconds, answer (1 yes, 0 no),
-    // seed (its 32 bits)
+    // seed (its 32 bits), pad button or axis
     int value = 0;
     std::string text;
     int line = 0;

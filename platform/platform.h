@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gamepad.h"
+
 namespace velk::platform {
 
 // Keys the engine asks about or receives in key messages. Printable ASCII
@@ -57,6 +59,9 @@ enum class MessageKind : std::uint8_t {
     Screenshot,   // text: name; write the window picture (scripted input)
     EndOfInput,   // the scripted input is used up while the engine waits for the player
     User,         // value: a window message number sent by another program (or the input script)
+    PadDown,      // value: PadButton; a button of any gamepad went down
+    PadUp,        // value: PadButton
+    PadAxis,      // value: PadAxis, x: its position (-32767..32767; triggers 0..32767)
 };
 
 struct Message {
