@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "platform/platform.h"
 #include "platform/script_loader.h"
 #include "platform/sdl_dialog.h"
+#include "platform/sdl_gamepad.h"
 #include "platform/speech.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
@@ -136,6 +138,34 @@ BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons b
 
 // Where a held key's press went, so that its release goes the same way.
 enum class KeyPress : std::uint8_t { None, Game, Menu };
+
+// The key a pad button stands for in the menu bar and in the dialogs: A
+// chooses, B closes, the D-pad moves; 0 for the others.
+SDL_Keycode keyOfPadButton(int button) {
+    switch (static_cast<PadButton>(button)) {
+        case PadButton::A: return SDLK_RETURN;
+        case PadButton::B: return SDLK_ESCAPE;
+        case PadButton::DpadUp: return SDLK_UP;
+        case PadButton::DpadDown: return SDLK_DOWN;
+        case PadButton::DpadLeft: return SDLK_LEFT;
+        case PadButton::DpadRight: return SDLK_RIGHT;
+        default: return 0;
+    }
+}
+
+SDL_Event keyEventOf(SDL_Keycode sym, bool down, Uint32 windowId) {
+    SDL_Event k{};
+    k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    k.key.windowID = windowId;
+    k.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    k.key.keysym.sym = sym;
+    k.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    return k;
+}
+
+// A push of the left stick past this hides the pointer as a D-pad press
+// does (a quarter: a stick at rest stays within it).
+constexpr int kStickMoves = kPadAxisMax / 4;
 
 class SdlBackend final : public Backend {
 public:
@@ -552,7 +582,11 @@ public:
         // Client pixels to window pixels through the picture's place and scale.
         int wx = r.x + x * r.width / l.pictureWidth;
         int wy = r.y + y * r.height / l.pictureHeight;
+        // The right stick moves a pointer the player sees.
+        showPointer(true);
         SDL_WarpMouseInWindow(window_.get(), wx, wy);
+        warpedX_ = wx;
+        warpedY_ = wy;
         pointerX_ = x;
         pointerY_ = y;
         postAtPointer(MessageKind::MouseMove);
@@ -641,8 +675,20 @@ private:
         Modal outcome = Modal::Done;
         for (;;) {
             bool cancel = false;
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev) != 0) {
+            SDL_Event polled;
+            std::deque<SDL_Event> events;
+            while (SDL_PollEvent(&polled) != 0) {
+                // A pad's buttons drive the dialog as the keys they stand for.
+                if (!sdlpad::PadSet::isPadEvent(polled)) {
+                    events.push_back(polled);
+                    continue;
+                }
+                for (const sdlpad::PadChange& c : pads_.take(polled))
+                    if (c.kind != sdlpad::PadChange::Kind::Axis && keyOfPadButton(c.index) != 0)
+                        events.push_back(keyEventOf(keyOfPadButton(c.index), c.kind == sdlpad::PadChange::Kind::Down,
+                                                    SDL_GetWindowID(window_.get())));
+            }
+            for (const SDL_Event& ev : events) {
                 if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     cancel = cancellable;
                     continue;
@@ -682,6 +728,13 @@ private:
             SDL_SetTextInputRect(&ime);
             SDL_Delay(DialogFrameMs);
         }
+        // A button the game had down and the dialog saw go up is up for the
+        // game too.
+        for (int b = 0; b < kPadButtonCount; ++b)
+            if (padPressTo_[static_cast<std::size_t>(b)] == KeyPress::Game && !pads_.held(b)) {
+                padPressTo_[static_cast<std::size_t>(b)] = KeyPress::None;
+                postAtPointer(MessageKind::PadUp, b);
+            }
         // One frame that closes the dialog, then the window as it was.
         dialogFrame(v, true);
         buildMenuFrame();
@@ -973,6 +1026,10 @@ private:
         switch (e.type) {
             case SDL_WINDOWEVENT: translateWindowEvent(e); break;
             case SDL_MOUSEMOTION: {
+                // The mouse takes over from the pad; the move a warp made is
+                // not the mouse's.
+                if (e.motion.x != warpedX_ || e.motion.y != warpedY_) showPointer(true);
+                warpedX_ = warpedY_ = -1;
                 bar_.feedEvent(e);
                 pointerWindowY_ = e.motion.y;
                 if (menuTakesPointer(e.motion.y)) break;
@@ -994,6 +1051,13 @@ private:
             }
             case SDL_KEYDOWN: translateKeyDown(e); break;
             case SDL_KEYUP: translateKeyUp(e); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (const sdlpad::PadChange& c : pads_.take(e)) translatePad(c);
+                break;
             case SDL_TEXTINPUT:
                 // With Alt held these are system characters, and an open
                 // menu takes the keyboard.
@@ -1095,6 +1159,47 @@ private:
         postAtPointer(MessageKind::KeyUp, key);
     }
 
+    // A pad's change: in the menu bar while it has the keyboard (as the
+    // keys it stands for; Start opens and leaves the bar as F10 does),
+    // otherwise the engine's. A release goes where its press went.
+    void translatePad(const sdlpad::PadChange& c) {
+        using Kind = sdlpad::PadChange::Kind;
+        if (c.kind == Kind::Axis) {
+            const auto axis = static_cast<PadAxis>(c.index);
+            if ((axis == PadAxis::LeftX || axis == PadAxis::LeftY) && std::abs(c.value) > kStickMoves) showPointer(false);
+            if (!bar_.active()) post(MessageKind::PadAxis, c.value, 0, c.index);
+            return;
+        }
+        const bool down = c.kind == Kind::Down;
+        KeyPress& to = padPressTo_[static_cast<std::size_t>(c.index)];
+        const KeyPress pressedTo = down ? KeyPress::None : std::exchange(to, KeyPress::None);
+        const SDL_Keycode key = keyOfPadButton(c.index);
+        if (static_cast<PadButton>(c.index) == PadButton::Start) {
+            if (down) bar_.tapMenuKey();
+            return;
+        }
+        if (down) {
+            showPointer(false);
+            to = bar_.active() && key != 0 ? KeyPress::Menu : KeyPress::Game;
+            if (to == KeyPress::Menu) {
+                translate(keyEventOf(key, true, SDL_GetWindowID(window_.get())));
+                return;
+            }
+        } else if (pressedTo == KeyPress::Menu) {
+            translate(keyEventOf(key, false, SDL_GetWindowID(window_.get())));
+            return;
+        }
+        postAtPointer(down ? MessageKind::PadDown : MessageKind::PadUp, c.index);
+    }
+
+    // The pointer hides while the pad moves the focus and shows again with
+    // the mouse (or the right stick's warps, which show where it goes).
+    void showPointer(bool shown) {
+        if (shown == pointerShown_) return;
+        pointerShown_ = shown;
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+
     // Where the press of the key with this scancode went (keys without a
     // scancode share one place).
     KeyPress& pressOf(SDL_Scancode scan) {
@@ -1150,6 +1255,12 @@ private:
     int pointerX_ = 0;
     int pointerY_ = 0;
     int pointerWindowY_ = 0;
+    sdlpad::PadSet pads_;
+    std::array<KeyPress, kPadButtonCount> padPressTo_{};
+    bool pointerShown_ = true;
+    // Where the last warp put the pointer in the window, until its motion comes.
+    int warpedX_ = -1;
+    int warpedY_ = -1;
     bool dialogDrawn_ = false;
     ModeMark mark_ = ModeMark::None;
     std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal
