@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <iterator>
 #include <sstream>
@@ -26,14 +27,22 @@ bool toInt(const std::string& s, int& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-// An axis position as a script writes it, -1 to 1: five decimals give back
-// the same step of 1/32767 when read (an error below 0.2 of a step).
+// An axis position as a script writes it, -1 to 1: the fewest decimals that
+// read back as the same step of 1/32767 (five always do: their error is
+// below 0.2 of a step).
 std::string axisPosition(int raw) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.5f", static_cast<double>(raw) / kPadAxisMax);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
+    std::string s;
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+        char text[16];
+        const double position = static_cast<double>(raw) / kPadAxisMax;
+        std::snprintf(text, sizeof text, "%.*f", decimals, position);
+        s = text;
+        if (std::lround(std::strtod(text, nullptr) * kPadAxisMax) == raw) break;
+    }
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
     return s == "-0" ? "0" : s;
 }
 
