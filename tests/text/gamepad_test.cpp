@@ -35,6 +35,26 @@ int changedPixels(const velk::picture::Surface& a, const velk::picture::Surface&
 
 const Rgb kBack{20, 40, 60};
 
+struct ScriptActionLine {
+    std::string text;
+    bool padOrTime = false;  // a pad action, a wait or a screenshot
+};
+
+std::vector<ScriptActionLine> actionLines(const std::string& script) {
+    std::vector<ScriptActionLine> lines;
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        const std::string line = script.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const std::string verb = line.substr(0, line.find(' '));
+        lines.push_back({line, verb.rfind("pad", 0) == 0 || verb == "wait" || verb == "screenshot"});
+    }
+    return lines;
+}
+
 // The right-click menu's places (see tests/save/right_menu_test.cpp): the
 // items "セーブ" and "ロード" at y 212 and 240 from x 281, the slots from x
 // 99 at y 156 + 28k, はい at (216, 268) and いいえ at (372, 268).
@@ -273,6 +293,32 @@ TEST(Gamepad, ThePadsActionsAreRecordedAndTheReplayIsTheRun) {
     ScenarioResult replay = runScenario(game("pad-replay", body, play));
     EXPECT_EQ(replay.exitStatus, 0) << replay.stderrText;
     EXPECT_EQ(replay.traceTimed, first.traceTimed);
+}
+
+TEST(Gamepad, TheSampleGamePlaysToItsEndWithThePadAlone) {
+    // A copy: the game folder receives the player's files.
+    const fs::path source = VELK_EXAMPLES_DIR;
+    const fs::path copy = caseRoot() / "demo-pad-game";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(source / "demo", copy, fs::copy_options::recursive);
+    ScenarioCase c;
+    c.name = "demo-pad";
+    c.gameDir = copy;
+    c.input = readFileString(source / "demo-padplay.txt");
+    // Nothing but the pad plays it.
+    for (const ScriptActionLine& line : actionLines(c.input)) EXPECT_TRUE(line.padOrTime) << line.text;
+    ScenarioResult r = runScenario(c);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(r.traceLines("button "), std::vector<std::string>{"button 1"});
+    const std::vector<std::string> saves = r.traceLines("save ");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(r.traceLines("load "), std::vector<std::string>{"load" + saves[0].substr(4)});
+    // Both ways of the choice: the first before the load, the other after it.
+    EXPECT_LT(indexOf(r, "text 手を伸ばすと、猫は目を細めて喉を鳴らした。@"), indexOf(r, "load" + saves[0].substr(4)));
+    EXPECT_LT(indexOf(r, "load" + saves[0].substr(4)), indexOf(r, "text 振り返ると、猫はもうどこにもいなかった。@"));
+    EXPECT_TRUE(r.traced("text 【おわり】\\")) << r.stderrText;
+    EXPECT_TRUE(fs::exists(r.screenshotDir / "pad-end.bmp"));
 }
 
 }  // namespace
