@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/encoding.h"
+#include "platform/screen_keyboard.h"
 
 namespace velk::platform {
 namespace {
@@ -558,6 +559,44 @@ std::optional<std::array<int, 3>> scriptedVolumes(MessageSource& source, std::ui
         v = std::clamp(typed, 0, 100);
     }
     return volumes;
+}
+
+bool MessageSource::nextIsPadPress() const {
+    if (!scripted_) return false;
+    for (std::size_t i = next_; i < actions_.size(); ++i) {
+        const ScriptAction& a = actions_[i];
+        if (a.kind == K::Wait || a.kind == K::PadRelease || a.kind == K::PadAxis) continue;
+        return a.kind == K::Pad || a.kind == K::PadHold;
+    }
+    return false;
+}
+
+std::optional<PadButton> MessageSource::takePadPress(std::uint32_t& waitedMs) {
+    if (!nextIsPadPress()) return std::nullopt;
+    waitUntil_.reset();
+    while (next_ < actions_.size()) {
+        const ScriptAction& a = actions_[next_++];
+        if (a.kind == K::Wait) waitedMs += static_cast<std::uint32_t>(a.value);
+        if (a.kind == K::Pad || a.kind == K::PadHold) return static_cast<PadButton>(a.value);
+    }
+    return std::nullopt;
+}
+
+DialogResult scriptedKeyboardDialog(MessageSource& source, std::uint32_t& clock, const InputDialog& dialog) {
+    ScreenKeyboard keyboard(dialog.numeric         ? ScreenKeyboard::Kind::Digits
+                            : dialog.fullWidthOnly ? ScreenKeyboard::Kind::FullWidth
+                                                   : ScreenKeyboard::Kind::Text);
+    std::string entry = cp932ToUtf8(dialog.text);
+    for (;;) {
+        std::uint32_t waited = 0;
+        const std::optional<PadButton> b = source.takePadPress(waited);
+        clock += waited;
+        if (!b) return {DialogResult::Kind::Abandoned, {}};
+        if (*b == PadButton::Back && dialog.cancellable) return {DialogResult::Kind::Cancel, {}};
+        if (!keyboard.padButton(*b, entry)) continue;
+        if (auto cp932 = utf8ToCp932(entry)) return {DialogResult::Kind::Ok, *cp932};
+        return {DialogResult::Kind::Unencodable, {}};
+    }
 }
 
 std::optional<std::string> MessageSource::takeTypedText() {

@@ -153,6 +153,10 @@ struct InputDialog {
     std::string button;
     bool cancellable = false;  // Escape and the close box answer Cancel
     bool reopen = false;       // again after a refusal: the entry stays as the player left it
+    // What the entry takes, for the keyboard on the screen: digits, or
+    // full-width characters only.
+    bool numeric = false;
+    bool fullWidthOnly = false;
     int width = 0;
     int height = 0;
     int editWidth = 0;
@@ -345,7 +349,9 @@ public:
     virtual LocalTime localTime() = 0;
 
     // Modal; the window keeps painting. Scripted: `type` and `key escape`
-    // answer it.
+    // answer it, or `pad` actions on the keyboard drawn on the screen
+    // (platform/screen_keyboard.h), which the window shows when the pad
+    // was the last to be used.
     virtual DialogResult inputDialog(const InputDialog& dialog) = 0;
     // Modal, in the window. `moved` gets the three volumes at every frame
     // while the dialog is open (the engine applies them and keeps its sound

@@ -492,10 +492,9 @@ public:
     DialogResult inputDialog(const InputDialog& d) override {
         // A demo's script answers when it has an answer; otherwise the
         // player at the window does.
-        if (source_.nextAnswersDialog()) {
-            std::uint32_t waited = 0;  // a real clock moves on by itself
-            return scriptedDialog(source_, waited);
-        }
+        std::uint32_t waited = 0;  // a real clock moves on by itself
+        if (source_.nextIsPadPress()) return scriptedKeyboardDialog(source_, waited, d);
+        if (source_.nextAnswersDialog()) return scriptedDialog(source_, waited);
         sdldialog::DialogView v;
         v.caption = cp932ToUtf8(d.caption);
         v.prompt = cp932ToUtf8(d.prompt);
@@ -504,6 +503,13 @@ public:
         std::size_t n = std::min(entryUtf8_.size(), v.entry.size() - 1);
         std::copy_n(entryUtf8_.begin(), n, v.entry.begin());
         v.layout = sdldialog::layoutFor(d.width, d.height, d.editWidth, d.editHeight);
+        // The keyboard on the screen, unless the desktop has its own: at
+        // once when the pad was the last used, else at the pad's first press.
+        if (SDL_HasScreenKeyboardSupport() == SDL_FALSE)
+            v.keyboardKind = d.numeric         ? ScreenKeyboard::Kind::Digits
+                             : d.fullWidthOnly ? ScreenKeyboard::Kind::FullWidth
+                                               : ScreenKeyboard::Kind::Text;
+        if (v.keyboardKind && padLastUsed_) showKeyboard(v);
         auto outcome = runModal(v, d.cancellable);
         entryUtf8_ = v.entry.data();
         if (outcome == Modal::Unavailable) return {DialogResult::Kind::Abandoned, {}};
@@ -684,7 +690,8 @@ private:
                     continue;
                 }
                 for (const sdlpad::PadChange& c : pads_.take(polled))
-                    if (c.kind != sdlpad::PadChange::Kind::Axis && keyOfPadButton(c.index) != 0)
+                    if (!keyboardTakes(v, c, cancellable, cancel) && c.kind != sdlpad::PadChange::Kind::Axis &&
+                        keyOfPadButton(c.index) != 0)
                         events.push_back(keyEventOf(keyOfPadButton(c.index), c.kind == sdlpad::PadChange::Kind::Down,
                                                     SDL_GetWindowID(window_.get())));
             }
@@ -763,6 +770,35 @@ private:
             if (modalWork_) modalWork_();
             SDL_Delay(DialogFrameMs);
         }
+    }
+
+    static void showKeyboard(sdldialog::DialogView& v) {
+        if (v.keyboard || !v.keyboardKind) return;
+        v.keyboard.emplace(*v.keyboardKind);
+        v.layout = sdldialog::withKeyboard(v.layout);
+    }
+
+    // A pad button in a dialog with the keyboard on the screen (true: it
+    // was the keyboard's). Back cancels where the dialog may be cancelled.
+    bool keyboardTakes(sdldialog::DialogView& v, const sdlpad::PadChange& c, bool cancellable, bool& cancel) {
+        if (!v.keyboardKind || c.kind == sdlpad::PadChange::Kind::Axis) return false;
+        if (c.kind == sdlpad::PadChange::Kind::Up) return v.keyboard.has_value();
+        const auto b = static_cast<PadButton>(c.index);
+        if (!v.keyboard) {
+            // The first press only brings the keyboard up.
+            showKeyboard(v);
+            return true;
+        }
+        if (b == PadButton::Back) {
+            cancel = cancellable;
+            return true;
+        }
+        std::string entry = v.entry.data();
+        if (v.keyboard->padButton(b, entry)) v.ok = true;
+        const std::size_t n = std::min(entry.size(), v.entry.size() - 1);
+        std::copy_n(entry.begin(), n, v.entry.begin());
+        v.entry[n] = '\0';
+        return true;
     }
 
     void dialogFrame(sdldialog::DialogView& v, bool closing) {
@@ -1132,6 +1168,7 @@ private:
             return;
         }
         if (alt || key == KeyNone) return;
+        padLastUsed_ = false;
         pressOf(e.key.keysym.scancode) = KeyPress::Game;
         postAtPointer(MessageKind::KeyDown, key);
         if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
@@ -1180,6 +1217,7 @@ private:
         }
         if (down) {
             showPointer(false);
+            padLastUsed_ = true;
             to = bar_.active() && key != 0 ? KeyPress::Menu : KeyPress::Game;
             if (to == KeyPress::Menu) {
                 translate(keyEventOf(key, true, SDL_GetWindowID(window_.get())));
@@ -1258,6 +1296,7 @@ private:
     sdlpad::PadSet pads_;
     std::array<KeyPress, kPadButtonCount> padPressTo_{};
     bool pointerShown_ = true;
+    bool padLastUsed_ = false;  // the pad's button came after the last key
     // Where the last warp put the pointer in the window, until its motion comes.
     int warpedX_ = -1;
     int warpedY_ = -1;

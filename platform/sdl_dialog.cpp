@@ -48,6 +48,27 @@ Layout layoutFor(int width, int height, int editWidth, int editHeight) {
     return l;
 }
 
+namespace {
+
+// The keys on the screen: 26 pixels square (the glyphs' size) with 2
+// between them, ten to a row, under the dialog's own controls with a
+// margin of 10.
+constexpr int kKeySize = 26;
+constexpr int kKeyGap = 2;
+constexpr int kKeyColumns = 10;
+constexpr int kKeyMargin = 10;
+constexpr int kKeyRowsMost = 7;  // six of characters and the special keys
+constexpr int kKeyboardWidth = kKeyColumns * (kKeySize + kKeyGap) - kKeyGap;
+
+}  // namespace
+
+Layout withKeyboard(const Layout& l) {
+    Layout k = l;
+    k.width = std::max(l.width, kKeyboardWidth + 2 * kKeyMargin);
+    k.height = l.height + kKeyRowsMost * (kKeySize + kKeyGap) + kKeyMargin;
+    return k;
+}
+
 Layout volumeLayout(bool lastDisabled) {
     Layout l;
     // 70 pixels a slider; narrowed to 140 when the music slider is off.
@@ -104,6 +125,36 @@ void drawSliders(DialogView& v, float titleHeight) {
         ImGui::TextUnformatted(label.c_str());
     }
     ImGui::PopStyleColor();
+}
+
+// The keys of the page shown, the focused one lit; a click on one presses
+// it, as A does.
+void drawKeyboard(DialogView& v, float titleHeight, float top) {
+    ScreenKeyboard& kb = *v.keyboard;
+    const float left = (static_cast<float>(v.layout.width) - static_cast<float>(kKeyboardWidth)) / 2;
+    for (std::size_t r = 0; r < kb.rowCount(); ++r) {
+        const std::size_t n = kb.rowLength(r);
+        // A row of fewer keys shares the width among them.
+        const float width = static_cast<float>(kKeyboardWidth + kKeyGap) / static_cast<float>(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            const bool focused = r == kb.focusRow() && c == kb.focusColumn();
+            ImGui::SetCursorPos(ImVec2(left + static_cast<float>(c) * width,
+                                       titleHeight + top + static_cast<float>(r) * (kKeySize + kKeyGap)));
+            if (focused) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+            ImGui::PushID(static_cast<int>(r * 100 + c));
+            const bool clicked = ImGui::Button(kb.caption(r, c).c_str(), ImVec2(width - kKeyGap, kKeySize));
+            ImGui::PopID();
+            if (focused) ImGui::PopStyleColor();
+            if (clicked) {
+                std::string entry = v.entry.data();
+                kb.focusOn(r, c);
+                if (kb.press(entry)) v.ok = true;
+                const std::size_t len = std::min(entry.size(), v.entry.size() - 1);
+                std::copy_n(entry.begin(), len, v.entry.begin());
+                v.entry[len] = '\0';
+            }
+        }
+    }
 }
 
 void drawChoices(DialogView& v, float titleHeight) {
@@ -206,6 +257,7 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
                               ImVec2(static_cast<float>(l.buttonWidth), static_cast<float>(l.buttonHeight))))
                 v.cancelled = true;
         }
+        if (v.keyboard) drawKeyboard(v, titleHeight, static_cast<float>(v.layout.height - kKeyRowsMost * (kKeySize + kKeyGap)));
         if (v.closing) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }

@@ -2,8 +2,11 @@
 // The modal text-entry dialog and the one-button notice, drawn with Dear
 // ImGui in the same frames as the menu bar.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/screen_keyboard.h"
 
 namespace velk::platform::sdldialog {
 
@@ -52,9 +55,16 @@ struct DialogView {
     bool cancelled = false;
     bool ok = false;       // the button or Enter
     bool closing = false;  // this frame closes the dialog
+    // The keyboard on the screen under the entry, for a player with a pad;
+    // the kind it takes when the dialog may have one.
+    std::optional<ScreenKeyboard> keyboard;
+    std::optional<ScreenKeyboard::Kind> keyboardKind;
     // Where the entry box was drawn (window pixels), for the input method.
     int entryScreenX = 0, entryScreenY = 0, entryScreenW = 0, entryScreenH = 0;
 };
+
+// The dialog's layout with the keyboard on the screen below what it held.
+Layout withKeyboard(const Layout& l);
 
 // Draws the dialog centred in a window of the given size.
 void draw(DialogView& view, int windowWidth, int windowHeight);

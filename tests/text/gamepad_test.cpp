@@ -321,4 +321,55 @@ TEST(Gamepad, TheSampleGamePlaysToItsEndWithThePadAlone) {
     EXPECT_TRUE(fs::exists(r.screenshotDir / "pad-end.bmp"));
 }
 
+// The keyboard on the screen, played by pad presses alone: the cursor
+// starts on あ; the pages are かな, カナ, ABC and 123 (the shoulders turn them),
+// A presses the key in focus, B takes the last character away, Start is 決定.
+TEST(Gamepad, TheInputDialogTakesTextFromTheKeyboardOnTheScreen) {
+    const struct {
+        std::string name;
+        std::string statement;
+        std::string presses;  // pad buttons, one after another
+        std::string entered;  // the trace's `entered` line; empty: the run ended in the dialog
+    } cases[] = {
+        // ね is the fourth of the third row; こ the last of the first, left round the edge.
+        {"kana", "inputstr $1,\"なまえ\",10,0", "down down right right right a up up left left left left a start", "ねこ"},
+        // ゛ after か, ゜ that cannot follow が, ゜ after は.
+        {"marks", "inputstr $1,\"なまえ\",10,0",
+         "right right right right right a down down down down down right a right a up up up left left a down down down "
+         "right right a start",
+         "がぱ"},
+        {"katakana and erase", "inputstr $1,\"なまえ\",10,0", "rightshoulder a b right a start", "イ"},
+        {"letters", "inputstr $1,\"なまえ\",10,0", "rightshoulder rightshoulder a down down down a start", "Aa"},
+        // Left from かな goes round to 123: full-width digits and signs here.
+        {"full width", "inputstr $1,\"なまえ\",10,1", "leftshoulder a down a start", "１＋"},
+        // A page key in the last row, pressed with A; up from it to the
+        // row of small kana, the third key across.
+        {"page key", "inputstr $1,\"なまえ\",10,0", "up right a up a start", "ゥ"},
+        // 決定 is the last key of the last row.
+        {"confirm key", "inputstr $1,\"なまえ\",10,0", "a up left a", "あ"},
+        // Only digits and the minus sign for a number.
+        {"number", "inputnum %1,\"いくつ？\"", "down down a up a start", "-8"},
+        // Back cancels a dialog that can be cancelled: the default stays.
+        {"back", "input $1,\"なまえ\",\"ねこ\",10,0", "a back", "ねこ"},
+        {"run out", "inputstr $1,\"なまえ\",10,0", "a a", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input;
+        std::string word;
+        for (std::size_t i = 0; i <= c.presses.size(); ++i) {
+            if (i < c.presses.size() && c.presses[i] != ' ') {
+                word += c.presses[i];
+                continue;
+            }
+            if (!word.empty()) input += "pad " + word + "\n";
+            word.clear();
+        }
+        ScenarioResult r = runScenario(game("pad-keyboard", c.statement + "\nあ@\n", input));
+        EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+        EXPECT_EQ(r.traceLines("entered"), c.entered.empty() ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{"entered " + c.entered});
+    }
+}
+
 }  // namespace
