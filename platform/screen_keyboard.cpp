@@ -182,6 +182,17 @@ bool ScreenKeyboard::press(std::string& entry) {
     return false;
 }
 
+std::string ScreenKeyboard::everyCaption() const {
+    ScreenKeyboard k(kind_);
+    std::string all;
+    for (std::size_t p = 0; p < pageNames_.size(); ++p) {
+        k.showPage(p);
+        for (const auto& row : k.rows_)
+            for (const KeyCap& key : row) all += key.caption;
+    }
+    return all;
+}
+
 void ScreenKeyboard::turnPage(int step) {
     const auto n = static_cast<int>(pageNames_.size());
     showPage(static_cast<std::size_t>(((static_cast<int>(page_) + step) % n + n) % n));

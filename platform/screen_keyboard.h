@@ -45,6 +45,10 @@ public:
     bool padButton(PadButton b, std::string& entry);
     void turnPage(int step);
 
+    // Every caption of every page, one after another: the glyphs a window
+    // needs to draw them.
+    std::string everyCaption() const;
+
     // The entry without its last character.
     static void eraseLast(std::string& entry);
 

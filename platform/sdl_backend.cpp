@@ -153,8 +153,17 @@ SDL_Keycode keyOfPadButton(int button) {
     }
 }
 
+// A key event made for a pad's button carries this in its padding: it is no
+// key of the real keyboard.
+constexpr Uint8 kFromPad = 1;
+
+bool synthetic(const SDL_Event& e) {
+    return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.padding2 == kFromPad;
+}
+
 SDL_Event keyEventOf(SDL_Keycode sym, bool down, Uint32 windowId) {
     SDL_Event k{};
+    k.key.padding2 = kFromPad;
     k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     k.key.windowID = windowId;
     k.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -710,6 +719,11 @@ private:
                     v.ok = true;  // a box has no edit line to take Enter
                     continue;
                 }
+                // A key of the real keyboard takes the entry back from the pad.
+                if ((ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT) && v.entryByPad && !synthetic(ev)) {
+                    v.entryByPad = false;
+                    v.focusEntry = true;
+                }
                 if (ev.type == SDL_TEXTEDITING) {
                     v.composition = ev.edit.text;
                     continue;
@@ -772,10 +786,12 @@ private:
         }
     }
 
-    static void showKeyboard(sdldialog::DialogView& v) {
+    void showKeyboard(sdldialog::DialogView& v) {
         if (v.keyboard || !v.keyboardKind) return;
         v.keyboard.emplace(*v.keyboardKind);
         v.layout = sdldialog::withKeyboard(v.layout);
+        v.entryByPad = true;
+        bar_.addGlyphs(v.keyboard->everyCaption());
     }
 
     // A pad button in a dialog with the keyboard on the screen (true: it
@@ -793,6 +809,7 @@ private:
             cancel = cancellable;
             return true;
         }
+        v.entryByPad = true;
         std::string entry = v.entry.data();
         if (v.keyboard->padButton(b, entry)) v.ok = true;
         const std::size_t n = std::min(entry.size(), v.entry.size() - 1);

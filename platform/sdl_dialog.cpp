@@ -65,7 +65,7 @@ constexpr int kKeyboardWidth = kKeyColumns * (kKeySize + kKeyGap) - kKeyGap;
 Layout withKeyboard(const Layout& l) {
     Layout k = l;
     k.width = std::max(l.width, kKeyboardWidth + 2 * kKeyMargin);
-    k.height = l.height + kKeyRowsMost * (kKeySize + kKeyGap) + kKeyMargin;
+    k.height = l.height + kKeyRowsMost * (kKeySize + kKeyGap) + 2 * kKeyMargin;
     return k;
 }
 
@@ -224,12 +224,22 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
             const float padY = std::max(0.0f, (static_cast<float>(l.editHeight) - ImGui::GetFontSize()) / 2);
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, padY));
             ImGui::SetNextItemWidth(static_cast<float>(l.editWidth));
-            if (v.focusEntry) {
-                ImGui::SetKeyboardFocusHere();
-                v.focusEntry = false;
+            if (v.keyboard && v.entryByPad) {
+                // The box as it looks, with the text and a caret after it;
+                // an edit box would keep its own copy while it has the focus.
+                ImGui::BeginDisabled();
+                std::string shown = std::string(v.entry.data()) + "|";
+                shown.resize(v.entry.size(), '\0');
+                ImGui::InputText("##pad-entry", shown.data(), shown.size(), ImGuiInputTextFlags_ReadOnly);
+                ImGui::EndDisabled();
+            } else {
+                if (v.focusEntry) {
+                    ImGui::SetKeyboardFocusHere();
+                    v.focusEntry = false;
+                }
+                if (ImGui::InputText("##entry", v.entry.data(), v.entry.size(), ImGuiInputTextFlags_EnterReturnsTrue))
+                    v.ok = true;
             }
-            if (ImGui::InputText("##entry", v.entry.data(), v.entry.size(), ImGuiInputTextFlags_EnterReturnsTrue))
-                v.ok = true;
             ImGui::PopStyleVar();
             const ImVec2 min = ImGui::GetItemRectMin();
             const ImVec2 max = ImGui::GetItemRectMax();
@@ -257,7 +267,8 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
                               ImVec2(static_cast<float>(l.buttonWidth), static_cast<float>(l.buttonHeight))))
                 v.cancelled = true;
         }
-        if (v.keyboard) drawKeyboard(v, titleHeight, static_cast<float>(v.layout.height - kKeyRowsMost * (kKeySize + kKeyGap)));
+        if (v.keyboard)
+            drawKeyboard(v, titleHeight, static_cast<float>(v.layout.height - kKeyRowsMost * (kKeySize + kKeyGap) - kKeyMargin));
         if (v.closing) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }

@@ -59,6 +59,9 @@ struct DialogView {
     // the kind it takes when the dialog may have one.
     std::optional<ScreenKeyboard> keyboard;
     std::optional<ScreenKeyboard::Kind> keyboardKind;
+    // The pad typed last: the entry is the keyboard's, shown but not edited
+    // in its box until a key of the real keyboard takes it back.
+    bool entryByPad = false;
     // Where the entry box was drawn (window pixels), for the input method.
     int entryScreenX = 0, entryScreenY = 0, entryScreenW = 0, entryScreenH = 0;
 };

@@ -110,6 +110,24 @@ TEST_F(GamepadWindowTest, StartOpensTheMenuBarWhichTheDpadAndAUse) {
     EXPECT_TRUE(traced("click ")) << readFileString(dir / "trace.txt");
 }
 
+TEST_F(GamepadWindowTest, TheInputDialogShowsItsKeyboardOnTheScreenToThePad) {
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\n@\ninputstr $1,\"なまえ\",10,0\n$1@\n");
+    startWithPad();
+    ASSERT_TRUE(traced("wait click"));
+    say("plug");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pressAt("wait click", 1, A);
+    ASSERT_TRUE(traced("wait input"));
+    // ね, the fourth of the third row, and こ, left round from え.
+    for (PadButton b : {Down, Down, Right, Right, Right, A, Up, Up, Left, Left, Left, Left, A}) press(b);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("import -window root " + (dir / "keyboard.png").string());
+    if (const char* keep = std::getenv("VELK_KEEP_SHOTS"))
+        fs::copy_file(dir / "keyboard.png", fs::path(keep) / "pad-keyboard.png", fs::copy_options::overwrite_existing);
+    press(Start);
+    EXPECT_TRUE(traced("entered ねこ")) << readFileString(dir / "trace.txt");
+}
+
 TEST_F(GamepadWindowTest, TheSampleGamePlaysToItsEndWithThePadAlone) {
     fs::remove_all(dir / "game");
     fs::copy(fs::path(VELK_EXAMPLES_DIR) / "demo", dir / "game", fs::copy_options::recursive);
