@@ -699,7 +699,8 @@ private:
                     continue;
                 }
                 for (const sdlpad::PadChange& c : pads_.take(polled))
-                    if (!keyboardTakes(v, c, cancellable, cancel) && c.kind != sdlpad::PadChange::Kind::Axis &&
+                    if (!keyboardTakes(v, c, cancellable, cancel) && !slidersTake(v, c) &&
+                        c.kind != sdlpad::PadChange::Kind::Axis &&
                         keyOfPadButton(c.index) != 0)
                         events.push_back(keyEventOf(keyOfPadButton(c.index), c.kind == sdlpad::PadChange::Kind::Down,
                                                     SDL_GetWindowID(window_.get())));
@@ -815,6 +816,32 @@ private:
         const std::size_t n = std::min(entry.size(), v.entry.size() - 1);
         std::copy_n(entry.begin(), n, v.entry.begin());
         v.entry[n] = '\0';
+        return true;
+    }
+
+    // A pad button in the volume dialog (true: it was the sliders'): left
+    // and right choose a slider, up and down move it by 5 (a twentieth of
+    // its way), A is OK; B is Escape as elsewhere.
+    static bool slidersTake(sdldialog::DialogView& v, const sdlpad::PadChange& c) {
+        if (!v.hasSliders || c.kind == sdlpad::PadChange::Kind::Axis) return false;
+        const auto b = static_cast<PadButton>(c.index);
+        if (b == PadButton::A) {
+            if (c.kind == sdlpad::PadChange::Kind::Down) v.ok = true;
+            return true;
+        }
+        if (b != PadButton::DpadLeft && b != PadButton::DpadRight && b != PadButton::DpadUp && b != PadButton::DpadDown)
+            return false;
+        if (c.kind == sdlpad::PadChange::Kind::Up) return true;
+        const int count = v.lastSliderDisabled ? 2 : 3;
+        constexpr int kStep = 5;
+        if (v.sliderFocus < 0) {
+            v.sliderFocus = 0;
+        } else if (b == PadButton::DpadLeft || b == PadButton::DpadRight) {
+            v.sliderFocus = (v.sliderFocus + (b == PadButton::DpadRight ? 1 : count - 1)) % count;
+        } else {
+            int& volume = v.sliders[static_cast<std::size_t>(v.sliderFocus)];
+            volume = std::clamp(volume + (b == PadButton::DpadUp ? kStep : -kStep), 0, 100);
+        }
         return true;
     }
 

@@ -119,6 +119,13 @@ void drawSliders(DialogView& v, float titleHeight) {
         ImGui::PushID(i);
         ImGui::VSliderInt("##volume", ImVec2(kSliderWidth, kSliderHeight), &v.sliders[static_cast<std::size_t>(i)], 0, 100, "");
         ImGui::PopID();
+        if (i == v.sliderFocus) {
+            // The pad's slider: framed 3 pixels out, in the face's focus colour.
+            const ImVec2 min = ImGui::GetItemRectMin();
+            const ImVec2 max = ImGui::GetItemRectMax();
+            ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 3, min.y - 3), ImVec2(max.x + 3, max.y + 3),
+                                                ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, 2.0f);
+        }
         const std::string& label = v.sliderLabels[static_cast<std::size_t>(i)];
         const float w = ImGui::CalcTextSize(label.c_str()).x;
         ImGui::SetCursorPos(ImVec2(x + kSliderWidth / 2.0f - w / 2, titleHeight + 10 + kSliderHeight + 6));

@@ -48,6 +48,7 @@ struct DialogView {
     std::array<std::string, 3> sliderLabels;
     std::array<int, 3> sliders{};
     bool lastSliderDisabled = false;
+    int sliderFocus = -1;  // the slider the pad moves; -1 before it chose one
     // A choice dialog: a drop-down list and a second button that cancels.
     std::vector<std::string> choices;
     int choice = 0;

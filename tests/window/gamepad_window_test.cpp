@@ -128,6 +128,29 @@ TEST_F(GamepadWindowTest, TheInputDialogShowsItsKeyboardOnTheScreenToThePad) {
     EXPECT_TRUE(traced("entered ねこ")) << readFileString(dir / "trace.txt");
 }
 
+TEST_F(GamepadWindowTest, TheVolumeDialogsSlidersMoveWithTheDpad) {
+    writeScenario("*define\nautomode\ngame\n*start\nbg #3366cc,1\n@\n@\n");
+    std::string asan = "verify_asan_link_order=0";
+    if (const char* a = std::getenv("ASAN_OPTIONS"); a != nullptr && *a != '\0') asan = std::string(a) + ":" + asan;
+    // The menu command from a script; the dialog is the player's.
+    start("menu 40024\nwait 30000\n",
+          {"LD_PRELOAD=" VIRTUAL_PAD_LIBRARY, "VELK_VIRTUAL_PAD=" + fifo.string(), "ASAN_OPTIONS=" + asan});
+    fd = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(traced("menu 40024"));
+    say("plug");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The first press picks the first slider; down twice, then the second
+    // slider down once, the first up once again.
+    for (PadButton b : {Right, Down, Down, Right, Down, Left, Up}) press(b);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("import -window root " + (dir / "volume.png").string());
+    if (const char* keep = std::getenv("VELK_KEEP_SHOTS"))
+        fs::copy_file(dir / "volume.png", fs::path(keep) / "pad-volume.png", fs::copy_options::overwrite_existing);
+    press(A);
+    EXPECT_TRUE(traced("volume 95 95 100")) << readFileString(dir / "trace.txt");
+}
+
 TEST_F(GamepadWindowTest, TheSampleGamePlaysToItsEndWithThePadAlone) {
     fs::remove_all(dir / "game");
     fs::copy(fs::path(VELK_EXAMPLES_DIR) / "demo", dir / "game", fs::copy_options::recursive);
