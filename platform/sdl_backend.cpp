@@ -446,6 +446,8 @@ public:
     void showMenuBar(bool shown) override {
         if (menuBarShown_ == shown) return;
         menuBarShown_ = shown;
+        // Start in full screen asked for the bar: the keyboard enters it now.
+        if (shown && std::exchange(tapWhenShown_, false)) bar_.tapMenuKey();
         if (shown_ && menuReady_) {
             buildMenuFrame();
             renderFrame();
@@ -1256,7 +1258,15 @@ private:
         const KeyPress pressedTo = down ? KeyPress::None : std::exchange(to, KeyPress::None);
         const SDL_Keycode key = keyOfPadButton(c.index);
         if (static_cast<PadButton>(c.index) == PadButton::Start) {
-            if (down) bar_.tapMenuKey();
+            if (!down) return;
+            if (menuReady_ && !menuBarShown_) {
+                // Full screen hides the bar until the pointer goes up or Alt
+                // is let go; the engine shows it for the Alt.
+                tapWhenShown_ = true;
+                postAtPointer(MessageKind::SysKeyUp, KeyAlt);
+                return;
+            }
+            bar_.tapMenuKey();
             return;
         }
         if (down) {
@@ -1341,6 +1351,7 @@ private:
     std::array<KeyPress, kPadButtonCount> padPressTo_{};
     bool pointerShown_ = true;
     bool padLastUsed_ = false;  // the pad's button came after the last key
+    bool tapWhenShown_ = false;
     // Where the last warp put the pointer in the window, until its motion comes.
     int warpedX_ = -1;
     int warpedY_ = -1;

@@ -110,6 +110,20 @@ TEST_F(GamepadWindowTest, StartOpensTheMenuBarWhichTheDpadAndAUse) {
     EXPECT_TRUE(traced("click ")) << readFileString(dir / "trace.txt");
 }
 
+TEST_F(GamepadWindowTest, StartBringsTheHiddenBarBackInFullScreen) {
+    std::string asan = "verify_asan_link_order=0";
+    if (const char* a = std::getenv("ASAN_OPTIONS"); a != nullptr && *a != '\0') asan = std::string(a) + ":" + asan;
+    start("menu 40002\nwait 30000\n",
+          {"LD_PRELOAD=" VIRTUAL_PAD_LIBRARY, "VELK_VIRTUAL_PAD=" + fifo.string(), "ASAN_OPTIONS=" + asan});
+    fd = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(traced("menu 40002"));
+    say("plug");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (PadButton b : {Start, Right, Right, A, Down, Down, Down, A}) press(b);
+    EXPECT_TRUE(traced("menu 40121")) << readFileString(dir / "trace.txt");
+}
+
 TEST_F(GamepadWindowTest, TheInputDialogShowsItsKeyboardOnTheScreenToThePad) {
     writeScenario("*define\ngame\n*start\nbg #3366cc,1\n@\ninputstr $1,\"なまえ\",10,0\n$1@\n");
     startWithPad();
