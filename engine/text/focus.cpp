@@ -88,13 +88,18 @@ std::optional<std::size_t> focusTargetFrom(std::span<const FocusTarget> targets,
 PadFocus::PadFocus(Engine& e, std::string what) : e_(e), what_(std::move(what)) { input::dropFocusMove(e); }
 
 std::optional<std::size_t> PadFocus::move(std::span<const FocusTarget> targets, int current) {
+    if (moving_ && e_.input.mouseX == movingX_ && e_.input.mouseY == movingY_) moving_.reset();
     const FocusDirection d = input::takeFocusMove(e_);
     if (d == FocusDirection::None) return std::nullopt;
+    if (moving_ && *moving_ < targets.size()) current = static_cast<int>(*moving_);
     const std::optional<std::size_t> to = focusTargetFrom(targets, current, static_cast<int>(d));
     if (!to || static_cast<int>(*to) == current) return std::nullopt;
     const FocusTarget& t = targets[*to];
     shell::trace(e_, "focus", what_ + " " + (t.name.empty() ? std::to_string(t.number) : std::string(t.name)));
     input::postPointerMove(e_, t.x, t.y);
+    moving_ = to;
+    movingX_ = t.x;
+    movingY_ = t.y;
     return to;
 }
 

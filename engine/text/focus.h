@@ -51,6 +51,12 @@ public:
 private:
     Engine& e_;
     std::string what_;
+    // The last move, until the pointer has reached its point: a second
+    // press that comes first (a window's events run ahead of the engine's
+    // own messages) goes on from there, not from what is still lit.
+    std::optional<std::size_t> moving_;
+    int movingX_ = 0;
+    int movingY_ = 0;
 };
 
 }  // namespace velk::text
