@@ -216,6 +216,16 @@ TEST(Gamepad, TheOtherButtonsDoWhatTheirMouseAndMenuCountertypesDo) {
     }
 }
 
+TEST(Gamepad, InTheTextLogUpAndDownTurnThePages) {
+    // Y opens the log a page back; up goes further, down comes back, and
+    // down on the newest page leaves the log.
+    ScenarioResult r = runScenario(game("pad-log", "一\\\n二\\\n三@\n",
+                                        "click\nclick\nwait 50\npad y\npad up\npad up\npad down\npad down\npad down\n"
+                                        "wait 50\n"));
+    EXPECT_EQ(r.traceLines("lookback"),
+              (std::vector<std::string>{"lookback 1", "lookback 2", "lookback 1", "lookback end"}));
+}
+
 TEST(Gamepad, XTakesTheTextWindowAwayUntilXOrAClick) {
     // Under the window white is 0x999999; without it, white. The right
     // click of this game is its menu, the pad's X still hides the window.
