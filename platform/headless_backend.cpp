@@ -81,7 +81,10 @@ public:
     // test sees.
     LocalTime localTime() override { return localTimeNow(std::getenv("VELKORA_FIXED_TIME")); }
 
-    DialogResult inputDialog(const InputDialog&) override { return scriptedDialog(source_, clock_); }
+    DialogResult inputDialog(const InputDialog& d) override {
+        if (source_.nextIsPadPress()) return scriptedKeyboardDialog(source_, clock_, d);
+        return scriptedDialog(source_, clock_);
+    }
     void notice(std::string_view, std::string_view) override {}
     std::optional<std::array<int, 3>> volumeDialog(const VolumeDialog& d,
                                                    const std::function<void(const std::array<int, 3>&)>&) override {

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <iterator>
 #include <sstream>
 
 #include "platform/encoding.h"
+#include "platform/screen_keyboard.h"
 
 namespace velk::platform {
 namespace {
@@ -23,6 +27,25 @@ std::vector<std::string> splitWords(std::string_view line) {
 bool toInt(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+// An axis position as a script writes it, -1 to 1: the fewest decimals that
+// read back as the same step of 1/32767 (five always do: their error is
+// below 0.2 of a step).
+std::string axisPosition(int raw) {
+    std::string s;
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+        char text[16];
+        const double position = static_cast<double>(raw) / kPadAxisMax;
+        std::snprintf(text, sizeof text, "%.*f", decimals, position);
+        s = text;
+        if (std::lround(std::strtod(text, nullptr) * kPadAxisMax) == raw) break;
+    }
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
 }
 
 // The character a key types, 0 for none.
@@ -101,6 +124,11 @@ std::string scriptLine(const ScriptAction& a) {
         case K::Seed: return "seed " + std::to_string(static_cast<std::uint32_t>(a.value));
         case K::At: return withValue("at");
         case K::Clock: return withValue("clock");
+        case K::Pad: return "pad " + std::string(padButtonName(static_cast<PadButton>(a.value)));
+        case K::PadHold: return "pad-hold " + std::string(padButtonName(static_cast<PadButton>(a.value)));
+        case K::PadRelease: return "pad-release " + std::string(padButtonName(static_cast<PadButton>(a.value)));
+        case K::PadAxis:
+            return "pad-axis " + std::string(padAxisName(static_cast<PadAxis>(a.value))) + ' ' + axisPosition(a.x);
     }
     return {};
 }
@@ -164,6 +192,28 @@ Why readKey(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
     return std::nullopt;
 }
 
+Why readPadButton(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 2) return takes(v);
+    const std::optional<PadButton> b = padButtonFromName(w[1]);
+    if (!b) return "unknown pad button '" + w[1] + "'";
+    a.value = static_cast<int>(*b);
+    return std::nullopt;
+}
+
+// An axis and its position from -1 to 1 (a trigger from 0 to 1).
+Why readPadAxis(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 3) return takes(v);
+    const std::optional<PadAxis> axis = padAxisFromName(w[1]);
+    if (!axis) return "unknown pad axis '" + w[1] + "'";
+    double position = 0;
+    const auto [p, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), position);
+    if (ec != std::errc() || p != w[2].data() + w[2].size() || !(position >= -1 && position <= 1))
+        return takes(v);
+    a.value = static_cast<int>(*axis);
+    a.x = static_cast<int>(std::lround(position * kPadAxisMax));
+    return std::nullopt;
+}
+
 Why readAnswer(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
     if (w.size() != 2 || (w[1] != "yes" && w[1] != "no")) return takes(v);
     a.value = w[1] == "yes" ? 1 : 0;
@@ -210,6 +260,10 @@ constexpr Verb kVerbs[] = {
     {"at", K::At, readMs, "MS"},
     {"clock", K::Clock, readMs, "MS"},
     {"close", K::Close, readNothing, "nothing"},
+    {"pad", K::Pad, readPadButton, "one pad button"},
+    {"pad-hold", K::PadHold, readPadButton, "one pad button"},
+    {"pad-release", K::PadRelease, readPadButton, "one pad button"},
+    {"pad-axis", K::PadAxis, readPadAxis, "AXIS POSITION (-1 to 1)"},
 };
 
 // The action of line `number` (its line break removed) onto `actions`;
@@ -317,6 +371,20 @@ void MessageSource::deliver(const ScriptAction& a) {
             queue_.push_back(std::move(m));
             break;
         }
+        case K::Pad:
+            at(MessageKind::PadDown, a.value);
+            at(MessageKind::PadUp, a.value);
+            break;
+        case K::PadHold: at(MessageKind::PadDown, a.value); break;
+        case K::PadRelease: at(MessageKind::PadUp, a.value); break;
+        case K::PadAxis: {
+            Message m;
+            m.kind = MessageKind::PadAxis;
+            m.value = a.value;
+            m.x = a.x;
+            queue_.push_back(m);
+            break;
+        }
         case K::Type:    // taken by an input dialog; a stray one is dropped
         case K::Answer:  // taken by a yes/no box; a stray one is dropped
         case K::Wait:
@@ -358,7 +426,7 @@ void MessageSource::feed(std::uint32_t now) {
         return;
     }
     bool needsPlayer = a.kind == K::Click || a.kind == K::RClick || a.kind == K::Key || a.kind == K::Wheel ||
-                       a.kind == K::Type || a.kind == K::Answer;
+                       a.kind == K::Pad || a.kind == K::Type || a.kind == K::Answer;
     if (needsPlayer && !playerWaiting_ && !timed) return;
     if (a.kind == K::Type || a.kind == K::Answer) {
         // Dialogs take these themselves; the engine waits for something else.
@@ -492,6 +560,44 @@ std::optional<std::array<int, 3>> scriptedVolumes(MessageSource& source, std::ui
         v = std::clamp(typed, 0, 100);
     }
     return volumes;
+}
+
+bool MessageSource::nextIsPadPress() const {
+    if (!scripted_) return false;
+    for (std::size_t i = next_; i < actions_.size(); ++i) {
+        const ScriptAction& a = actions_[i];
+        if (a.kind == K::Wait || a.kind == K::PadRelease || a.kind == K::PadAxis) continue;
+        return a.kind == K::Pad || a.kind == K::PadHold;
+    }
+    return false;
+}
+
+std::optional<PadButton> MessageSource::takePadPress(std::uint32_t& waitedMs) {
+    if (!nextIsPadPress()) return std::nullopt;
+    waitUntil_.reset();
+    while (next_ < actions_.size()) {
+        const ScriptAction& a = actions_[next_++];
+        if (a.kind == K::Wait) waitedMs += static_cast<std::uint32_t>(a.value);
+        if (a.kind == K::Pad || a.kind == K::PadHold) return static_cast<PadButton>(a.value);
+    }
+    return std::nullopt;
+}
+
+DialogResult scriptedKeyboardDialog(MessageSource& source, std::uint32_t& clock, const InputDialog& dialog) {
+    ScreenKeyboard keyboard(dialog.numeric         ? ScreenKeyboard::Kind::Digits
+                            : dialog.fullWidthOnly ? ScreenKeyboard::Kind::FullWidth
+                                                   : ScreenKeyboard::Kind::Text);
+    std::string entry = cp932ToUtf8(dialog.text);
+    for (;;) {
+        std::uint32_t waited = 0;
+        const std::optional<PadButton> b = source.takePadPress(waited);
+        clock += waited;
+        if (!b) return {DialogResult::Kind::Abandoned, {}};
+        if (*b == PadButton::Back && dialog.cancellable) return {DialogResult::Kind::Cancel, {}};
+        if (!keyboard.padButton(*b, entry)) continue;
+        if (auto cp932 = utf8ToCp932(entry)) return {DialogResult::Kind::Ok, *cp932};
+        return {DialogResult::Kind::Unencodable, {}};
+    }
 }
 
 std::optional<std::string> MessageSource::takeTypedText() {

@@ -24,13 +24,17 @@ struct ScriptAction {
         Seed,   // value: the random generator's seed for the next boot cycle
         At,     // value: engine ms at which the next action is delivered
         Clock,  // value: engine ms the headless clock moves on to at its next idle look
+        Pad,         // value: PadButton pressed and released
+        PadHold,     // value: PadButton held down
+        PadRelease,  // value: PadButton let go
+        PadAxis,     // value: PadAxis, x: its position (-32767..32767)
     };
     Kind kind = Kind::Click;
     bool hasPosition = false;
     int x = 0;
     int y = 0;
     // wheel delta in notches, key, menu id, milliseconds, answer (1 yes, 0 no),
-    // seed (its 32 bits)
+    // seed (its 32 bits), pad button or axis
     int value = 0;
     std::string text;
     int line = 0;
@@ -48,6 +52,10 @@ std::string keyName(Key key);
 std::string scriptLine(const ScriptAction& a);
 
 class MessageSource;
+// An input dialog typed on the keyboard drawn on the screen by the input
+// script's pad presses, until 決定 (Start, or A on its key); abandoned when
+// the presses end first. Waits on the way move `clock` on.
+DialogResult scriptedKeyboardDialog(MessageSource& source, std::uint32_t& clock, const InputDialog& dialog);
 // An input dialog answered by the input script: `type` is OK with that text,
 // `key escape` Cancel; without either the run is abandoned. Waits on the way
 // move `clock` on.
@@ -118,6 +126,13 @@ public:
     enum class DialogAnswer { Type, Escape, None };
     // True when the script answers a dialog now (after waits only).
     bool nextAnswersDialog() const;
+    // For the keyboard on the screen: the script's next action after waits
+    // is a pad press (`pad`, `pad-hold`).
+    bool nextIsPadPress() const;
+    // That press, the waits on the way passed (their time added to
+    // `waitedMs`) and the pad's releases and axes dropped; nothing when the
+    // next action is another.
+    std::optional<PadButton> takePadPress(std::uint32_t& waitedMs);
     DialogAnswer takeDialogAnswer(std::string& text, std::uint32_t& waitedMs);
 
     // Held by `hold` until `release`; pressed by `key` until the engine has

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gamepad.h"
+
 namespace velk::platform {
 
 // Keys the engine asks about or receives in key messages. Printable ASCII
@@ -58,6 +60,9 @@ enum class MessageKind : std::uint8_t {
     Screenshot,   // text: name; write the window picture (scripted input)
     EndOfInput,   // the scripted input is used up while the engine waits for the player
     User,         // value: a window message number sent by another program (or the input script)
+    PadDown,      // value: PadButton; a button of any gamepad went down
+    PadUp,        // value: PadButton
+    PadAxis,      // value: PadAxis, x: its position (-32767..32767; triggers 0..32767)
 };
 
 struct Message {
@@ -149,6 +154,10 @@ struct InputDialog {
     std::string button;
     bool cancellable = false;  // Escape and the close box answer Cancel
     bool reopen = false;       // again after a refusal: the entry stays as the player left it
+    // What the entry takes, for the keyboard on the screen: digits, or
+    // full-width characters only.
+    bool numeric = false;
+    bool fullWidthOnly = false;
     int width = 0;
     int height = 0;
     int editWidth = 0;
@@ -341,7 +350,9 @@ public:
     virtual LocalTime localTime() = 0;
 
     // Modal; the window keeps painting. Scripted: `type` and `key escape`
-    // answer it.
+    // answer it, or `pad` actions on the keyboard drawn on the screen
+    // (platform/screen_keyboard.h), which the window shows when the pad
+    // was the last to be used.
     virtual DialogResult inputDialog(const InputDialog& dialog) = 0;
     // Modal, in the window. `moved` gets the three volumes at every frame
     // while the dialog is open (the engine applies them and keeps its sound

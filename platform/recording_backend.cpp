@@ -353,6 +353,24 @@ private:
                 append(std::move(a));
                 break;
             }
+            // The pad as it went: a held button or a stick held over matters
+            // to the engine as long as it is held.
+            case MessageKind::PadDown:
+            case MessageKind::PadUp: {
+                ScriptAction a;
+                a.kind = m.kind == MessageKind::PadDown ? K::PadHold : K::PadRelease;
+                a.value = m.value;
+                append(std::move(a));
+                break;
+            }
+            case MessageKind::PadAxis: {
+                ScriptAction a;
+                a.kind = K::PadAxis;
+                a.value = m.value;
+                a.x = m.x;
+                append(std::move(a));
+                break;
+            }
             case MessageKind::EndOfInput:
                 // The recorded run's own script is used up: so is the
                 // recording, once the engine has taken what is appended.

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/script_loader.h"
 #include "platform/sdl_dialog.h"
+#include "platform/sdl_gamepad.h"
 #include "platform/speech.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
@@ -161,6 +163,43 @@ BoxAnswer printedBox(std::string_view title, std::string_view text, BoxButtons b
 
 // Where a held key's press went, so that its release goes the same way.
 enum class KeyPress : std::uint8_t { None, Game, Menu };
+
+// The key a pad button stands for in the menu bar and in the dialogs: A
+// chooses, B closes, the D-pad moves; 0 for the others.
+SDL_Keycode keyOfPadButton(int button) {
+    switch (static_cast<PadButton>(button)) {
+        case PadButton::A: return SDLK_RETURN;
+        case PadButton::B: return SDLK_ESCAPE;
+        case PadButton::DpadUp: return SDLK_UP;
+        case PadButton::DpadDown: return SDLK_DOWN;
+        case PadButton::DpadLeft: return SDLK_LEFT;
+        case PadButton::DpadRight: return SDLK_RIGHT;
+        default: return 0;
+    }
+}
+
+// A key event made for a pad's button carries this in its padding: it is no
+// key of the real keyboard.
+constexpr Uint8 kFromPad = 1;
+
+bool synthetic(const SDL_Event& e) {
+    return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.padding2 == kFromPad;
+}
+
+SDL_Event keyEventOf(SDL_Keycode sym, bool down, Uint32 windowId) {
+    SDL_Event k{};
+    k.key.padding2 = kFromPad;
+    k.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    k.key.windowID = windowId;
+    k.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    k.key.keysym.sym = sym;
+    k.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    return k;
+}
+
+// A push of the left stick past this hides the pointer as a D-pad press
+// does (a quarter: a stick at rest stays within it).
+constexpr int kStickMoves = kPadAxisMax / 4;
 
 class SdlBackend final : public Backend {
 public:
@@ -432,6 +471,8 @@ public:
     void showMenuBar(bool shown) override {
         if (menuBarShown_ == shown) return;
         menuBarShown_ = shown;
+        // Start in full screen asked for the bar: the keyboard enters it now.
+        if (shown && std::exchange(tapWhenShown_, false)) bar_.tapMenuKey();
         if (shown_ && menuReady_) {
             buildMenuFrame();
             renderFrame();
@@ -487,10 +528,9 @@ public:
     DialogResult inputDialog(const InputDialog& d) override {
         // A demo's script answers when it has an answer; otherwise the
         // player at the window does.
-        if (source_.nextAnswersDialog()) {
-            std::uint32_t waited = 0;  // a real clock moves on by itself
-            return scriptedDialog(source_, waited);
-        }
+        std::uint32_t waited = 0;  // a real clock moves on by itself
+        if (source_.nextIsPadPress()) return scriptedKeyboardDialog(source_, waited, d);
+        if (source_.nextAnswersDialog()) return scriptedDialog(source_, waited);
         sdldialog::DialogView v;
         v.caption = cp932ToUtf8(d.caption);
         v.prompt = cp932ToUtf8(d.prompt);
@@ -499,6 +539,13 @@ public:
         std::size_t n = std::min(entryUtf8_.size(), v.entry.size() - 1);
         std::copy_n(entryUtf8_.begin(), n, v.entry.begin());
         v.layout = sdldialog::layoutFor(d.width, d.height, d.editWidth, d.editHeight);
+        // The keyboard on the screen, unless the desktop has its own: at
+        // once when the pad was the last used, else at the pad's first press.
+        if (SDL_HasScreenKeyboardSupport() == SDL_FALSE)
+            v.keyboardKind = d.numeric         ? ScreenKeyboard::Kind::Digits
+                             : d.fullWidthOnly ? ScreenKeyboard::Kind::FullWidth
+                                               : ScreenKeyboard::Kind::Text;
+        if (v.keyboardKind && padLastUsed_) showKeyboard(v);
         auto outcome = runModal(v, d.cancellable);
         entryUtf8_ = v.entry.data();
         if (outcome == Modal::Unavailable) return {DialogResult::Kind::Abandoned, {}};
@@ -577,7 +624,11 @@ public:
         // Client pixels to window pixels through the picture's place and scale.
         int wx = r.x + x * r.width / l.pictureWidth;
         int wy = r.y + y * r.height / l.pictureHeight;
+        // The right stick moves a pointer the player sees.
+        showPointer(true);
         SDL_WarpMouseInWindow(window_.get(), wx, wy);
+        warpedX_ = wx;
+        warpedY_ = wy;
         pointerX_ = x;
         pointerY_ = y;
         postAtPointer(MessageKind::MouseMove);
@@ -669,8 +720,22 @@ private:
         Modal outcome = Modal::Done;
         for (;;) {
             bool cancel = false;
-            SDL_Event ev;
-            while (SDL_PollEvent(&ev) != 0) {
+            SDL_Event polled;
+            std::deque<SDL_Event> events;
+            while (SDL_PollEvent(&polled) != 0) {
+                // A pad's buttons drive the dialog as the keys they stand for.
+                if (!sdlpad::PadSet::isPadEvent(polled)) {
+                    events.push_back(polled);
+                    continue;
+                }
+                for (const sdlpad::PadChange& c : pads_.take(polled))
+                    if (!keyboardTakes(v, c, cancellable, cancel) && !slidersTake(v, c) &&
+                        c.kind != sdlpad::PadChange::Kind::Axis &&
+                        keyOfPadButton(c.index) != 0)
+                        events.push_back(keyEventOf(keyOfPadButton(c.index), c.kind == sdlpad::PadChange::Kind::Down,
+                                                    SDL_GetWindowID(window_.get())));
+            }
+            for (const SDL_Event& ev : events) {
                 if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     cancel = cancellable;
                     continue;
@@ -684,6 +749,11 @@ private:
                     (ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER)) {
                     v.ok = true;  // a box has no edit line to take Enter
                     continue;
+                }
+                // A key of the real keyboard takes the entry back from the pad.
+                if ((ev.type == SDL_KEYDOWN || ev.type == SDL_TEXTINPUT) && v.entryByPad && !synthetic(ev)) {
+                    v.entryByPad = false;
+                    v.focusEntry = true;
                 }
                 if (ev.type == SDL_TEXTEDITING) {
                     v.composition = ev.edit.text;
@@ -710,6 +780,13 @@ private:
             SDL_SetTextInputRect(&ime);
             SDL_Delay(DialogFrameMs);
         }
+        // A button the game had down and the dialog saw go up is up for the
+        // game too.
+        for (int b = 0; b < kPadButtonCount; ++b)
+            if (padPressTo_[static_cast<std::size_t>(b)] == KeyPress::Game && !pads_.held(b)) {
+                padPressTo_[static_cast<std::size_t>(b)] = KeyPress::None;
+                postAtPointer(MessageKind::PadUp, b);
+            }
         // One frame that closes the dialog, then the window as it was.
         dialogFrame(v, true);
         buildMenuFrame();
@@ -738,6 +815,64 @@ private:
             if (modalWork_) modalWork_();
             SDL_Delay(DialogFrameMs);
         }
+    }
+
+    void showKeyboard(sdldialog::DialogView& v) {
+        if (v.keyboard || !v.keyboardKind) return;
+        v.keyboard.emplace(*v.keyboardKind);
+        v.layout = sdldialog::withKeyboard(v.layout);
+        v.entryByPad = true;
+        bar_.addGlyphs(v.keyboard->everyCaption());
+    }
+
+    // A pad button in a dialog with the keyboard on the screen (true: it
+    // was the keyboard's). Back cancels where the dialog may be cancelled.
+    bool keyboardTakes(sdldialog::DialogView& v, const sdlpad::PadChange& c, bool cancellable, bool& cancel) {
+        if (!v.keyboardKind || c.kind == sdlpad::PadChange::Kind::Axis) return false;
+        if (c.kind == sdlpad::PadChange::Kind::Up) return v.keyboard.has_value();
+        const auto b = static_cast<PadButton>(c.index);
+        if (!v.keyboard) {
+            // The first press only brings the keyboard up.
+            showKeyboard(v);
+            return true;
+        }
+        if (b == PadButton::Back) {
+            cancel = cancellable;
+            return true;
+        }
+        v.entryByPad = true;
+        std::string entry = v.entry.data();
+        if (v.keyboard->padButton(b, entry)) v.ok = true;
+        const std::size_t n = std::min(entry.size(), v.entry.size() - 1);
+        std::copy_n(entry.begin(), n, v.entry.begin());
+        v.entry[n] = '\0';
+        return true;
+    }
+
+    // A pad button in the volume dialog (true: it was the sliders'): left
+    // and right choose a slider, up and down move it by 5 (a twentieth of
+    // its way), A is OK; B is Escape as elsewhere.
+    static bool slidersTake(sdldialog::DialogView& v, const sdlpad::PadChange& c) {
+        if (!v.hasSliders || c.kind == sdlpad::PadChange::Kind::Axis) return false;
+        const auto b = static_cast<PadButton>(c.index);
+        if (b == PadButton::A) {
+            if (c.kind == sdlpad::PadChange::Kind::Down) v.ok = true;
+            return true;
+        }
+        if (b != PadButton::DpadLeft && b != PadButton::DpadRight && b != PadButton::DpadUp && b != PadButton::DpadDown)
+            return false;
+        if (c.kind == sdlpad::PadChange::Kind::Up) return true;
+        const int count = v.lastSliderDisabled ? 2 : 3;
+        constexpr int kStep = 5;
+        if (v.sliderFocus < 0) {
+            v.sliderFocus = 0;
+        } else if (b == PadButton::DpadLeft || b == PadButton::DpadRight) {
+            v.sliderFocus = (v.sliderFocus + (b == PadButton::DpadRight ? 1 : count - 1)) % count;
+        } else {
+            int& volume = v.sliders[static_cast<std::size_t>(v.sliderFocus)];
+            volume = std::clamp(volume + (b == PadButton::DpadUp ? kStep : -kStep), 0, 100);
+        }
+        return true;
     }
 
     void dialogFrame(sdldialog::DialogView& v, bool closing) {
@@ -1001,6 +1136,10 @@ private:
         switch (e.type) {
             case SDL_WINDOWEVENT: translateWindowEvent(e); break;
             case SDL_MOUSEMOTION: {
+                // The mouse takes over from the pad; the move a warp made is
+                // not the mouse's.
+                if (e.motion.x != warpedX_ || e.motion.y != warpedY_) showPointer(true);
+                warpedX_ = warpedY_ = -1;
                 bar_.feedEvent(e);
                 pointerWindowY_ = e.motion.y;
                 if (menuTakesPointer(e.motion.y)) break;
@@ -1022,6 +1161,13 @@ private:
             }
             case SDL_KEYDOWN: translateKeyDown(e); break;
             case SDL_KEYUP: translateKeyUp(e); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (const sdlpad::PadChange& c : pads_.take(e)) translatePad(c);
+                break;
             case SDL_TEXTINPUT:
                 // With Alt held these are system characters, and an open
                 // menu takes the keyboard.
@@ -1096,6 +1242,7 @@ private:
             return;
         }
         if (alt || key == KeyNone) return;
+        padLastUsed_ = false;
         pressOf(e.key.keysym.scancode) = KeyPress::Game;
         postAtPointer(MessageKind::KeyDown, key);
         if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
@@ -1121,6 +1268,56 @@ private:
         // keyboard.
         if (pressedTo == KeyPress::Menu || (pressedTo == KeyPress::None && menuHadKeyboard)) return;
         postAtPointer(MessageKind::KeyUp, key);
+    }
+
+    // A pad's change: in the menu bar while it has the keyboard (as the
+    // keys it stands for; Start opens and leaves the bar as F10 does),
+    // otherwise the engine's. A release goes where its press went.
+    void translatePad(const sdlpad::PadChange& c) {
+        using Kind = sdlpad::PadChange::Kind;
+        if (c.kind == Kind::Axis) {
+            const auto axis = static_cast<PadAxis>(c.index);
+            if ((axis == PadAxis::LeftX || axis == PadAxis::LeftY) && std::abs(c.value) > kStickMoves) showPointer(false);
+            if (!bar_.active()) post(MessageKind::PadAxis, c.value, 0, c.index);
+            return;
+        }
+        const bool down = c.kind == Kind::Down;
+        KeyPress& to = padPressTo_[static_cast<std::size_t>(c.index)];
+        const KeyPress pressedTo = down ? KeyPress::None : std::exchange(to, KeyPress::None);
+        const SDL_Keycode key = keyOfPadButton(c.index);
+        if (static_cast<PadButton>(c.index) == PadButton::Start) {
+            if (!down) return;
+            if (menuReady_ && !menuBarShown_) {
+                // Full screen hides the bar until the pointer goes up or Alt
+                // is let go; the engine shows it for the Alt.
+                tapWhenShown_ = true;
+                postAtPointer(MessageKind::SysKeyUp, KeyAlt);
+                return;
+            }
+            bar_.tapMenuKey();
+            return;
+        }
+        if (down) {
+            showPointer(false);
+            padLastUsed_ = true;
+            to = bar_.active() && key != 0 ? KeyPress::Menu : KeyPress::Game;
+            if (to == KeyPress::Menu) {
+                translate(keyEventOf(key, true, SDL_GetWindowID(window_.get())));
+                return;
+            }
+        } else if (pressedTo == KeyPress::Menu) {
+            translate(keyEventOf(key, false, SDL_GetWindowID(window_.get())));
+            return;
+        }
+        postAtPointer(down ? MessageKind::PadDown : MessageKind::PadUp, c.index);
+    }
+
+    // The pointer hides while the pad moves the focus and shows again with
+    // the mouse (or the right stick's warps, which show where it goes).
+    void showPointer(bool shown) {
+        if (shown == pointerShown_) return;
+        pointerShown_ = shown;
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
     }
 
     // Where the press of the key with this scancode went (keys without a
@@ -1178,6 +1375,14 @@ private:
     int pointerX_ = 0;
     int pointerY_ = 0;
     int pointerWindowY_ = 0;
+    sdlpad::PadSet pads_;
+    std::array<KeyPress, kPadButtonCount> padPressTo_{};
+    bool pointerShown_ = true;
+    bool padLastUsed_ = false;  // the pad's button came after the last key
+    bool tapWhenShown_ = false;
+    // Where the last warp put the pointer in the window, until its motion comes.
+    int warpedX_ = -1;
+    int warpedY_ = -1;
     bool dialogDrawn_ = false;
     ModeMark mark_ = ModeMark::None;
     std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal

@@ -49,6 +49,27 @@ Layout layoutFor(int width, int height, int editWidth, int editHeight) {
     return l;
 }
 
+namespace {
+
+// The keys on the screen: 26 pixels square (the glyphs' size) with 2
+// between them, ten to a row, under the dialog's own controls with a
+// margin of 10.
+constexpr int kKeySize = 26;
+constexpr int kKeyGap = 2;
+constexpr int kKeyColumns = 10;
+constexpr int kKeyMargin = 10;
+constexpr int kKeyRowsMost = 7;  // six of characters and the special keys
+constexpr int kKeyboardWidth = kKeyColumns * (kKeySize + kKeyGap) - kKeyGap;
+
+}  // namespace
+
+Layout withKeyboard(const Layout& l) {
+    Layout k = l;
+    k.width = std::max(l.width, kKeyboardWidth + 2 * kKeyMargin);
+    k.height = l.height + kKeyRowsMost * (kKeySize + kKeyGap) + 2 * kKeyMargin;
+    return k;
+}
+
 Layout volumeLayout(bool lastDisabled) {
     Layout l;
     // 70 pixels a slider; narrowed to 140 when the music slider is off.
@@ -99,12 +120,49 @@ void drawSliders(DialogView& v, float titleHeight) {
         ImGui::PushID(i);
         ImGui::VSliderInt("##volume", ImVec2(kSliderWidth, kSliderHeight), &v.sliders[static_cast<std::size_t>(i)], 0, 100, "");
         ImGui::PopID();
+        if (i == v.sliderFocus) {
+            // The pad's slider: framed 3 pixels out, in the face's focus colour.
+            const ImVec2 min = ImGui::GetItemRectMin();
+            const ImVec2 max = ImGui::GetItemRectMax();
+            ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 3, min.y - 3), ImVec2(max.x + 3, max.y + 3),
+                                                ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, 2.0f);
+        }
         const std::string& label = v.sliderLabels[static_cast<std::size_t>(i)];
         const float w = ImGui::CalcTextSize(label.c_str()).x;
         ImGui::SetCursorPos(ImVec2(x + kSliderWidth / 2.0f - w / 2, titleHeight + 10 + kSliderHeight + 6));
         ImGui::TextUnformatted(label.c_str());
     }
     ImGui::PopStyleColor();
+}
+
+// The keys of the page shown, the focused one lit; a click on one presses
+// it, as A does.
+void drawKeyboard(DialogView& v, float titleHeight, float top) {
+    ScreenKeyboard& kb = *v.keyboard;
+    const float left = (static_cast<float>(v.layout.width) - static_cast<float>(kKeyboardWidth)) / 2;
+    for (std::size_t r = 0; r < kb.rowCount(); ++r) {
+        const std::size_t n = kb.rowLength(r);
+        // A row of fewer keys shares the width among them.
+        const float width = static_cast<float>(kKeyboardWidth + kKeyGap) / static_cast<float>(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            const bool focused = r == kb.focusRow() && c == kb.focusColumn();
+            ImGui::SetCursorPos(ImVec2(left + static_cast<float>(c) * width,
+                                       titleHeight + top + static_cast<float>(r) * (kKeySize + kKeyGap)));
+            if (focused) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+            ImGui::PushID(static_cast<int>(r * 100 + c));
+            const bool clicked = ImGui::Button(kb.caption(r, c).c_str(), ImVec2(width - kKeyGap, kKeySize));
+            ImGui::PopID();
+            if (focused) ImGui::PopStyleColor();
+            if (clicked) {
+                std::string entry = v.entry.data();
+                kb.focusOn(r, c);
+                if (kb.press(entry)) v.ok = true;
+                const std::size_t len = std::min(entry.size(), v.entry.size() - 1);
+                std::copy_n(entry.begin(), len, v.entry.begin());
+                v.entry[len] = '\0';
+            }
+        }
+    }
 }
 
 void drawChoices(DialogView& v, float titleHeight) {
@@ -174,12 +232,22 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
             const float padY = std::max(0.0f, (static_cast<float>(l.editHeight) - ImGui::GetFontSize()) / 2);
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, padY));
             ImGui::SetNextItemWidth(static_cast<float>(l.editWidth));
-            if (v.focusEntry) {
-                ImGui::SetKeyboardFocusHere();
-                v.focusEntry = false;
+            if (v.keyboard && v.entryByPad) {
+                // The box as it looks, with the text and a caret after it;
+                // an edit box would keep its own copy while it has the focus.
+                ImGui::BeginDisabled();
+                std::string shown = std::string(v.entry.data()) + "|";
+                shown.resize(v.entry.size(), '\0');
+                ImGui::InputText("##pad-entry", shown.data(), shown.size(), ImGuiInputTextFlags_ReadOnly);
+                ImGui::EndDisabled();
+            } else {
+                if (v.focusEntry) {
+                    ImGui::SetKeyboardFocusHere();
+                    v.focusEntry = false;
+                }
+                if (ImGui::InputText("##entry", v.entry.data(), v.entry.size(), ImGuiInputTextFlags_EnterReturnsTrue))
+                    v.ok = true;
             }
-            if (ImGui::InputText("##entry", v.entry.data(), v.entry.size(), ImGuiInputTextFlags_EnterReturnsTrue))
-                v.ok = true;
             ImGui::PopStyleVar();
             const ImVec2 min = ImGui::GetItemRectMin();
             const ImVec2 max = ImGui::GetItemRectMax();
@@ -207,6 +275,8 @@ void draw(DialogView& v, int windowWidth, int windowHeight) {
                               ImVec2(static_cast<float>(l.buttonWidth), static_cast<float>(l.buttonHeight))))
                 v.cancelled = true;
         }
+        if (v.keyboard)
+            drawKeyboard(v, titleHeight, static_cast<float>(v.layout.height - kKeyRowsMost * (kKeySize + kKeyGap) - kKeyMargin));
         if (v.closing) ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }

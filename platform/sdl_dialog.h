@@ -3,8 +3,11 @@
 // The modal text-entry dialog and the one-button notice, drawn with Dear
 // ImGui in the same frames as the menu bar.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/screen_keyboard.h"
 
 namespace velk::platform::sdldialog {
 
@@ -46,6 +49,7 @@ struct DialogView {
     std::array<std::string, 3> sliderLabels;
     std::array<int, 3> sliders{};
     bool lastSliderDisabled = false;
+    int sliderFocus = -1;  // the slider the pad moves; -1 before it chose one
     // A choice dialog: a drop-down list and a second button that cancels.
     std::vector<std::string> choices;
     int choice = 0;
@@ -53,9 +57,19 @@ struct DialogView {
     bool cancelled = false;
     bool ok = false;       // the button or Enter
     bool closing = false;  // this frame closes the dialog
+    // The keyboard on the screen under the entry, for a player with a pad;
+    // the kind it takes when the dialog may have one.
+    std::optional<ScreenKeyboard> keyboard;
+    std::optional<ScreenKeyboard::Kind> keyboardKind;
+    // The pad typed last: the entry is the keyboard's, shown but not edited
+    // in its box until a key of the real keyboard takes it back.
+    bool entryByPad = false;
     // Where the entry box was drawn (window pixels), for the input method.
     int entryScreenX = 0, entryScreenY = 0, entryScreenW = 0, entryScreenH = 0;
 };
+
+// The dialog's layout with the keyboard on the screen below what it held.
+Layout withKeyboard(const Layout& l);
 
 // Draws the dialog centred in a window of the given size.
 void draw(DialogView& view, int windowWidth, int windowHeight);

@@ -154,6 +154,7 @@ void installUpcalls(Engine& e) {
     e.up.restartScenario = shell::restartScenario;
     e.up.closeModules = shell::closeModules;
     e.up.rightClickMenu = save::rightClickMenu;
+    e.up.hideWindowForPad = save::hideWindowForPad;
     e.up.writeSystemFiles = save::writeSystemFiles;
     e.up.readKidoku = save::readKidoku;
     e.up.errorSave = save::errorSave;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/app/gamepad.h"
 #include "engine/graphics/screen_commands.h"
 #include "engine/core/menu_bar.h"
 #include "engine/core/menu_resource.h"
@@ -123,6 +124,7 @@ void menuCommand(Engine& e, int id) {
         case kMenuFullScreen: enterFullScreen(e); break;
         case kMenuWindow: leaveFullScreen(e); break;
         case kMenuVersion: showVersionBox(e); break;
+        case kMenuPadHelp: showPadHelp(e); break;
         case kMenuSkip:
             if (skipAllowedHere(e)) input::startSkipping(e);
             break;
@@ -268,7 +270,15 @@ void windowProcedure(Engine& e, const Message& m) {
     e.shell.messageId = m.kind;
     if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(e, e.input.mouseX, e.input.mouseY);
     switch (m.kind) {
-        case MessageKind::Timer: sound::pollSoundLoops(e); break;
+        case MessageKind::Timer:
+            if (m.value == input::kPadTimerId)
+                padMessage(e, m);
+            else
+                sound::pollSoundLoops(e);
+            break;
+        case MessageKind::PadDown:
+        case MessageKind::PadUp:
+        case MessageKind::PadAxis: padMessage(e, m); break;
         case MessageKind::Paint: paint(e); break;
         case MessageKind::Size:
             // Full screen was lost (the display changed under us): enter it again.

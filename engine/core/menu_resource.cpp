@@ -42,7 +42,7 @@ platform::MenuBar resourceMenu() {
                popup("表示速度", {item(kMenuSpeedSlow, "低速"), item(kMenuSpeedNormal, "普通", true),
                                   item(kMenuSpeedFast, "高速")}),
                popup("クリック", {item(kMenuClickPage, "一ページごと"), item(kMenuClickDefault, "デフォルト", true)}),
-               item(kMenuSelfVoicing, "読み上げ")}),
+               item(kMenuPadHelp, "ゲームパッドの操作"), item(kMenuSelfVoicing, "読み上げ")}),
         popup("サウンド", {item(kMenuSoundOn, "オン", true), item(kMenuSoundOff, "オフ"), item(kMenuVolume, "ボリューム")}),
         popup("CD-DA再生", {item(kMenuCdOn, "オン", true), item(kMenuCdOff, "オフ"), item(kMenuCdDrive, "演奏ドライブ選択")}),
         item(kMenuSkip, "選択肢まで進む"),

@@ -38,6 +38,7 @@ enum MenuCommand : int {
     kMenuSharp = 40105,
     kMenuSmooth = 40106,
     kMenuSelfVoicing = 40120,
+    kMenuPadHelp = 40121,
 };
 
 // IDR_MENU as the program ships it, check marks in their start-up state.

@@ -113,6 +113,8 @@ void setSelfVoicing(Engine& e, bool on) { e.input.selfVoicing = on; }
 bool keyHeld(Engine& e, platform::Key k) { return e.backend->isForeground() && e.backend->isKeyHeld(k); }
 
 bool ctrlSkipHeld(Engine& e) {
+    // A trigger held on the pad is the pad's Ctrl.
+    if (padSkipHeld(e) && e.backend->isForeground()) return true;
     return keyHeld(e, platform::KeyCtrl) && (!e.shell.debug.ctrlAlt || keyHeld(e, platform::KeyAlt));
 }
 

@@ -5,6 +5,7 @@
 // (skip, auto) and settings (menu choices). The struct is read directly;
 // every change goes through the functions below, whose names say whether a
 // look consumes a click.
+#include "engine/core/pad_input.h"
 #include "platform/platform.h"
 
 namespace velk {
@@ -44,6 +45,7 @@ struct PlayerInput {
     bool selfVoicing = false;     // the game read aloud (menu, --self-voicing)
     // What the window's mode mark shows: skip or auto mode, as the modes last changed.
     platform::ModeMark shownMark = platform::ModeMark::None;
+    PadInput pad;
 };
 
 // --- Clicks. A wait drops the clicks made before it, then takes the ones
@@ -103,7 +105,8 @@ void setSelfVoicing(Engine& e, bool on);
 // --- Keys.
 // The key is held while the window has the keyboard.
 bool keyHeld(Engine& e, platform::Key k);
-// Ctrl (with Alt, under `ctrlalt`) is held: the text is skipped while it is.
+// Ctrl (with Alt, under `ctrlalt`) or a pad's trigger is held: the text is
+// skipped while it is.
 bool ctrlSkipHeld(Engine& e);
 // Posts a pointer move to (x, y), as the desktop would after moving the
 // pointer: the waits light what lies under it.

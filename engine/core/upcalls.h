@@ -26,6 +26,7 @@ struct Upcalls {
     // The waits (text) open the right-click menu (save) and keep the player's
     // persistent files (save) as a click or a button changes them.
     void (*rightClickMenu)(Engine& e, int code) = nullptr;
+    void (*hideWindowForPad)(Engine& e) = nullptr;
     void (*writeSystemFiles)(Engine& e) = nullptr;
     void (*readKidoku)(Engine& e) = nullptr;
     // An error box (core) saves the game first when the scenario asked (save).

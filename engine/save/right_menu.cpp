@@ -2,6 +2,7 @@
 // The player's right click: hide the window until a click, the text log, a
 // subroutine of the scenario, or nothing; and the commands that choose.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/args.h"
 #include "engine/text/click_wait.h"
+#include "engine/text/focus.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/speech.h"
 #include "engine/text/text_log.h"
@@ -56,6 +58,7 @@ void hideUntilClick(Engine& e, HideFrom from) {
         if (input::restartRequested(e)) break;
         text::waitPass(e, platform::PlayerWait::Click);
         if (input::leftClickPending(e) || input::rightClickPending(e)) break;
+        if (input::takeWindowToggle(e)) break;  // the pad's X brings it back
         if (input::keyHeld(e, platform::KeySpace) || input::keyHeld(e, platform::KeyEscape)) break;
         graphics::animateCells(e);
     }
@@ -195,7 +198,14 @@ int slotMenu(Engine& e, bool saving, std::string& name) {
     shell::trace(e, "wait", "slots");
     int lit = -1;
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
+    text::PadFocus focus(e, "slot");
+    std::vector<text::FocusTarget> targets;
+    for (int k = 0; k < count; ++k) {
+        const int top = y0 + k * mw.pitchY;
+        targets.push_back({{x, top, x + width - 1, top + mw.pitchY - 1}, x, top, k + 1, {}, true});
+    }
     while (nextRound(e)) {
+        focus.move(targets, lit);
         if (arrowHeld(e, platform::KeyUp, lastArrow)) {
             const int k = lit <= 0 ? count - 1 : lit - 1;
             input::postPointerMove(e, x, y0 + k * mw.pitchY);
@@ -262,7 +272,14 @@ int yesNoBox(Engine& e, const std::string& message) {
     shell::trace(e, "wait", "confirm");
     int lit = -1;
     std::uint32_t lastArrow = shell::ticks(e) - kArrowRepeatMs;
+    text::PadFocus focus(e, "answer");
+    // By answer, as `lit` counts them: 0 いいえ, 1 はい.
+    const std::array<text::FocusTarget, 2> targets{{
+        {{ax[0], ay, ax[0] + 3 * mw.pitchX - 1, ay + tw.pitchY - 1}, ax[0], ay, 0, "no", true},
+        {{ax[1], ay, ax[1] + 3 * mw.pitchX - 1, ay + tw.pitchY - 1}, ax[1], ay, 1, "yes", true},
+    }};
     while (nextRound(e)) {
+        focus.move(targets, lit);
         const bool toYes = arrowHeld(e, platform::KeyLeft, lastArrow) || arrowHeld(e, platform::KeyUp, lastArrow);
         const bool toNo = !toYes && (arrowHeld(e, platform::KeyRight, lastArrow) || arrowHeld(e, platform::KeyDown, lastArrow));
         if (toYes || toNo) {
@@ -455,6 +472,13 @@ void rightClickMenu(Engine& e, int code) {
         hideUntilClick(e, HideFrom::Scene);
     }
     active = false;
+}
+
+void hideWindowForPad(Engine& e) {
+    const SaveState& s = e.save;
+    if (s.rightClickMode == RightClickMode::Nothing || !e.text.waits.rightClickAllowed) return;
+    if (e.text.choiceSettings.menuActive || !e.text.window.shown) return;
+    hideUntilClick(e, HideFrom::Scene);
 }
 
 namespace {

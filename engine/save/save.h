@@ -130,6 +130,9 @@ std::span<const script::CommandEntry> systemFileCommands();
 // The right-click menu: code -1 for the player's right click, 0-9 for a
 // function asked for by the scenario.
 void rightClickMenu(Engine& e, int code);
+// The pad's X at a click wait: the text window leaves the screen until a
+// click (or X again), where the game lets the right click in.
+void hideWindowForPad(Engine& e);
 // The slot menu: the 0-based slot chosen, or -1; `name` gets the slot word
 // and number of the chosen slot.
 int slotMenu(Engine& e, bool saving, std::string& name);

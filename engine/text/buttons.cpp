@@ -16,6 +16,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/args.h"
 #include "engine/text/click_wait.h"
+#include "engine/text/focus.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/selection.h"
 #include "engine/text/text_log.h"
@@ -177,6 +178,33 @@ void finishKeyReport(Engine& e, int key) {
     input::dropLeftClick(e);
 }
 
+// The buttons the pointer can light, by their index in the list (the index
+// a wait lights): each with a point of its own, where no button above it
+// or a transparent pixel takes the pointer instead; one with no such point
+// cannot be lit and is passed over.
+std::vector<FocusTarget> focusTargets(Engine& e) {
+    const ButtonState& bs = e.text.buttons;
+    std::vector<FocusTarget> targets(static_cast<std::size_t>(bs.count));
+    for (int i = 0; i < bs.count; ++i) {
+        const Button& b = bs.list[static_cast<std::size_t>(i)];
+        FocusTarget t = centredTarget(rectOf(b), b.number);
+        t.number = -1;
+        // The centre first, then a grid of 8 x 8 points over the button.
+        constexpr int kGrid = 8;
+        for (int step = -1; step < kGrid * kGrid && t.number < 0; ++step) {
+            const int x = step < 0 ? t.x : t.area.left + (t.area.right - t.area.left) * (step % kGrid) / (kGrid - 1);
+            const int y = step < 0 ? t.y : t.area.top + (t.area.bottom - t.area.top) * (step / kGrid) / (kGrid - 1);
+            if (hitButton(e, x, y) != i) continue;
+            t.x = x;
+            t.y = y;
+            t.number = b.number;
+        }
+        t.reachable = t.number >= 0;
+        targets[static_cast<std::size_t>(i)] = t;
+    }
+    return targets;
+}
+
 // Up and Down move the pointer to the previous or next button; wrapping
 // round passes over buttons at the screen's top or left edge.
 void moveToNeighbour(Engine& e, int highlighted, bool up) {
@@ -252,7 +280,7 @@ class ButtonWait {
 public:
     ButtonWait(Engine& e, bool textWait, bool choiceWait)
         : e_(e), bs_(e.text.buttons), set_(bs_.settings), textWait_(textWait), choiceWait_(choiceWait),
-          reports_(keyReports(set_)) {}
+          reports_(keyReports(set_)), focus_(e, "button") {}
 
     std::int32_t run() {
         prepare();
@@ -319,6 +347,7 @@ private:
             if (std::optional<std::int32_t> r = followPointer()) return r;
         if (textWait_ && input::ctrlSkipHeld(e_)) return 0;
         if (!set_.reportCursor) moveWithArrows();
+        focus_.move(focusTargets(e_), highlighted_);
         if (std::optional<std::int32_t> r = reportedKey()) return r;
         if (bs_.useEscSpace)
             if (std::optional<std::int32_t> r = spaceOrEscape()) return r;
@@ -421,6 +450,7 @@ private:
     std::uint32_t lastArrow_ = 0;
     int highlighted_ = -1;
     WaitPass pass_;
+    PadFocus focus_;
 };
 
 }  // namespace
@@ -784,9 +814,21 @@ std::int32_t linkWait(Engine& e) {
     const picture::Surface copy = e.screen.screenSurface;
     if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
     int underlined = -1;
+    PadFocus focus(e, "link");
+    const TextWindow& tw = e.text.window;
+    std::vector<FocusTarget> targets;
+    for (int i = 0; i < tw.linkCount; ++i) {
+        const LinkArea& l = tw.links[static_cast<std::size_t>(i)];
+        // Its left end on the cell's top row: hitLink's first pixel of it.
+        FocusTarget t{Rect{l.x, l.y, l.endX - 1, l.y + tw.pitchY - 1}, l.x, l.y, l.number, {}, true};
+        t.reachable = hitLink(e, t.x, t.y) == i;
+        targets.push_back(t);
+    }
     for (;;) {
         if (input::restartRequested(e)) return 0;
-        if (waitPass(e, platform::PlayerWait::Button).is(MessageKind::MouseMove)) {
+        const WaitPass pass = waitPass(e, platform::PlayerWait::Button);
+        focus.move(targets, underlined);
+        if (pass.is(MessageKind::MouseMove)) {
             const int hit = hitLink(e, e.input.mouseX, e.input.mouseY);
             if (hit != underlined) {
                 const auto& links = e.text.window.links;

@@ -388,6 +388,7 @@ WaitEnd clickWait(Engine& e) {
                     return WaitEnd::Aborted;
                 }
             }
+            if (input::takeWindowToggle(e)) e.up.hideWindowForPad(e);
         }
         if (pass.is(MessageKind::Wheel) && e.input.wheelDelta > 0 && showTextLog(e) && cursor.drawn)
             drawCursor(e, cursor, cursorOf(e, waits.cursorKind).image);

@@ -192,6 +192,8 @@ std::string runInputDialog(Engine& e, const InputRequest& r) {
     d.text = r.defaultText;
     d.button = platform::sj("決定");
     d.cancellable = !r.defaultText.empty();
+    d.numeric = r.numeric;
+    d.fullWidthOnly = r.fullWidthOnly;
     if (r.customSize) {
         d.width = pointsToPixels(r.width);
         d.height = pointsToPixels(r.height);

@@ -18,6 +18,7 @@
 #include "engine/core/menu_bar.h"
 #include "engine/core/args.h"
 #include "engine/text/click_wait.h"
+#include "engine/text/focus.h"
 #include "engine/text/line_break.h"
 #include "engine/text/scene_link.h"
 #include "engine/text/speech.h"
@@ -374,7 +375,7 @@ public:
     ChoiceRun(Engine& e, std::span<const std::string> texts, int column)
         : e_(e), cs_(e.text.choiceSettings), tw_(e.text.window), texts_(texts), menu_(cs_.menuActive),
           count_(static_cast<int>(texts.size())), column_(column), on_(menu_ ? cs_.menuOn : cs_.textOn),
-          off_(menu_ ? cs_.menuOff : cs_.textOff) {}
+          off_(menu_ ? cs_.menuOff : cs_.textOff), focus_(e, menu_ ? "item" : "choice") {}
 
     int run(int row) {
         e_.text.waits.jumped = false;
@@ -453,6 +454,7 @@ private:
     // player cancels or the right-click menu leaves the selection.
     std::optional<int> handle(const WaitPass& pass) {
         moveWithArrows(pass);
+        focus_.move(targets(), highlighted_);
         if (pass.message == platform::MessageKind::MouseMove) followPointer();
         if (input::takeLeftClick(e_) && highlighted_ >= 0) {
             play(menu_ ? cs_.menuVoice(MenuVoice::Decide) : cs_.selectVoice(SelectVoice::Decide));
@@ -498,6 +500,29 @@ private:
                                    tw_.originY + l_.lines[static_cast<std::size_t>(target)] * tw_.pitchY);
     }
 
+    // Where each choice lies, and the point the arrow keys take the pointer
+    // to; the trace counts the choices from 1.
+    std::vector<FocusTarget> targets() const {
+        std::vector<FocusTarget> t;
+        for (int k = 0; k < count_; ++k) {
+            FocusTarget f;
+            f.number = k + 1;
+            if (menu_) {
+                f.area = {l_.left, menuRowTop(e_, l_, k), l_.right - 1, menuRowTop(e_, l_, k + 1) - 1};
+                f.x = l_.left;
+                f.y = menuRowTop(e_, l_, k);
+            } else {
+                const auto ks = static_cast<std::size_t>(k);
+                f.area = {tw_.originX + column_ * tw_.pitchX + 1, tw_.originY + l_.lines[ks] * tw_.pitchY,
+                          tw_.originX + (column_ + l_.widest) * tw_.pitchX, tw_.originY + l_.lines[ks + 1] * tw_.pitchY - 1};
+                f.x = f.area.left;
+                f.y = f.area.top;
+            }
+            t.push_back(f);
+        }
+        return t;
+    }
+
     // The choice under the pointer lights, is heard and is said.
     void followPointer() {
         const int k = choiceAt(e_, l_, count_, e_.input.mouseX, e_.input.mouseY);
@@ -524,6 +549,7 @@ private:
     Layout l_;
     int highlighted_ = -1;
     std::uint32_t lastArrow_ = 0;
+    PadFocus focus_;
 };
 
 }  // namespace

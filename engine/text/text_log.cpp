@@ -271,6 +271,7 @@ int showTextLog(Engine& e) {
     v.pointer = pointerState(e, v, e.input.mouseX, e.input.mouseY);
     showPage(e, v);
     input::dropClicks(e);
+    input::dropFocusMove(e);
     std::uint32_t lastKey = shell::ticks(e) - kKeyRepeatMs;
     for (;;) {
         if (input::restartRequested(e)) {
@@ -288,9 +289,13 @@ int showTextLog(Engine& e) {
         }
         const bool wheel = pass.is(platform::MessageKind::Wheel);
         const bool keyRepeatDue = shell::ticks(e) - lastKey >= kKeyRepeatMs;
-        const bool olderKey = keyRepeatDue && (keyDown(e, dispatched, platform::KeyPageUp) || keyDown(e, dispatched, platform::KeyUp));
+        // The pad's up and down page as the arrow keys do (at the pad's own pace).
+        const input::FocusDirection pad = input::takeFocusMove(e);
+        const bool olderKey = (keyRepeatDue && (keyDown(e, dispatched, platform::KeyPageUp) || keyDown(e, dispatched, platform::KeyUp))) ||
+                              pad == input::FocusDirection::Up;
         const bool newerKey =
-            keyRepeatDue && (keyDown(e, dispatched, platform::KeyPageDown) || keyDown(e, dispatched, platform::KeyDown));
+            (keyRepeatDue && (keyDown(e, dispatched, platform::KeyPageDown) || keyDown(e, dispatched, platform::KeyDown))) ||
+            pad == input::FocusDirection::Down;
         if (olderKey || newerKey) lastKey = shell::ticks(e);
         if ((wheel && e.input.wheelDelta > 0) || olderKey) {
             if (olderExists(e, v)) turnTo(e, v, v.page + 1);

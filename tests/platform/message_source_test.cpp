@@ -439,5 +439,63 @@ TEST(MessageSource, ADialogTakesTypeAndEscapeAndPassesWaits) {
     EXPECT_EQ(scriptedDialog(s, clock).kind, DialogResult::Kind::Abandoned);
 }
 
+TEST(InputScript, PadActions) {
+    // SDL's names, the D-pad's short ones, both names of the triggers; a
+    // position from -1 to 1 kept to the axis's step.
+    const std::pair<const char*, const char*> lines[] = {
+        {"pad a", "pad a"},
+        {"pad down", "pad dpdown"},
+        {"pad-hold leftshoulder", "pad-hold leftshoulder"},
+        {"pad-release touchpad", "pad-release touchpad"},
+        {"pad-axis leftx -1", "pad-axis leftx -1"},
+        {"pad-axis righty 0.25", "pad-axis righty 0.25"},
+        {"pad-axis triggerleft 1", "pad-axis lefttrigger 1"},
+        {"pad-axis righttrigger 0", "pad-axis righttrigger 0"},
+        {"pad-axis lefty -0.00001", "pad-axis lefty 0"},
+    };
+    for (const auto& [line, written] : lines) {
+        auto a = parse(line);
+        ASSERT_EQ(a.size(), 1u) << line;
+        EXPECT_EQ(scriptLine(a[0]), written) << line;
+        EXPECT_EQ(scriptLine(parse(scriptLine(a[0]))[0]), written) << line;
+    }
+    // Every step of an axis is written so that it reads back as itself.
+    for (int raw = -kPadAxisMax; raw <= kPadAxisMax; raw += 7) {
+        ScriptAction a;
+        a.kind = K::PadAxis;
+        a.value = static_cast<int>(PadAxis::RightX);
+        a.x = raw;
+        const auto back = parse(scriptLine(a));
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_EQ(back[0].x, raw) << scriptLine(a);
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"pad", "one pad button"},          {"pad z", "unknown pad button 'z'"},
+        {"pad a b", "one pad button"},      {"pad-axis leftx", "AXIS POSITION"},
+        {"pad-axis leftz 0", "unknown pad axis 'leftz'"}, {"pad-axis leftx 1.5", "AXIS POSITION"},
+        {"pad-axis leftx half", "AXIS POSITION"},        {"pad-hold", "one pad button"},
+    };
+    for (const auto& [text, why] : bad) {
+        std::string error;
+        EXPECT_FALSE(parseInputScript(text, error).has_value()) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << text << ": " << error;
+    }
+}
+
+TEST(MessageSource, APadPressWaitsForThePlayerAndAHeldButtonOrAStickDoNot) {
+    MessageSource s(parse("pad-hold b\npad-axis rightx 0.5\npad a\npad-release b\n"), true);
+    auto held = drain(s, 0);
+    ASSERT_EQ(kinds(held), (std::vector<MessageKind>{MessageKind::PadDown, MessageKind::PadAxis}));
+    EXPECT_EQ(held[0].value, static_cast<int>(PadButton::B));
+    EXPECT_EQ(held[1].value, static_cast<int>(PadAxis::RightX));
+    EXPECT_EQ(held[1].x, 16384);  // half of 32767, rounded
+    EXPECT_TRUE(drain(s, 10).empty());
+    s.waitingForPlayer();
+    auto press = drain(s, 10);
+    ASSERT_EQ(kinds(press), (std::vector<MessageKind>{MessageKind::PadDown, MessageKind::PadUp, MessageKind::PadUp}));
+    EXPECT_EQ(press[1].value, static_cast<int>(PadButton::A));
+    EXPECT_EQ(press[2].value, static_cast<int>(PadButton::B));
+}
+
 }  // namespace
 }  // namespace velk::platform
