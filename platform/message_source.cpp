@@ -100,6 +100,7 @@ std::string scriptLine(const ScriptAction& a) {
         case K::Seed: return "seed " + std::to_string(static_cast<std::uint32_t>(a.value));
         case K::At: return withValue("at");
         case K::Clock: return withValue("clock");
+        case K::Reload: return "reload";
     }
     return {};
 }
@@ -209,6 +210,7 @@ constexpr Verb kVerbs[] = {
     {"at", K::At, readMs, "MS"},
     {"clock", K::Clock, readMs, "MS"},
     {"close", K::Close, readNothing, "nothing"},
+    {"reload", K::Reload, readNothing, "nothing"},
 };
 
 // The action of line `number` (its line break removed) onto `actions`;
@@ -309,6 +311,7 @@ void MessageSource::deliver(const ScriptAction& a) {
         case K::Menu: at(MessageKind::Command, a.value); break;
         case K::Close: at(MessageKind::Close); break;
         case K::Message: at(MessageKind::User, a.value); break;
+        case K::Reload: at(MessageKind::Reload); break;
         case K::Screenshot: {
             Message m;
             m.kind = MessageKind::Screenshot;

@@ -23,6 +23,7 @@ struct ScriptAction {
         Seed,   // value: the random generator's seed for the next boot cycle
         At,     // value: engine ms at which the next action is delivered
         Clock,  // value: engine ms the headless clock moves on to at its next idle look
+        Reload, // as if the scenario files had changed
     };
     Kind kind = Kind::Click;
     bool hasPosition = false;
