@@ -317,6 +317,9 @@ void request(Engine& e) {
     }
     a.staged = std::move(c.script.buffer);
     a.stagedReady = true;
+    // Said at once: a game that waits for a click takes it up only then.
+    shell::trace(e, "reload", "checked");
+    author::showNotice(e, "scenario read: taken up at the next statement", false);
 }
 
 void betweenStatements(Engine& e) {

@@ -29,11 +29,20 @@ constexpr const char* kScene =
 // click; then the rest.
 constexpr const char* kClickReloadClicks = "click\nreload\nclick\nclick\nclick\nclick\n";
 
+std::string clicks(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "click\n";
+    return out;
+}
+
 struct PlaceCase {
     const char* name;
     GameFiles edit;
-    std::string place;                // where the game goes on
-    std::vector<std::string> after;   // the texts printed after 一
+    std::string place;               // where the game goes on
+    std::vector<std::string> after;  // the texts printed after 一 (or `before`)
+    // Another game than kScene, and the texts up to the change.
+    GameFiles files = {};
+    std::vector<std::string> before = {"はじめ。@", "一。@"};
 };
 
 TEST(Reload, TheGameGoesOnAtThePlaceFoundInTheChangedScenario) {
@@ -59,6 +68,12 @@ TEST(Reload, TheGameGoesOnAtThePlaceFoundInTheChangedScenario) {
          {{"0.txt", "*define\ngame\n*start\nもう一度。@\n*renamed\n一。@\n二。@\nend\n"}},
          "0.txt:4",
          {"もう一度。@", "一。@", "二。@"}},
+        {"another file changed: the same line of this one",
+         {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n加えた。@\n"}},
+         "1.txt:2",
+         {"三。@"},
+         {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n"}, {"1.txt", "二。@\n三。@\nend\n"}},
+         {"はじめ。@", "一。@", "二。@"}},
         {"a picture not drawn yet is no reason to refuse",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n二。@\nend\n*later\nbg \"notyet.bmp\",1\n"}},
          "0.txt:7",
@@ -68,16 +83,18 @@ TEST(Reload, TheGameGoesOnAtThePlaceFoundInTheChangedScenario) {
         SCOPED_TRACE(k.name);
         ReloadCase c;
         c.name = "place";
-        c.files = {{"0.txt", kScene}};
+        c.files = k.files.empty() ? GameFiles{{"0.txt", kScene}} : k.files;
         c.edits = {k.edit};
-        c.input = kClickReloadClicks;
+        // The change comes as the last of `before` is printed.
+        c.input = clicks(k.before.size() - 1) + "reload\n" + clicks(5);
         const ReloadResult r = runReloading(c);
         EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-        EXPECT_EQ(r.traceLines("reload"), std::vector<std::string>{"reload " + k.place});
-        std::vector<std::string> expected = {"はじめ。@", "一。@"};
+        EXPECT_EQ(r.traceLines("reload"), (std::vector<std::string>{"reload checked", "reload " + k.place}));
+        std::vector<std::string> expected = k.before;
         expected.insert(expected.end(), k.after.begin(), k.after.end());
         EXPECT_EQ(r.texts(), expected);
-        EXPECT_EQ(r.notices(), std::vector<std::string>{"reloaded: the game goes on at " + k.place});
+        EXPECT_EQ(r.notices(), (std::vector<std::string>{"scenario read: taken up at the next statement",
+                                                         "reloaded: the game goes on at " + k.place}));
         EXPECT_NE(r.stderrText.find("velkora: reload: the game goes on at " + k.place), std::string::npos) << r.stderrText;
     }
 }
@@ -131,7 +148,7 @@ TEST(Reload, AFixedScenarioIsTakenUpAfterARefusedOne) {
     const ReloadResult r = runReloading(c);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
     EXPECT_EQ(r.traceLines("reload"),
-              (std::vector<std::string>{"reload refused 0.txt:7 不正な命令\"bgg\"です。", "reload 0.txt:8"}));
+              (std::vector<std::string>{"reload refused 0.txt:7 不正な命令\"bgg\"です。", "reload checked", "reload 0.txt:8"}));
     EXPECT_EQ(r.texts(), (std::vector<std::string>{"はじめ。@", "一。@", "二。@", "三。@"}));
 }
 
@@ -228,7 +245,7 @@ TEST(Reload, VariablesThePictureAndTheStackStayAsTheyWere) {
     c.input = "reload\nwait 300\nscreenshot before\nclick\nwait 300\nscreenshot after\nclick\nclick\nclick\nclick\n";
     const ReloadResult r = runReloading(c);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-    EXPECT_EQ(r.traceLines("reload"), std::vector<std::string>{"reload 0.txt:18"});
+    EXPECT_EQ(r.traceLines("reload"), (std::vector<std::string>{"reload checked", "reload 0.txt:18"}));
     // The loop and the subroutine go on; the variables are as they were.
     EXPECT_EQ(r.texts(), (std::vector<std::string>{"回１。@", "@", "回２。@", "@", "終わり７猫。@"}));
     // The picture is as it was: the background, the text window and its text.
@@ -257,7 +274,7 @@ TEST(Reload, ASaveMadeAfterwardsLoadsAtItsPageInTheNewScenario) {
     c.input = "reload\nclick\nclick\nclick\nclick\nclick\n";
     const ReloadResult r = runReloading(c);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
-    EXPECT_EQ(r.traceLines("reload"), std::vector<std::string>{"reload 0.txt:7"});
+    EXPECT_EQ(r.traceLines("reload"), (std::vector<std::string>{"reload checked", "reload 0.txt:7"}));
     EXPECT_EQ(r.texts(), (std::vector<std::string>{"一。@", "二。@", "一。@", "二。@", "終わり。@"}));
 }
 
@@ -301,7 +318,7 @@ TEST(Reload, TheSwitchCanBeTheAuthorsSetting) {
     c.input = kClickReloadClicks;
     const ReloadResult r = runReloading(c);
     ::unsetenv("VELKORA_AUTHOR");
-    EXPECT_EQ(r.traceLines("reload"), std::vector<std::string>{"reload 0.txt:7"});
+    EXPECT_EQ(r.traceLines("reload"), (std::vector<std::string>{"reload checked", "reload 0.txt:7"}));
 }
 
 TEST(Reload, TheAuthorsViewSaysWhereTheGameIs) {
