@@ -165,21 +165,26 @@ TEST(Reload, AChangedDefineBlockIsNotTakenUpAndARestartIsOffered) {
         "end\n";
     struct Case {
         const char* answer;
+        std::vector<std::string> args;
         std::vector<std::string> texts;
         int boots;
     };
     const Case cases[] = {
-        {"no", {"はじめ。@", "一。@", "二。@", "三。@"}, 1},
+        {"no", {"--reload"}, {"はじめ。@", "一。@", "二。@", "三。@"}, 1},
         // The game starts again with the new define block, at *start.
-        {"yes", {"はじめ。@", "一。@", "はじめ、新しく。@", "一。@", "二、新しく。@"}, 2},
+        {"yes", {"--reload"}, {"はじめ。@", "一。@", "はじめ、新しく。@", "一。@", "二、新しく。@"}, 2},
+        // ... or where the command line starts it.
+        {"yes", {"--reload", "--start-at", "scene"}, {"一。@", "一。@", "二、新しく。@"}, 2},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.answer);
+        SCOPED_TRACE(k.answer + std::string(" ") + k.args.back());
         ReloadCase c;
         c.name = "define";
         c.files = {{"0.txt", kScene}};
         c.edits = {{{"0.txt", edited}}};
-        c.input = std::string("click\nreload\nanswer ") + k.answer + "\nclick\nclick\nclick\nclick\n";
+        c.args = k.args;
+        // The change comes as the game's first text is printed.
+        c.input = std::string(k.args.size() > 1 ? "" : "click\n") + "reload\nanswer " + k.answer + "\n" + clicks(4);
         const ReloadResult r = runReloading(c);
         EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
         EXPECT_EQ(r.traceLines("reload"),
