@@ -48,18 +48,6 @@ std::string statementText(const Engine& e, std::int32_t at) {
     return platform::cp932ToUtf8(cutCp932(bytes, kStatementBytes));
 }
 
-// The label whose section holds `p`: the one with the last position at or
-// before it.
-std::string labelOf(const Engine& e, std::int32_t p) {
-    const script::LabelTable& t = e.script.labels;
-    const script::LabelEntry* best = nullptr;
-    for (std::int32_t i = 0; i < t.count; ++i) {
-        const script::LabelEntry& entry = t.entries[static_cast<std::size_t>(i)];
-        if (entry.position <= p && (!best || entry.position > best->position)) best = &entry;
-    }
-    return best ? "*" + platform::cp932ToUtf8(best->name) : std::string();
-}
-
 std::string place(const Engine& e, std::int32_t p) { return script::placeName(e.script.buffer, p); }
 
 std::string stackLine(const Engine& e) {
@@ -226,6 +214,17 @@ std::vector<std::string> viewLines(Engine& e) {
     addList(lines, "pictures:", pictures(e), kListedSprites);
     addList(lines, "sounds:", sounds(e), kListedSprites);
     return lines;
+}
+
+// The label with the last position at or before `p`.
+std::string labelOf(const Engine& e, std::int32_t p) {
+    const script::LabelTable& t = e.script.labels;
+    const script::LabelEntry* best = nullptr;
+    for (std::int32_t i = 0; i < t.count; ++i) {
+        const script::LabelEntry& entry = t.entries[static_cast<std::size_t>(i)];
+        if (entry.position <= p && (!best || entry.position > best->position)) best = &entry;
+    }
+    return best ? "*" + platform::cp932ToUtf8(best->name) : std::string();
 }
 
 }  // namespace velk::author

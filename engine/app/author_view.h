@@ -33,4 +33,8 @@ void tick(Engine& e);
 // The view's lines as they are now.
 std::vector<std::string> viewLines(Engine& e);
 
+// The label whose section holds position `p` ("*name", UTF-8); empty
+// before the first label.
+std::string labelOf(const Engine& e, std::int32_t p);
+
 }  // namespace velk::author

@@ -225,8 +225,10 @@ void takeUp(Engine& e) {
     e.files.invalidate();
     const std::string place = script::placeName(e.script.buffer, e.script.buffer.position);
     shell::trace(e, "reload", place);
-    std::cerr << "velkora: reload: the game goes on at " << place << "\n";
-    author::showNotice(e, "reloaded: the game goes on at " + place, false);
+    const std::string label = author::labelOf(e, e.script.buffer.position);
+    const std::string said = "the game goes on at " + place + (label.empty() ? "" : " (" + label + ")");
+    std::cerr << "velkora: reload: " << said << "\n";
+    author::showNotice(e, "reloaded: " + said, false);
 }
 
 // --start-at N.txt:LINE: the start of that line; nothing for a label.
@@ -320,6 +322,12 @@ void request(Engine& e) {
     // Said at once: a game that waits for a click takes it up only then.
     shell::trace(e, "reload", "checked");
     author::showNotice(e, "scenario read: taken up at the next statement", false);
+}
+
+void newBoot(Engine& e) {
+    // The boot reads the files as they are now.
+    e.shell.author.stagedReady = false;
+    e.shell.author.staged = {};
 }
 
 void betweenStatements(Engine& e) {

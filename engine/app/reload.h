@@ -19,6 +19,10 @@ namespace velk::reload {
 // the author's menu, the input script's `reload`.
 void request(Engine& e);
 
+// A boot cycle begins: a scenario waiting to be taken up is older than the
+// one it reads.
+void newBoot(Engine& e);
+
 // The interpreter, at the top of each pass in run mode: a checked scenario
 // waiting is taken up here.
 void betweenStatements(Engine& e);

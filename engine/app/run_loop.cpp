@@ -85,6 +85,7 @@ void resetBoot(Engine& e) {
     save::resetSaveBoot(e);
     input::dropPending(e);
     e.shell.menuCustomisation = {};
+    reload::newBoot(e);
 }
 
 void resetRun(Engine& e) {

@@ -39,6 +39,7 @@ struct PlaceCase {
     const char* name;
     GameFiles edit;
     std::string place;               // where the game goes on
+    std::string label;               // the label of its section
     std::vector<std::string> after;  // the texts printed after 一 (or `before`)
     // Another game than kScene, and the texts up to the change.
     GameFiles files = {};
@@ -49,34 +50,34 @@ TEST(Reload, TheGameGoesOnAtThePlaceFoundInTheChangedScenario) {
     const PlaceCase cases[] = {
         {"same line: the lines below the place rewritten",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n二、書き直し。@\n三、書き直し。@\nend\n"}},
-         "0.txt:7",
+         "0.txt:7", "*scene",
          {"二、書き直し。@", "三、書き直し。@"}},
         {"text added above: the same label and statement, lines further down",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n前置き。@\nもう一行。@\n*scene\n一。@\n二。@\n三。@\nend\n"}},
-         "0.txt:9",
+         "0.txt:9", "*scene",
          {"二。@", "三。@"}},
         {"label moved to another file",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\ngoto *scene\n"},
           {"1.txt", "; the scene on its own\n*scene\n一。@\n二、こちらで。@\n三。@\nend\n"}},
-         "1.txt:4",
+         "1.txt:4", "*scene",
          {"二、こちらで。@", "三。@"}},
         {"the place gone from its label: the label's start",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n*after\n後。@\nend\n"}},
-         "0.txt:6",
+         "0.txt:6", "*scene",
          {"後。@"}},
         {"the label gone: the label before it",
          {{"0.txt", "*define\ngame\n*start\nもう一度。@\n*renamed\n一。@\n二。@\nend\n"}},
-         "0.txt:4",
+         "0.txt:4", "*start",
          {"もう一度。@", "一。@", "二。@"}},
         {"another file changed: the same line of this one",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n加えた。@\n"}},
-         "1.txt:2",
+         "1.txt:2", "*scene",
          {"三。@"},
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n"}, {"1.txt", "二。@\n三。@\nend\n"}},
          {"はじめ。@", "一。@", "二。@"}},
         {"a picture not drawn yet is no reason to refuse",
          {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n二。@\nend\n*later\nbg \"notyet.bmp\",1\n"}},
-         "0.txt:7",
+         "0.txt:7", "*scene",
          {"二。@"}},
     };
     for (const PlaceCase& k : cases) {
@@ -93,9 +94,10 @@ TEST(Reload, TheGameGoesOnAtThePlaceFoundInTheChangedScenario) {
         std::vector<std::string> expected = k.before;
         expected.insert(expected.end(), k.after.begin(), k.after.end());
         EXPECT_EQ(r.texts(), expected);
-        EXPECT_EQ(r.notices(), (std::vector<std::string>{"scenario read: taken up at the next statement",
-                                                         "reloaded: the game goes on at " + k.place}));
-        EXPECT_NE(r.stderrText.find("velkora: reload: the game goes on at " + k.place), std::string::npos) << r.stderrText;
+        const std::string said = "the game goes on at " + k.place + " (" + k.label + ")";
+        EXPECT_EQ(r.notices(),
+                  (std::vector<std::string>{"scenario read: taken up at the next statement", "reloaded: " + said}));
+        EXPECT_NE(r.stderrText.find("velkora: reload: " + said), std::string::npos) << r.stderrText;
     }
 }
 
