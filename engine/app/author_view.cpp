@@ -10,6 +10,7 @@
 #include "engine/core/menu_bar.h"
 #include "engine/core/readers.h"
 #include "engine/core/trace.h"
+#include "engine/sound/sound.h"
 #include "engine/text/click_wait.h"
 #include "platform/encoding.h"
 
@@ -117,17 +118,18 @@ std::vector<std::string> pictures(const Engine& e) {
     return out;
 }
 
-std::vector<std::string> sounds(const Engine& e) {
+std::vector<std::string> sounds(Engine& e) {
     const sound::SoundState& s = e.sound;
+    const sound::Sounding now = sound::soundingNow(e);
     std::vector<std::string> out;
     const auto loop = [](bool loops) { return loops ? " (loop)" : ""; };
-    if (!s.musicName.empty()) out.push_back("music " + platform::cp932ToUtf8(s.musicName) + loop(s.musicLoops));
-    if (!s.waveName.empty()) out.push_back("wave " + platform::cp932ToUtf8(s.waveName) + loop(s.waveLoops));
-    if (s.cdTrack >= 0) out.push_back("cd track " + std::to_string(s.cdTrack) + loop(s.cdLoops));
-    if (s.compressedPlaying && !s.compressedName.empty())
+    if (now.music && !s.musicName.empty()) out.push_back("music " + platform::cp932ToUtf8(s.musicName) + loop(s.musicLoops));
+    if (now.wave && !s.waveName.empty()) out.push_back("wave " + platform::cp932ToUtf8(s.waveName) + loop(s.waveLoops));
+    if (now.cd && s.cdTrack >= 0) out.push_back("cd track " + std::to_string(s.cdTrack) + loop(s.cdLoops));
+    if (now.compressed && !s.compressedName.empty())
         out.push_back("mp3 " + platform::cp932ToUtf8(s.compressedName) + loop(s.compressedLoops));
-    for (std::size_t i = 0; i < s.channels.size(); ++i)
-        if (s.channels[i].playing) out.push_back("channel " + std::to_string(i) + loop(s.channels[i].loop));
+    for (std::size_t i = 0; i < now.channels.size(); ++i)
+        if (now.channels[i]) out.push_back("channel " + std::to_string(i) + loop(s.channels[i].loop));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "tests/reload/reload_case.h"
 #include "tests/support/pictures.h"
 #include "tests/support/read_file.h"
+#include "tests/sound/sound_support.h"
 
 namespace velk::testing {
 namespace {
@@ -333,19 +334,25 @@ TEST(Reload, TheAuthorsViewSaysWhereTheGameIs) {
     c.name = "view";
     c.files = {{"0.txt",
                 "*define\ngame\n*start\nbg #336699,1\nlsp 3,\"cat.bmp\",10,20\nmov %5,1\n一。\\\n"
-                "*scene\nmov %5,2\nmov $7,\"名前\"\ngosub *sub\nend\n*sub\n二。@\nreturn\n"},
-               {"cat.bmp", bmp(8, 8, [](int, int) { return Rgb{255, 0, 0}; })}};
+                "*scene\nmov %5,2\nmov $7,\"名前\"\ngosub *sub\nend\n*sub\ndwaveloop 2,\"hum.wav\"\ndwave 1,\"blip.wav\"\n"
+                "二。@\nreturn\n"},
+               {"cat.bmp", bmp(8, 8, [](int, int) { return Rgb{255, 0, 0}; })},
+               // One sound that goes on, one that has ended before the view is asked for.
+               {"hum.wav", sineWav(0.5)},
+               {"blip.wav", sineWav(0.05)}};
     c.input = "click\nwait 300\nhold shift\nkey d\nrelease shift\nwait 300\nclick\n";
     const ReloadResult r = runReloading(c);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
     const std::vector<std::string> views = r.traceLines("view ");
     ASSERT_FALSE(views.empty());
     const std::string& v = views.front();
-    for (const char* part : {"at 0.txt:14 *sub", "stack: return to 0.txt:11", "last statements:",
-                             "0.txt:14  二。@", "0.txt:11  gosub *sub", "0.txt:9  mov %5,2",
+    for (const char* part : {"at 0.txt:16 *sub", "stack: return to 0.txt:11", "last statements:",
+                             "0.txt:16  二。@", "0.txt:15  dwave 1,\"blip.wav\"", "0.txt:11  gosub *sub", "0.txt:9  mov %5,2",
                              "changed on this page: %5=2 (was 1), $7=\"名前\" (was \"\")",
-                             "pictures: bg #336699, sprite 3 cat.bmp (10,20)", "sounds: none"})
+                             "pictures: bg #336699, sprite 3 cat.bmp (10,20)"})
         EXPECT_NE(v.find(part), std::string::npos) << part << "\nin: " << v;
+    // Only what still sounds: the short sound has ended.
+    EXPECT_TRUE(v.ends_with("\\nsounds: channel 2 (loop)")) << v;
     // The window was given the same lines.
     ASSERT_FALSE(r.views.empty());
     EXPECT_FALSE(r.views.back().panel.empty());
