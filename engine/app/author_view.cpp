@@ -129,7 +129,8 @@ std::vector<std::string> sounds(Engine& e) {
     if (now.compressed && !s.compressedName.empty())
         out.push_back("mp3 " + platform::cp932ToUtf8(s.compressedName) + loop(s.compressedLoops));
     for (std::size_t i = 0; i < now.channels.size(); ++i)
-        if (now.channels[i]) out.push_back("channel " + std::to_string(i) + loop(s.channels[i].loop));
+        if (!now.channels[i].empty())
+            out.push_back("channel " + std::to_string(i) + " " + platform::cp932ToUtf8(now.channels[i]) + loop(s.channels[i].loop));
     return out;
 }
 

@@ -640,8 +640,11 @@ Sounding soundingNow(Engine& e) {
     now.wave = m.track(TrackId::Wave).playing;
     now.cd = m.track(TrackId::Cd).playing;
     now.compressed = m.track(TrackId::Compressed).playing;
-    for (int i = 0; i < kChannelCount; ++i)
-        now.channels[static_cast<std::size_t>(i)] = e.sound.channels[static_cast<std::size_t>(i)].playing && m.track(channelTrack(i)).playing;
+    for (int i = 0; i < kChannelCount; ++i) {
+        const auto id = static_cast<std::size_t>(channelTrack(i));
+        if (e.sound.channels[static_cast<std::size_t>(i)].playing && m.track(channelTrack(i)).playing)
+            now.channels[static_cast<std::size_t>(i)] = outputOf(e).traceName[id];
+    }
     return now;
 }
 

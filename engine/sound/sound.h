@@ -32,7 +32,8 @@ struct Sounding {
     bool wave = false;
     bool cd = false;
     bool compressed = false;
-    std::array<bool, kChannelCount> channels{};
+    // Each channel's sound as the scenario named it; empty: silent.
+    std::array<std::string, kChannelCount> channels;
 };
 Sounding soundingNow(Engine& e);
 // The voice channel (0) as the auto mode's wait sees it: true when it holds

@@ -352,7 +352,7 @@ TEST(Reload, TheAuthorsViewSaysWhereTheGameIs) {
                              "pictures: bg #336699, sprite 3 cat.bmp (10,20)"})
         EXPECT_NE(v.find(part), std::string::npos) << part << "\nin: " << v;
     // Only what still sounds: the short sound has ended.
-    EXPECT_TRUE(v.ends_with("\\nsounds: channel 2 (loop)")) << v;
+    EXPECT_TRUE(v.ends_with("\\nsounds: channel 2 hum.wav (loop)")) << v;
     // The window was given the same lines.
     ASSERT_FALSE(r.views.empty());
     EXPECT_FALSE(r.views.back().panel.empty());
