@@ -424,10 +424,10 @@ int main(int argc, char** argv) {
     autoplayText << autoplay.rdbuf();
     input.add(autoplayText.str());
     input.add(std::string("click 10 20\nrclick\nmove 5 5\nwheel -2\nkey a\nhold ctrl\nrelease ctrl\ntype abc\n"
-                          "answer yes\nmenu 40002\nwait 100\nscreenshot x\nclose\n"));
+                          "answer yes\nmenu 40002\nwait 100\nscreenshot x\nreload\nclose\n"));
     writeDictionary(out / "input_script.dict",
                     {"click", "rclick", "move", "wheel", "key", "hold", "release", "type", "answer", "menu", "wait",
-                     "screenshot", "close", "enter", "space", "escape", "tab", "backspace", "up", "down", "left", "right",
+                     "screenshot", "close", "reload", "enter", "space", "escape", "tab", "backspace", "up", "down", "left", "right",
                      "pageup", "pagedown", "f1", "f12", "ctrl", "alt", "shift", "yes", "no", "#", "\n"});
 
     Corpus config = corpus("config");

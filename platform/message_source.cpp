@@ -129,6 +129,7 @@ std::string scriptLine(const ScriptAction& a) {
         case K::PadRelease: return "pad-release " + std::string(padButtonName(static_cast<PadButton>(a.value)));
         case K::PadAxis:
             return "pad-axis " + std::string(padAxisName(static_cast<PadAxis>(a.value))) + ' ' + axisPosition(a.x);
+        case K::Reload: return "reload";
     }
     return {};
 }
@@ -264,6 +265,7 @@ constexpr Verb kVerbs[] = {
     {"pad-hold", K::PadHold, readPadButton, "one pad button"},
     {"pad-release", K::PadRelease, readPadButton, "one pad button"},
     {"pad-axis", K::PadAxis, readPadAxis, "AXIS POSITION (-1 to 1)"},
+    {"reload", K::Reload, readNothing, "nothing"},
 };
 
 // The action of line `number` (its line break removed) onto `actions`;
@@ -364,6 +366,7 @@ void MessageSource::deliver(const ScriptAction& a) {
         case K::Menu: at(MessageKind::Command, a.value); break;
         case K::Close: at(MessageKind::Close); break;
         case K::Message: at(MessageKind::User, a.value); break;
+        case K::Reload: at(MessageKind::Reload); break;
         case K::Screenshot: {
             Message m;
             m.kind = MessageKind::Screenshot;

@@ -28,6 +28,7 @@ struct ScriptAction {
         PadHold,     // value: PadButton held down
         PadRelease,  // value: PadButton let go
         PadAxis,     // value: PadAxis, x: its position (-32767..32767)
+        Reload, // as if the scenario files had changed
     };
     Kind kind = Kind::Click;
     bool hasPosition = false;

@@ -63,6 +63,7 @@ enum class MessageKind : std::uint8_t {
     PadDown,      // value: PadButton; a button of any gamepad went down
     PadUp,        // value: PadButton
     PadAxis,      // value: PadAxis, x: its position (-32767..32767; triggers 0..32767)
+    Reload,       // the scenario files changed (the input script's `reload`)
 };
 
 struct Message {
@@ -212,6 +213,16 @@ struct BackendOptions {
 // What the window's mode mark shows (Backend::showModeMark).
 enum class ModeMark : std::uint8_t { None, Skip, Auto };
 
+// What the window shows over the picture for the game's author (texts
+// UTF-8): a one-line notice at the picture's foot, and a panel of lines in
+// its top left corner. Empty texts: nothing.
+struct AuthorView {
+    std::string notice;
+    bool noticeIsError = false;
+    std::vector<std::string> panel;
+    bool operator==(const AuthorView&) const = default;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -328,6 +339,10 @@ public:
     // skip or auto mode is on. It is the window's, like the menu bar: never
     // part of the picture (`presented`, screenshots). Headless: nothing.
     virtual void showModeMark(ModeMark mark) { static_cast<void>(mark); }
+    // The author's notice and panel over the picture, in place of the ones
+    // shown before. Like the mode mark, never part of the picture. Headless:
+    // nothing.
+    virtual void showAuthorView(const AuthorView& view) { static_cast<void>(view); }
     // Full screen at the given picture size; false when refused.
     virtual bool enterFullScreen(int width, int height) = 0;
     virtual bool leaveFullScreen() = 0;

@@ -117,6 +117,7 @@ public:
     void setMenuBar(const MenuBar& menu) override { inner_->setMenuBar(menu); }
     void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
     void showModeMark(ModeMark mark) override { inner_->showModeMark(mark); }
+    void showAuthorView(const AuthorView& view) override { inner_->showAuthorView(view); }
     void setCursorImage(const CursorImage* image) override { inner_->setCursorImage(image); }
 
     // As the replay sees them: the keys the script holds, the window in front.
@@ -343,6 +344,12 @@ private:
                 ScriptAction a;
                 a.kind = m.kind == MessageKind::Command ? K::Menu : K::Message;
                 a.value = m.value;
+                append(std::move(a));
+                break;
+            }
+            case MessageKind::Reload: {
+                ScriptAction a;
+                a.kind = K::Reload;
                 append(std::move(a));
                 break;
             }

@@ -25,6 +25,7 @@
 #include "platform/message_source.h"
 #include "platform/platform.h"
 #include "platform/script_loader.h"
+#include "platform/sdl_author.h"
 #include "platform/sdl_dialog.h"
 #include "platform/sdl_gamepad.h"
 #include "platform/speech.h"
@@ -467,6 +468,18 @@ public:
         // A whole frame: the partial path would leave the old mark standing.
         if (shown_) renderFrame();
     }
+
+    void showAuthorView(const AuthorView& view) override {
+        if (author_ == view) return;
+        author_ = view;
+        bar_.addGlyphs(sdlauthor::textsOf(view));
+        // A whole frame, as for the mode mark.
+        if (shown_ && menuReady_) {
+            buildMenuFrame();
+            renderFrame();
+        }
+    }
+    bool authorShown() const { return menuReady_ && (!author_.notice.empty() || !author_.panel.empty()); }
 
     void showMenuBar(bool shown) override {
         if (menuBarShown_ == shown) return;
@@ -1040,7 +1053,8 @@ private:
         const WindowRect r = pictureRect(layout());
         const PictureView picture = presented_.view();
         const int k = texture_ ? wholeScaleOf(r) : 0;
-        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || mark_ != ModeMark::None || !texture_ ||
+        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || mark_ != ModeMark::None ||
+            authorShown() || !texture_ ||
             picture.width != textureW_ || picture.height != textureH_ || k == 0 || (k > 1 && smooth_)) {
             renderFrame();
             return;
@@ -1068,7 +1082,7 @@ private:
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
             drawModeMark(r);
         }
-        if (menuShown() || dialogDrawn_) bar_.draw();
+        if (menuShown() || dialogDrawn_ || authorShown()) bar_.draw();
         SDL_RenderPresent(renderer_.get());
         lastFrame_ = SDL_GetTicks();
     }
@@ -1112,7 +1126,12 @@ private:
 
     void buildMenuFrame() {
         std::vector<int> chosen;
-        bar_.buildFrame(menuShown(), chosen);
+        if (authorShown()) {
+            const WindowRect r = pictureRect(layout());
+            bar_.buildFrame(menuShown(), chosen, [&] { sdlauthor::draw(author_, r.x, r.y, r.width, r.height); });
+        } else {
+            bar_.buildFrame(menuShown(), chosen);
+        }
         lastMenuFrame_ = SDL_GetTicks();
         for (int id : chosen) post(MessageKind::Command, 0, 0, id);
     }
@@ -1385,6 +1404,7 @@ private:
     int warpedY_ = -1;
     bool dialogDrawn_ = false;
     ModeMark mark_ = ModeMark::None;
+    AuthorView author_;
     std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal
     std::unique_ptr<ChildProgram> waited_;
     std::vector<std::unique_ptr<ChildProgram>> detached_;

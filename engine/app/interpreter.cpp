@@ -11,6 +11,8 @@
 #include "engine/core/scenario_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_report.h"
+#include "engine/app/author_view.h"
+#include "engine/app/reload.h"
 #include "engine/app/window_proc.h"
 #include "engine/text/click_wait.h"
 #include "engine/text/text_printer.h"
@@ -134,6 +136,10 @@ void runInterpreter(Engine& e, bool defineMode) {
             shell::startScenario(e);
             input::dropRestartRequest(e);
         }
+        // Between two statements nothing is half done: the place for the
+        // author's changed scenario to be taken up.
+        const bool authorOn = !defineMode && e.shell.author.on;
+        if (authorOn) reload::betweenStatements(e);
         shell::sleepMs(e, 0);
         text::trapCheck(e);
         text::markRead(e, pos(e));
@@ -163,6 +169,7 @@ void runInterpreter(Engine& e, bool defineMode) {
             default:
                 break;
         }
+        if (authorOn) author::noteStatement(e);
         if (isCommandStart(b)) {
             readToken(e, name);
             dispatchCommand(e, name.view(), defineMode);

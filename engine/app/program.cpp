@@ -5,9 +5,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/menu_resource.h"
 #include "engine/save/window_settings.h"
@@ -30,7 +33,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--record FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
-    "               [--scale 1|2|3|fit] [--smooth] [GAME_DIR]\n"
+    "               [--scale 1|2|3|fit] [--smooth] [--reload] [--start-at LABEL|N.txt:LINE]\n"
+    "               [--set %N=NUMBER|$N=TEXT]... [GAME_DIR]\n"
     "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
@@ -50,7 +54,14 @@ constexpr const char* kUsage =
     "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n"
     "  --scale 1|2|3|fit   the window shows the picture this many times as large (fit: as large as\n"
     "                      the desktop allows), for this run; headless: no effect\n"
-    "  --smooth            smooth scaling instead of whole pixels, for this run\n";
+    "  --smooth            smooth scaling instead of whole pixels, for this run\n"
+    "  --reload            for authors: a change to the scenario files is taken up where the game\n"
+    "                      is (also Shift+R); Shift+D shows where the game is\n"
+    "  --start-at PLACE    after the define block, start at the label PLACE or the line N.txt:LINE\n"
+    "                      instead of *start\n"
+    "  --set %N=NUMBER, --set $N=TEXT\n"
+    "                      give a variable (a number or an alias) its value before the first\n"
+    "                      statement runs; may be repeated\n";
 
 struct Options {
     bool headless = false;
@@ -65,8 +76,32 @@ struct Options {
     std::optional<platform::WindowScale> scale;
     bool smooth = false;
     bool check = false;
+    bool reload = false;
+    std::optional<std::string> startAt;
+    std::vector<shell::VariablePreset> presets;
     std::optional<std::filesystem::path> gameDir;
 };
+
+// --set %N=NUMBER or $N=TEXT (UTF-8, as given); nothing for a value of
+// another form.
+std::optional<VariablePreset> presetFrom(const std::string& written) {
+    const std::size_t equals = written.find('=');
+    if (written.size() < 3 || (written[0] != '%' && written[0] != '$') || equals == std::string::npos || equals < 2)
+        return std::nullopt;
+    VariablePreset p;
+    p.text = written[0] == '$';
+    const auto name = platform::utf8ToCp932(written.substr(1, equals - 1));
+    const auto value = platform::utf8ToCp932(written.substr(equals + 1));
+    if (!name || !value) return std::nullopt;
+    p.name = *name;
+    p.value = *value;
+    if (!p.text) {
+        std::int32_t n = 0;
+        const auto [end, ec] = std::from_chars(p.value.data(), p.value.data() + p.value.size(), n);
+        if (ec != std::errc() || end != p.value.data() + p.value.size()) return std::nullopt;
+    }
+    return p;
+}
 
 // Parses the command line; on a mistake prints why and gives nothing.
 std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
@@ -141,6 +176,26 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             }
         } else if (a == "--smooth") {
             o.smooth = true;
+        } else if (a == "--reload") {
+            o.reload = true;
+        } else if (a == "--start-at") {
+            auto v = value("--start-at");
+            if (!v) return std::nullopt;
+            if (v->empty() || !platform::utf8ToCp932(*v)) {
+                std::cerr << "velkora: --start-at needs a label or N.txt:LINE\n";
+                return std::nullopt;
+            }
+            o.startAt = *v;
+        } else if (a == "--set") {
+            auto v = value("--set");
+            if (!v) return std::nullopt;
+            auto preset = presetFrom(*v);
+            if (!preset) {
+                std::cerr << "velkora: --set takes %N=NUMBER or $N=TEXT (N a variable's number or an alias), not " << *v
+                          << "\n";
+                return std::nullopt;
+            }
+            o.presets.push_back(std::move(*preset));
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "velkora: unknown option " << a << "\n" << kUsage;
             return std::nullopt;
@@ -193,6 +248,20 @@ int checkGameFolder(const std::filesystem::path& gameDir, bool scenarioUtf8) {
     return script::checkGame(e, std::cout) > 0 ? kExitError : kExitOk;
 }
 
+// VELKORA_AUTHOR set (and not 0): the author's switch for every run, as
+// --reload is for one.
+bool authorSetting() {
+    const char* v = std::getenv("VELKORA_AUTHOR");
+    return v != nullptr && *v != '\0' && std::string_view(v) != "0";
+}
+
+void watchScenario(Engine& e, const std::filesystem::path& gameDir) {
+    auto watch = std::make_unique<platform::ScenarioWatch>(gameDir);
+    if (!watch->active())
+        std::cerr << "velkora: the game folder's changes cannot be watched; Shift+R reloads the scenario\n";
+    e.shell.author.watch = std::move(watch);
+}
+
 // The engine's own temporary folder, after the ones earlier runs left behind
 // when they were killed or crashed are gone (their extracted sounds and
 // movies would otherwise stay in the temporary folder for good).
@@ -218,7 +287,7 @@ std::optional<std::filesystem::path> gameWithoutAFolderGiven() {
 
 }  // namespace
 
-int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
+int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals, const BackendWrap& wrap) {
     bool done = false;
     auto options = parseOptions(argc, argv, done);
     if (!options) return kExitUsage;
@@ -304,6 +373,7 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
         }
     }
 
+    if (wrap) backend = wrap(std::move(backend));
     std::unique_ptr<Engine> engine = makeEngine(backend.get());
     Engine& e = *engine;
     e.shell.endSignals = endSignals;
@@ -321,6 +391,10 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
     if (options->selfVoicing) text::setSelfVoicing(e, true);
+    AuthorState& author = e.shell.author;
+    author.on = options->reload || authorSetting();
+    if (options->startAt) author.startAt = *platform::utf8ToCp932(*options->startAt);
+    author.presets = std::move(options->presets);
 
     int status = kExitOk;
     if (!e.shell.instanceLock.acquire(gameDir)) {
@@ -349,6 +423,9 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
         if (run.smooth) e.shell.smoothScaling = true;
         applyWindowScale(e);
         backend->setClientSize(e.shell.screenWidth, e.shell.screenHeight);
+        // The author edits beside a window; a headless run stays the same
+        // run however the files change, and reloads only when its input says.
+        if (author.on && !run.headless) watchScenario(e, gameDir);
         try {
             runEngine(e);
         } catch (const EngineExit& exit) {

@@ -4,6 +4,7 @@
 #include "engine/app/run_loop.h"
 
 #include "engine/app/interpreter.h"
+#include "engine/app/reload.h"
 #include "engine/app/window_proc.h"
 #include "engine/commands/archive_commands.h"
 #include "engine/core/engine.h"
@@ -59,7 +60,7 @@ void prepareRun(Engine& e) {
         s->fill(0x000000);
     present(e, e.screen.windowSurface);
     resetRun(e);
-    script::findLabel(e, "start");
+    if (!reload::startRun(e)) script::findLabel(e, "start");
 }
 
 // A restart from inside the run (reset, the menus): the new run begins at
@@ -85,6 +86,7 @@ void resetBoot(Engine& e) {
     save::resetSaveBoot(e);
     input::dropPending(e);
     e.shell.menuCustomisation = {};
+    reload::newBoot(e);
 }
 
 void resetRun(Engine& e) {

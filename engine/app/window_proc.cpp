@@ -13,6 +13,8 @@
 #include "engine/core/menu_resource.h"
 #include "engine/save/window_settings.h"
 #include "engine/core/engine.h"
+#include "engine/app/author_view.h"
+#include "engine/app/reload.h"
 #include "engine/app/screenshot.h"
 #include "engine/core/trace.h"
 #include "engine/core/scenario_file.h"
@@ -102,6 +104,14 @@ void chooseWindowScale(Engine& e, platform::WindowScale scale, bool smooth) {
                           (smooth ? " smooth" : " sharp"));
 }
 
+// The author's keys: Shift+R reloads the scenario, Shift+D shows or hides
+// the author's view.
+void authorKey(Engine& e, int key) {
+    if (!e.backend->isKeyHeld(platform::KeyShift)) return;
+    if (key == 'r' || key == 'R') reload::request(e);
+    if (key == 'd' || key == 'D') author::toggleView(e);
+}
+
 // Menu command "選択肢まで進む": false while skipping is refused here.
 bool skipAllowedHere(Engine& e) { return text::skipAllowedAt(e, e.script.buffer.position); }
 
@@ -185,6 +195,8 @@ void menuCommand(Engine& e, int id) {
         case kMenuCdDrive: sound::openCdDriveDialog(e); break;
         case kMenuVolume: sound::openVolumeDialog(e); break;
         case kMenuSelfVoicing: text::setSelfVoicing(e, !e.input.selfVoicing); break;
+        case kMenuReload: reload::request(e); break;
+        case kMenuAuthorView: author::toggleView(e); break;
         default:
             // The default font and the font items of the font menu.
             if (id == kMenuDefaultFont || id < 40001 || id > 40029) {
@@ -271,10 +283,12 @@ void windowProcedure(Engine& e, const Message& m) {
     if (m.kind != MessageKind::Timer) graphics::applyCustomCursor(e, e.input.mouseX, e.input.mouseY);
     switch (m.kind) {
         case MessageKind::Timer:
-            if (m.value == input::kPadTimerId)
+            if (m.value == input::kPadTimerId) {
                 padMessage(e, m);
-            else
+            } else {
                 sound::pollSoundLoops(e);
+                if (e.shell.author.on) reload::tick(e);
+            }
             break;
         case MessageKind::PadDown:
         case MessageKind::PadUp:
@@ -293,6 +307,9 @@ void windowProcedure(Engine& e, const Message& m) {
             if (m.value == 'n') postCommand(e, kMenuSkip);
             break;
         case MessageKind::KeyDown:
+            e.shell.inputValue1 = m.value;
+            if (e.shell.author.on) authorKey(e, m.value);
+            break;
         case MessageKind::KeyUp: e.shell.inputValue1 = m.value; break;
         case MessageKind::SysKeyUp:
             if (m.value == platform::KeyAlt && e.shell.fullScreen && e.input.menuHidden) {
@@ -338,6 +355,7 @@ void windowProcedure(Engine& e, const Message& m) {
         case MessageKind::Screenshot: saveScreenshot(e, m.text); break;
         // Another program's word; `winexec` waits for it.
         case MessageKind::User: e.shell.inputValue1 = m.value; break;
+        case MessageKind::Reload: reload::request(e); break;
         case MessageKind::EndOfInput:
             trace(e, "input", "end");
             endGame(e);

@@ -14,6 +14,21 @@ namespace velk::script {
 
 void clearCallStack(Engine& e) { e.script.callStack.depth = 0; }
 
+void remapStackPositions(std::span<std::int32_t> entries, const std::function<std::int32_t(std::int32_t)>& map) {
+    // A loop frame: variable, end, step, the body's position negated.
+    constexpr std::size_t kLoopFrame = 4;
+    for (std::size_t top = entries.size(); top > 0;) {
+        std::int32_t& last = entries[top - 1];
+        if (last < 0 && top >= kLoopFrame) {
+            last = -map(-last);
+            top -= kLoopFrame;
+        } else {
+            last = map(last);
+            top -= 1;
+        }
+    }
+}
+
 void buildLabelTable(Engine& e) {
     auto& b = e.script.buffer;
     auto& t = e.script.labels;

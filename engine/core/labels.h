@@ -3,6 +3,8 @@
 // The label table and the one stack of subroutine returns and loops.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,12 @@ struct CallStack {
 
 // A start of the scenario: the stack emptied.
 void clearCallStack(Engine& e);
+
+// Every scenario position a stack of `entries` (bottom first) holds, the
+// returns and the loop bodies, replaced by `map` of it: for a scenario that
+// changed under a running game. The frames are told apart from the top, where
+// each frame ends: a loop frame's last entry is negative.
+void remapStackPositions(std::span<std::int32_t> entries, const std::function<std::int32_t(std::int32_t)>& map);
 
 void buildLabelTable(Engine& e);
 

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/menu_resource.h"
 #include "engine/core/trace.h"
+#include "platform/encoding.h"
 
 namespace velk::shell {
 
@@ -23,6 +24,22 @@ platform::MenuItem* findItem(std::vector<platform::MenuItem>& items, int id) {
     return nullptr;
 }
 
+// The author's pop-up, at the end of whatever bar the game has.
+platform::MenuItem authorMenu(bool viewShown) {
+    platform::MenuItem popup;
+    popup.caption = platform::sj("作者");
+    popup.popup = true;
+    platform::MenuItem reload;
+    reload.id = kMenuReload;
+    reload.caption = platform::sj("再読み込み (Shift+R)");
+    platform::MenuItem view;
+    view.id = kMenuAuthorView;
+    view.caption = platform::sj("作者の表示 (Shift+D)");
+    view.checked = viewShown;
+    popup.items = {reload, view};
+    return popup;
+}
+
 }  // namespace
 
 void setMenuChecked(Engine& e, int id, bool checked) {
@@ -30,10 +47,17 @@ void setMenuChecked(Engine& e, int id, bool checked) {
 }
 
 void refreshMenuBar(Engine& e) {
-    if (e.shell.menuBar == e.shell.shownMenuBar) return;
-    e.shell.shownMenuBar = e.shell.menuBar;
-    if (e.backend) e.backend->setMenuBar(e.shell.menuBar);
-    if (tracing(e)) traceCp932(e, "bar", describeMenu(e.shell.menuBar));
+    const platform::MenuBar* bar = &e.shell.menuBar;
+    platform::MenuBar withAuthor;
+    if (e.shell.author.on) {
+        withAuthor = e.shell.menuBar;
+        withAuthor.push_back(authorMenu(e.shell.author.viewShown));
+        bar = &withAuthor;
+    }
+    if (*bar == e.shell.shownMenuBar) return;
+    e.shell.shownMenuBar = *bar;
+    if (e.backend) e.backend->setMenuBar(*bar);
+    if (tracing(e)) traceCp932(e, "bar", describeMenu(*bar));
 }
 
 std::string describeMenu(const std::vector<platform::MenuItem>& items) {

@@ -46,6 +46,8 @@ struct SaveState {
     // the text log and the position by the first save made from it.
     std::vector<std::uint8_t> point;  // only the first pointSize bytes are the point
     std::size_t pointSize = 0;
+    std::size_t pointStateSize = 0;  // the fields alone, before the first save completes them
+    std::size_t pointStackAt = 0;    // where the fields' call stack begins
     std::int32_t pointPosition = 0;
     bool pointTaken = false;
     bool pointFinished = false;

@@ -12,6 +12,7 @@
 
 #include "platform/end_signals.h"
 #include "platform/files.h"
+#include "engine/core/author_state.h"
 #include "engine/core/menu_resource.h"
 #include "platform/platform.h"
 
@@ -96,6 +97,8 @@ struct ShellState {
     // The bar the window was last given (and the trace last showed).
     platform::MenuBar shownMenuBar;
     MenuCustomisation menuCustomisation;
+    // The author's reload, start and view (off for a player).
+    AuthorState author;
 };
 
 }  // namespace velk::shell

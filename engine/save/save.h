@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -101,8 +102,9 @@ bool saveGame(Engine& e, int slot);
 // Reads the slot and continues the scenario at its page; false when the
 // slot's file does not exist.
 bool loadGame(Engine& e, int slot);
-// Fields 1-75 of the save file, either way.
-void serializeState(Engine& e, SaveStream& io);
+// Fields 1-75 of the save file, either way. `stackAt`, when given, gets
+// where the call stack (field 50) begins in the stream.
+void serializeState(Engine& e, SaveStream& io, std::size_t* stackAt = nullptr);
 
 struct LineColon {
     std::int32_t line = 0;
@@ -112,6 +114,10 @@ LineColon positionToLineColon(const Engine& e, std::int32_t position);
 // Stops the engine with "セーブデータが壊れています。" when the scenario has
 // no such place.
 std::int32_t lineColonToPosition(Engine& e, std::int32_t line, std::int32_t colons);
+
+// The scenario changed under the running game: the save point's positions
+// (where it goes on, the returns and loops of its stack) through `map`.
+void scenarioReplaced(Engine& e, const std::function<std::int32_t(std::int32_t)>& map);
 
 // The error box's save (errorsave): slot 999, when a save point exists.
 void errorSave(Engine& e);

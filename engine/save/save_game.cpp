@@ -123,7 +123,7 @@ void coordinate(SaveStream& io, int& v) {
 
 }  // namespace
 
-void serializeState(Engine& e, SaveStream& io) {
+void serializeState(Engine& e, SaveStream& io, std::size_t* stackAt) {
     text::TextWindow& tw = e.text.window;
     text::WaitState& waits = e.text.waits;
     graphics::SceneContent& scene = e.scene.run;
@@ -185,6 +185,7 @@ void serializeState(Engine& e, SaveStream& io) {
         io.integer(e.script.numVars.values[static_cast<std::size_t>(n)]);
         io.string(e.script.strVars.values[static_cast<std::size_t>(n)]);
     }
+    if (stackAt) *stackAt = io.size();
     callStack(e, io);                     // 50
     io.value(scene.monochrome);           // 51
     std::int32_t mono[3] = {static_cast<std::int32_t>((scene.monochromeColor >> 16) & 0xFF),
@@ -338,8 +339,29 @@ void takeSavePoint(Engine& e) {
     for (std::size_t i = 0; i < s.standingCells.size(); ++i) s.standingCells[i] = e.scene.run.standing[i].surface.cell;
     for (std::size_t i = 0; i < s.spriteCells.size(); ++i) s.spriteCells[i] = e.scene.run.sprites[i].surface.cell;
     SaveStream io = SaveStream::writer(s.point);
-    serializeState(e, io);
-    s.pointSize = io.size();
+    serializeState(e, io, &s.pointStackAt);
+    s.pointSize = s.pointStateSize = io.size();
+}
+
+void scenarioReplaced(Engine& e, const std::function<std::int32_t(std::int32_t)>& map) {
+    SaveState& s = e.save;
+    if (!s.pointTaken) return;
+    s.pointPosition = map(s.pointPosition);
+    // The stack as the point holds it: a depth, then the entries.
+    std::vector<std::int32_t> entries;
+    {
+        SaveStream in = SaveStream::reader(std::span(s.point).first(s.pointStateSize).subspan(s.pointStackAt));
+        std::int32_t depth = 0;
+        in.integer(depth);
+        entries.resize(static_cast<std::size_t>(std::clamp(depth, 0, script::kCallStackSize)));
+        for (std::int32_t& v : entries) in.integer(v);
+    }
+    script::remapStackPositions(entries, map);
+    SaveStream out = SaveStream::writer(s.point, s.pointStackAt + 4);
+    for (std::int32_t& v : entries) out.integer(v);
+    // The first save completes the point again, with the place's line.
+    s.pointSize = s.pointStateSize;
+    s.pointFinished = false;
 }
 
 bool saveGame(Engine& e, int slot) {

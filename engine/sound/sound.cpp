@@ -634,6 +634,21 @@ bool isWavePlaying(Engine& e) {
     return t.playing && !t.loop;
 }
 
+Sounding soundingNow(Engine& e) {
+    Mixer& m = mixerOf(e);
+    Sounding now;
+    now.music = m.track(TrackId::Midi).playing;
+    now.wave = m.track(TrackId::Wave).playing;
+    now.cd = m.track(TrackId::Cd).playing;
+    now.compressed = m.track(TrackId::Compressed).playing;
+    for (int i = 0; i < kChannelCount; ++i) {
+        const auto id = static_cast<std::size_t>(channelTrack(i));
+        if (e.sound.channels[static_cast<std::size_t>(i)].playing && m.track(channelTrack(i)).playing)
+            now.channels[static_cast<std::size_t>(i)] = outputOf(e).traceName[id];
+    }
+    return now;
+}
+
 bool voiceChannelDone(Engine& e) {
     advanceSound(e);
     ChannelState& c = e.sound.channels[0];

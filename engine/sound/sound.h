@@ -26,6 +26,17 @@ void stopAllSounds(Engine& e, bool all = true);
 void shutdownSound(Engine& e);
 // True while a wave started without looping is still playing.
 bool isWavePlaying(Engine& e);
+// What sounds now (started, and neither stopped nor at its end), for the
+// author's view of the game.
+struct Sounding {
+    bool music = false;
+    bool wave = false;
+    bool cd = false;
+    bool compressed = false;
+    // Each channel's sound as the scenario named it; empty: silent.
+    std::array<std::string, kChannelCount> channels;
+};
+Sounding soundingNow(Engine& e);
 // The voice channel (0) as the auto mode's wait sees it: true when it holds
 // no voice that is still to end. A voice that ended is emptied here.
 bool voiceChannelDone(Engine& e);

@@ -247,6 +247,14 @@ void cmdKidokuskip(Engine& e, bool) {
     e.up.readKidoku(e);
 }
 
+}  // namespace
+
+void scenarioReplaced(Engine& e) {
+    if (e.text.kidoku.present) e.text.kidoku.bits.resize(static_cast<std::size_t>(std::max(e.script.buffer.length, 0) / 8), 0);
+}
+
+namespace {
+
 void cmdKidokumode(Engine& e, bool) { input::setSkipReadOnly(e, script::readNumber(e) != 0); }
 void cmdRmode(Engine& e, bool) { e.text.waits.rightClickAllowed = script::readNumber(e) != 0; }
 

@@ -33,6 +33,9 @@ void trapCheck(Engine& e);
 void markRead(Engine& e, std::int32_t position);
 // The menu's skip command is refused on unread text under skip-read-only.
 bool skipAllowedAt(const Engine& e, std::int32_t position);
+// A scenario of another length took the place of the one read: the read
+// marks (a bit a byte) cover it, kept by position as a new start keeps them.
+void scenarioReplaced(Engine& e);
 
 // A right click or Escape (held in the foreground window): waits until
 // Escape is let go and takes the click; false when neither happened.

@@ -100,7 +100,7 @@ TEST(InputScript, RejectsBadLinesNamingTheLine) {
         {"seed", "seed takes N"},      {"seed -1", "seed takes N"},   {"seed 4294967296", "0 to 4294967295"},
         {"seed 12x", "seed takes N"},  {"seed 1 2", "seed takes N"},  {"at", "at takes MS"},
         {"at -5", "at takes MS"},      {"at 5 click", "at takes MS"}, {"clock", "clock takes MS"},
-        {"clock -1", "clock takes MS"}, {"clock soon", "clock takes MS"},
+        {"clock -1", "clock takes MS"}, {"clock soon", "clock takes MS"}, {"reload 0.txt", "reload takes nothing"},
     };
     for (const auto& [text, why] : cases) {
         std::string error;
@@ -161,7 +161,7 @@ TEST(InputScript, ActionsWrittenAsLinesReadBackTheSame) {
         "key a",       "key #",          "key f12",        "key pagedown",  "hold ctrl",     "release alt",
         "type",        "type 山田 太郎", "answer yes",     "answer no",     "menu 40002",    "wait 250",
         "screenshot x", "close",         "message 1034",   "seed 4294967295", "seed 7",      "at 0",
-        "clock 123456",
+        "clock 123456", "reload",
     };
     for (const char* line : lines) {
         auto a = parse(line);
@@ -414,11 +414,13 @@ TEST(MessageSource, AWheelTurnBeyondTheDeltaTurnsAsFarAsItGoes) {
 }
 
 TEST(MessageSource, WindowMessagesNeedNoPlayerWait) {
-    MessageSource s(parse("message 1034\n"), true);
+    MessageSource s(parse("message 1034\nreload\n"), true);
     auto m = drain(s, 0);
-    ASSERT_EQ(m.size(), 1u);
+    ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].kind, MessageKind::User);
     EXPECT_EQ(m[0].value, 1034);
+    // The scenario files changed: news, whatever the engine does.
+    EXPECT_EQ(m[1].kind, MessageKind::Reload);
     std::string error;
     EXPECT_FALSE(parseInputScript("message\n", error).has_value());
     EXPECT_FALSE(parseInputScript("message x\n", error).has_value());
