@@ -50,12 +50,6 @@ demo=$usr/share/games/velkora/demo
 
 # The player's files go to the scratch folder, whoever runs the test.
 unset VELKORA_MODULE_DIR
-HOME=$work/home XDG_DATA_HOME=$work/home/data "$usr/games/velkora" --headless \
-    --input "$source/examples/demo-autoplay.txt" --screenshot-dir "$work" \
-    --trace "$work/trace" --audio-out "$work/out.wav" "$demo" > "$work/stdout" 2> "$work/stderr" ||
-    fail "exit status $?: $(cat "$work/stderr")"
-grep -q "^[0-9]* exit 0" "$work/trace" || fail "the game did not reach its end"
-if grep -q "cannot be decoded" "$work/stderr"; then fail "the player did not find its codecs: $(cat "$work/stderr")"; fi
-grep -q "video end .* complete" "$work/trace" || fail "the movie was not shown: $(grep video "$work/trace")"
-heard "$work/out.wav" || fail "the music was not heard"
+(HOME=$work/home XDG_DATA_HOME=$work/home/data && export HOME XDG_DATA_HOME &&
+    plays_sample_game "$usr/games/velkora" "$demo" "$source")
 echo "package $(basename "$deb"): lintian without errors; unpacked, the sample game plays with music and movie"

@@ -35,13 +35,7 @@ velkora=$work/moved/bin/velkora
 demo=$(find "$work/moved/share" -type d -name demo | head -n 1)
 [ -n "$demo" ] && [ -f "$demo/0.txt" ] || fail "the sample game is not installed"
 
-"$velkora" --headless --input "$source/examples/demo-autoplay.txt" --screenshot-dir "$work" \
-    --trace "$work/trace" --audio-out "$work/out.wav" "$demo" > "$work/stdout" 2> "$work/stderr" ||
-    fail "exit status $?: $(cat "$work/stderr")"
-grep -q "^[0-9]* exit 0" "$work/trace" || fail "the game did not reach its end"
-if grep -q "cannot be decoded" "$work/stderr"; then fail "the moved tree lost its codecs: $(cat "$work/stderr")"; fi
-grep -q "video end .* complete" "$work/trace" || fail "the movie was not shown: $(grep video "$work/trace")"
-heard "$work/out.wav" || fail "the music was not heard"
+plays_sample_game "$velkora" "$demo" "$source"
 # Started with no game folder, the installed program plays the sample game,
 # not its own bin/ folder; a program beside a game plays that game; one with
 # neither says that it needs a game folder.

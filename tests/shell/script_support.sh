@@ -22,3 +22,16 @@ peak = max((abs(v) for (v,) in struct.iter_unpack("<h", data[: len(data) // 2 * 
 sys.exit(0 if peak > 1024 else 1)
 PY
 }
+
+# Plays the sample game DEMO with PLAYER headless from its scripted input to
+# its end, and fails unless the movie was shown and the music heard, with
+# every codec found. Files go to $work. usage: plays_sample_game PLAYER DEMO SOURCE_DIR
+plays_sample_game() {
+    "$1" --headless --input "$3/examples/demo-autoplay.txt" --screenshot-dir "$work" \
+        --trace "$work/trace" --audio-out "$work/out.wav" "$2" > "$work/stdout" 2> "$work/stderr" ||
+        fail "exit status $?: $(cat "$work/stderr")"
+    grep -q "^[0-9]* exit 0" "$work/trace" || fail "the game did not reach its end"
+    if grep -q "cannot be decoded" "$work/stderr"; then fail "the codecs were not found: $(cat "$work/stderr")"; fi
+    grep -q "video end .* complete" "$work/trace" || fail "the movie was not shown: $(grep video "$work/trace")"
+    heard "$work/out.wav" || fail "the music was not heard"
+}

@@ -38,19 +38,8 @@ constexpr int PictureY = BarHeight + (OutputHeight - BarHeight - 480) / 2;  // 1
 
 // The whole output, as grim reads it.
 ScreenShot grimShot() {
-    ScreenShot shot;
     const fs::path file = fs::temp_directory_path() / ("velk-wayland-" + std::to_string(::getpid()) + ".ppm");
-    if (!run("grim -t ppm " + file.string())) return shot;
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> shot.width >> shot.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255) return {};
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height) * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    fs::remove(file);
-    return shot;
+    return shotFromPpmCommand("grim -t ppm " + file.string(), file);
 }
 
 // The game's background, 0x3366cc, also where the text window darkens it

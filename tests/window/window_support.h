@@ -146,10 +146,11 @@ struct ScreenShot {
     }
 };
 
-inline ScreenShot takeScreenShot(const std::string& window = "root") {
+// The picture a command writes as a binary PPM (P6, 8 bits) into `file`,
+// read and the file removed; empty when the command fails.
+inline ScreenShot shotFromPpmCommand(const std::string& command, const std::filesystem::path& file) {
     ScreenShot shot;
-    std::filesystem::path file = std::filesystem::temp_directory_path() / ("velk-window-" + std::to_string(::getpid()) + ".ppm");
-    if (!run("import -window " + window + " -depth 8 ppm:" + file.string())) return shot;
+    if (!run(command)) return shot;
     std::ifstream in(file, std::ios::binary);
     std::string magic;
     int maxValue = 0;
@@ -160,6 +161,12 @@ inline ScreenShot takeScreenShot(const std::string& window = "root") {
     in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
     std::filesystem::remove(file);
     return shot;
+}
+
+inline ScreenShot takeScreenShot(const std::string& window = "root") {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("velk-window-" + std::to_string(::getpid()) + ".ppm");
+    return shotFromPpmCommand("import -window " + window + " -depth 8 ppm:" + file.string(), file);
 }
 
 inline bool near(Rgb a, Rgb b, int tolerance = 8) {
