@@ -116,6 +116,11 @@ public:
     void setMenuBar(const MenuBar& menu) override { inner_->setMenuBar(menu); }
     void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
     void showModeMark(ModeMark mark) override { inner_->showModeMark(mark); }
+    void showNotice(std::string_view cp932Text) override { inner_->showNotice(cp932Text); }
+    void setFunctionKeysToGame(bool toGame) override {
+        inner_->setFunctionKeysToGame(toGame);
+        live_.setFunctionKeysToGame(toGame);
+    }
     void setCursorImage(const CursorImage* image) override { inner_->setCursorImage(image); }
 
     // As the replay sees them: the keys the script holds, the window in front.

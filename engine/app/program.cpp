@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--record FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
-    "               [--scale 1|2|3|fit] [--smooth] [GAME_DIR]\n"
+    "               [--scale 1|2|3|fit] [--smooth] [--continue] [GAME_DIR]\n"
     "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
     "\n"
@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n"
     "  --scale 1|2|3|fit   the window shows the picture this many times as large (fit: as large as\n"
     "                      the desktop allows), for this run; headless: no effect\n"
-    "  --smooth            smooth scaling instead of whole pixels, for this run\n";
+    "  --smooth            smooth scaling instead of whole pixels, for this run\n"
+    "  --continue          start where the last play ended (its automatic save)\n";
 
 struct Options {
     bool headless = false;
@@ -61,6 +62,7 @@ struct Options {
     bool selfVoicing = false;
     std::optional<platform::WindowScale> scale;
     bool smooth = false;
+    bool continueGame = false;
     bool check = false;
     std::optional<std::filesystem::path> gameDir;
 };
@@ -138,6 +140,8 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             }
         } else if (a == "--smooth") {
             o.smooth = true;
+        } else if (a == "--continue") {
+            o.continueGame = true;
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "velkora: unknown option " << a << "\n" << kUsage;
             return std::nullopt;
@@ -293,6 +297,7 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     run.scenarioUtf8 = options->scenarioUtf8;
     run.scale = options->scale;
     run.smooth = options->smooth;
+    run.continueGame = options->continueGame;
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
     if (options->selfVoicing) text::setSelfVoicing(e, true);
