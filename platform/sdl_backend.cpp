@@ -26,6 +26,8 @@
 #include "platform/speech.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
+#include "platform/sdl_notice.h"
+#include "platform/player_commands.h"
 
 namespace velk::platform {
 namespace {
@@ -204,6 +206,8 @@ public:
             buildMenuFrame();
             renderFrame();
         }
+        // The notice goes when its time is up.
+        if (notice_.expire(SDL_GetTicks()) && shown_) renderFrame();
         auto m = source_.take(ticks());
         if (std::string w = source_.takeWarning(); !w.empty()) std::cerr << w << '\n';
         // A screenshot writes what the window shows.
@@ -225,6 +229,7 @@ public:
         const std::uint32_t now = SDL_GetTicks();
         if (!pending_.empty()) wait = std::min(wait, msLeft(lastFrame_, frameMs_, now));
         if (shown_ && menuReady_ && bar_.busy()) wait = std::min(wait, msLeft(lastMenuFrame_, MenuFrameMs, now));
+        wait = std::min(wait, notice_.msLeft(now));
         // SDL takes an int; the engine never asks for more than a sleep slice.
         return std::clamp<std::uint32_t>(wait, 1, INT32_MAX);
     }
@@ -395,6 +400,16 @@ public:
             buildMenuFrame();
             renderFrame();
         }
+    }
+
+    void showNotice(std::string_view cp932Text) override {
+        notice_.show(renderer_.get(), cp932Text, SDL_GetTicks());
+        if (shown_) renderFrame();
+    }
+
+    void setFunctionKeysToGame(bool toGame) override {
+        functionKeysToGame_ = toGame;
+        source_.setFunctionKeysToGame(toGame);
     }
 
     void showModeMark(ModeMark mark) override {
@@ -877,7 +892,7 @@ private:
         const WindowRect r = pictureRect(layout());
         const PictureView picture = presented_.view();
         const int k = texture_ ? wholeScaleOf(r) : 0;
-        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || mark_ != ModeMark::None || !texture_ ||
+        if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || mark_ != ModeMark::None || notice_.shown() || !texture_ ||
             picture.width != textureW_ || picture.height != textureH_ || k == 0 || (k > 1 && smooth_)) {
             renderFrame();
             return;
@@ -904,6 +919,7 @@ private:
             SDL_Rect dst{r.x, r.y, r.width, r.height};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
             drawModeMark(r);
+            notice_.draw(renderer_.get(), r, textureW_);
         }
         if (menuShown() || dialogDrawn_) bar_.draw();
         SDL_RenderPresent(renderer_.get());
@@ -1068,6 +1084,14 @@ private:
             return;
         }
         if (alt || key == KeyNone) return;
+        if (const std::optional<int> command =
+                playerCommandOfKey(key, (e.key.keysym.mod & KMOD_SHIFT) != 0, functionKeysToGame_)) {
+            // The player's own command: the game sees neither the key nor
+            // its release.
+            pressOf(e.key.keysym.scancode) = KeyPress::Menu;
+            if (!repeat) post(MessageKind::Command, 0, 0, *command);
+            return;
+        }
         pressOf(e.key.keysym.scancode) = KeyPress::Game;
         postAtPointer(MessageKind::KeyDown, key);
         if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
@@ -1152,6 +1176,8 @@ private:
     int pointerWindowY_ = 0;
     bool dialogDrawn_ = false;
     ModeMark mark_ = ModeMark::None;
+    Notice notice_;
+    bool functionKeysToGame_ = false;
     std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal
     std::unique_ptr<ChildProgram> waited_;
     std::vector<std::unique_ptr<ChildProgram>> detached_;

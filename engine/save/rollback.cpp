@@ -659,6 +659,9 @@ std::optional<Resumed> takeRollbackJump(Engine& e, const RollbackJump& jump) {
     input::dropClicks(e);
     text::hush(e);
 
+    // The text layers at the screen's size (their pixels come back below,
+    // their ink rows with the state).
+    text::clearTextLayers(e);
     // What the pictures hold now: one that is what the checkpoint's tag
     // makes stays.
     std::vector<std::string> shown;
@@ -694,7 +697,6 @@ std::optional<Resumed> takeRollbackJump(Engine& e, const RollbackJump& jump) {
     for (Slot& s : slotsOf(e))
         if (!s.surface.empty()) s.surface.cell = std::clamp(s.surface.cell, 0, std::max(s.surface.cells - 1, 0));
 
-    text::clearTextLayers(e);
     loadPlane(packer, cp.layer, planeOf(e.text.layer));
     loadPlane(packer, cp.coverage, coveragePlane(e.text.coverage));
     loadPlane(packer, cp.screen, planeOf(screen.screenSurface));
