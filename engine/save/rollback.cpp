@@ -311,8 +311,10 @@ void putSavePointBack(Engine& e, const std::vector<std::uint8_t>& bytes) {
 // custom selection's routine), a menu or a movie has the screen, or the
 // arrays alone would pass a checkpoint's share of the budget.
 bool capturable(const Engine& e) {
+    // No checkpoint may take more than a hundredth of the budget in
+    // arrays, so that a hundred of the largest still fit.
     return e.save.savingAllowed && !e.text.choiceSettings.menuActive && !e.video.playing && !e.text.lookback.viewerActive &&
-           arrayBytes(e) < kLargestCheckpoint;
+           arrayBytes(e) < rollbackBudget(e) / 100;
 }
 
 bool colourBackground(const std::string& name, std::uint32_t& colour) {
@@ -439,6 +441,12 @@ void dropOldest(RollbackState& rb) {
     shift(rb.resuming);
 }
 
+// The wait has no checkpoint and none before it can be gone back to.
+void barrier(Engine& e) {
+    forgetHistory(e);
+    rollback(e).barrier = true;
+}
+
 void push(Engine& e, Checkpoint cp) {
     RollbackState& rb = rollback(e);
     // Played on from a checkpoint gone back to: the way forward from it is
@@ -451,14 +459,12 @@ void push(Engine& e, Checkpoint cp) {
     rb.recordBytes += cp.ownBytes;
     rb.history.push_back(std::move(cp));
     rb.at = rb.current = rb.history.size() - 1;
-    while (rb.history.size() > 1 && (historyBytes(e) > kRollbackBudget || rb.history.size() > kMaxCheckpoints))
-        dropOldest(rb);
-}
-
-// The wait has no checkpoint and none before it can be gone back to.
-void barrier(Engine& e) {
-    forgetHistory(e);
-    rollback(e).barrier = true;
+    const std::size_t budget = rollbackBudget(e);
+    while (rb.history.size() > 1 && (historyBytes(e) > budget || rb.history.size() > kMaxCheckpoints)) dropOldest(rb);
+    // A checkpoint that alone passes the budget (pictures drawn on, page
+    // after page, each kept whole) is not kept either: the budget holds
+    // whatever the game does.
+    if (historyBytes(e) > budget) barrier(e);
 }
 
 // --- putting a checkpoint back ---
@@ -597,10 +603,11 @@ bool savePlace(const Engine& e, WaitPlace place) {
 [[noreturn]] void jumpTo(std::size_t index) { throw RollbackJump{index}; }
 
 // A load from a side file: the wait gives way to the loaded page.
-void loadSide(Engine& e, const char* file, const char* traced, const char* missing) {
+void loadSide(Engine& e, const char* file, const char* traced, const char* missing, const char* done) {
     if (!platform::isPlayerFile(playerFile(e, file))) return refuse(e, missing);
     input::stopSkipAndAuto(e);
     loadFromFile(e, file, traced, "");
+    shell::showNotice(e, done);
     throw RollbackJump{kLoadedJump};
 }
 
@@ -636,10 +643,10 @@ void serveRollback(Engine& e, WaitPlace place, int shownLogPage) {
             return;
         case RollbackRequest::QuickLoad:
             if (!savePlace(e, place)) return refuse(e, "ここではロードできません");
-            return loadSide(e, kQuickSaveFile, "quickload", "クイックセーブがありません");
+            return loadSide(e, kQuickSaveFile, "quickload", "クイックセーブがありません", "クイックロードしました");
         case RollbackRequest::Continue:
             if (!savePlace(e, place)) return refuse(e, "ここではロードできません");
-            return loadSide(e, kContinueFile, "continue", "続きのデータがありません");
+            return loadSide(e, kContinueFile, "continue", "続きのデータがありません", "前回の続きから始めます");
     }
 }
 
@@ -750,6 +757,13 @@ void forgetHistory(Engine& e) {
 
 void PackerDeleter::operator()(Packer* p) const { delete p; }
 
+std::size_t rollbackBudget(const Engine& e) {
+    constexpr std::size_t kScreen = 640 * 480;
+    const std::size_t pixels = static_cast<std::size_t>(std::max(e.shell.screenWidth, 1)) *
+                               static_cast<std::size_t>(std::max(e.shell.screenHeight, 1));
+    return kRollbackBudget / kScreen * std::max(pixels, kScreen);
+}
+
 std::size_t historyBytes(const Engine& e) { return rollback(e).count->bytes + rollback(e).recordBytes; }
 std::size_t historySize(const Engine& e) { return rollback(e).history.size(); }
 
@@ -758,6 +772,10 @@ void keepContinueSave(Engine& e) {
     saveToFile(e, kContinueFile, "", "", false);
 }
 
-bool loadContinueSave(Engine& e) { return loadFromFile(e, kContinueFile, "continue", ""); }
+bool loadContinueSave(Engine& e) {
+    if (!loadFromFile(e, kContinueFile, "continue", "")) return false;
+    shell::showNotice(e, "前回の続きから始めます");
+    return true;
+}
 
 }  // namespace velk::save

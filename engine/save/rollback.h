@@ -17,16 +17,15 @@ struct Engine;
 
 namespace velk::save {
 
-// What the history may hold in all: the checkpoints' own bytes, their
-// pictures' tiles and their states. 96 MiB: a hundred pages of a game that
-// shows a new full-screen picture on every page (about 650 KB a page at
-// 640 x 480, the picture deflated) with room to spare; a game of text over
-// a few pictures keeps thousands of pages in it.
+// What the history may hold in all, for a 640 x 480 screen (and as much
+// more as a larger screen has pixels): the checkpoints' own bytes, their
+// pictures' tiles and their states. A page whose whole screen changes into
+// a picture that does not pack takes about 0.9 MB at 640 x 480 (the screen
+// and the window's picture share their tiles); 96 MiB keeps a hundred of
+// those. A page of the sample game takes about 27 KB.
 inline constexpr std::size_t kRollbackBudget = std::size_t{96} << 20;
-// No checkpoint may take more than this share of the budget, so that a
-// hundred of the largest still fit: a state above it (arrays of millions of
-// elements) is one the way back cannot keep.
-inline constexpr std::size_t kLargestCheckpoint = kRollbackBudget / 100;
+// The budget for the screen the game has.
+std::size_t rollbackBudget(const Engine& e);
 // However small the checkpoints, the history keeps at most this many.
 inline constexpr std::size_t kMaxCheckpoints = 20000;
 
