@@ -255,13 +255,22 @@ TEST(Rollback, TheTextLogTakesTheGameToThePageItShows) {
         "end\n";
     struct Case {
         const char* name;
+        const char* define;
+        const char* open;  // opens the log at its second page
         const char* action;
-    } cases[] = {{"back", "back"}, {"scene", "scene"}};
+    } cases[] = {
+        {"back", "", "wheel 1\nwheel 1\n", "back"},
+        {"scene", "", "wheel 1\nwheel 1\n", "scene"},
+        // The right-click menu that opens the log (its one item in the
+        // middle of the screen).
+        {"rlookback", "rlookback\n", "rclick\nwheel 1\n", "back"},
+        {"rmenu", "rmenu \"ログ\",lookback\n", "rclick\nclick 320 240\nwheel 1\n", "scene"},
+    };
     for (const Case& k : cases) {
         ScenarioResult r = runScenario(game(std::string("log-") + k.name, body,
-                                            std::string("click\nclick\nclick\nclick\nwait 300\nscreenshot page3\n"
-                                                        "wheel 1\nwheel 1\n") +
-                                                k.action + "\nwait 300\nscreenshot again\nclick\nclick\nclick\nclick\n"));
+                                            std::string("click\nclick\nclick\nclick\n") + k.open + k.action +
+                                                "\nclick\nclick\nclick\nclick\n",
+                                            k.define));
         ASSERT_EQ(r.exitStatus, 0) << k.name << r.stderrText;
         EXPECT_TRUE(r.traced("lookback 2")) << k.name;
         // Page 1's page wait: 五, 四, 三 and 二 are the checkpoints after it.
