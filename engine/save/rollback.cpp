@@ -344,13 +344,15 @@ bool backgroundMadeByName(const Engine& e) {
     if (bg.width != e.shell.screenWidth || bg.height != e.shell.screenHeight || bg.bitCount != 24) return false;
     std::uint32_t colour = 0;
     if (colourBackground(name, colour)) {
-        const std::uint8_t want[3] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
-                                      static_cast<std::uint8_t>(colour >> 16)};
-        for (int y = 0; y < bg.height; ++y) {
-            const std::uint8_t* p = bg.pixel(0, y);
-            for (int x = 0; x < bg.width; ++x, p += 3)
-                if (p[0] != want[0] || p[1] != want[1] || p[2] != want[2]) return false;
+        // Every row the colour's row (a tool may have drawn on it).
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(bg.width) * 3);
+        for (std::size_t i = 0; i < row.size(); i += 3) {
+            row[i] = static_cast<std::uint8_t>(colour);
+            row[i + 1] = static_cast<std::uint8_t>(colour >> 8);
+            row[i + 2] = static_cast<std::uint8_t>(colour >> 16);
         }
+        for (int y = 0; y < bg.height; ++y)
+            if (std::memcmp(bg.pixel(0, y), row.data(), row.size()) != 0) return false;
         return true;
     }
     return !bg.name.empty() && (bg.name == name || bg.name == graphics::jpegRetryName(name));
