@@ -44,6 +44,7 @@ public:
     void waitingForPlayer(PlayerWait kind) override { source_.waitingForPlayer(kind != PlayerWait::Interruptible); }
     void startTimer(int id, std::uint32_t periodMs) override { source_.startTimer(id, periodMs, clock_); }
     void stopTimer(int id) override { source_.stopTimer(id); }
+    void setFunctionKeysToGame(bool toGame) override { source_.setFunctionKeysToGame(toGame); }
     // Only a screenshot reads the picture here, and a copy of every frame
     // makes a text-heavy run about a quarter slower.
     void present(const PictureView& picture) override {

@@ -12,6 +12,7 @@
 
 #include "platform/encoding.h"
 #include "platform/screen_keyboard.h"
+#include "platform/player_commands.h"
 
 namespace velk::platform {
 namespace {
@@ -116,7 +117,11 @@ std::string scriptLine(const ScriptAction& a) {
         case K::Release: return "release " + keyName(static_cast<Key>(a.value));
         case K::Type: return a.text.empty() ? "type" : "type " + a.text;
         case K::Answer: return a.value != 0 ? "answer yes" : "answer no";
-        case K::Menu: return withValue("menu");
+        case K::Menu: {
+            // The player's own commands by their names, as they are written.
+            const std::string_view name = playerCommandName(a.value);
+            return name.empty() ? withValue("menu") : std::string(name);
+        }
         case K::Wait: return withValue("wait");
         case K::Screenshot: return "screenshot " + a.text;
         case K::Close: return "close";
@@ -232,6 +237,14 @@ Why readNothing(const Verb& v, const Words& w, std::string_view, ScriptAction&) 
     return std::nullopt;
 }
 
+// back, forward, scene, quicksave, quickload, continue: the menu command of
+// that name.
+Why readPlayerCommand(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
+    if (w.size() != 1) return takes(v);
+    a.value = playerCommandOfName(v.name).value_or(0);
+    return std::nullopt;
+}
+
 // The text after the blanks behind the verb, kept as it is written; "type"
 // alone, or followed by blanks only, types nothing.
 Why readText(const Verb&, const Words&, std::string_view line, ScriptAction& a) {
@@ -266,6 +279,12 @@ constexpr Verb kVerbs[] = {
     {"pad-release", K::PadRelease, readPadButton, "one pad button"},
     {"pad-axis", K::PadAxis, readPadAxis, "AXIS POSITION (-1 to 1)"},
     {"reload", K::Reload, readNothing, "nothing"},
+    {"back", K::Menu, readPlayerCommand, "nothing"},
+    {"forward", K::Menu, readPlayerCommand, "nothing"},
+    {"scene", K::Menu, readPlayerCommand, "nothing"},
+    {"quicksave", K::Menu, readPlayerCommand, "nothing"},
+    {"quickload", K::Menu, readPlayerCommand, "nothing"},
+    {"continue", K::Menu, readPlayerCommand, "nothing"},
 };
 
 // The action of line `number` (its line break removed) onto `actions`;
@@ -350,6 +369,12 @@ void MessageSource::deliver(const ScriptAction& a) {
             break;
         }
         case K::Key:
+            // A key of the player's own commands is that command.
+            if (const std::optional<int> command = playerCommandOfKey(static_cast<Key>(a.value), held_.count(KeyShift) != 0,
+                                                                      functionKeysToGame_)) {
+                at(MessageKind::Command, *command);
+                break;
+            }
             pressed_.insert(a.value);
             at(MessageKind::KeyDown, a.value);
             if (int c = charOfKey(a.value)) at(MessageKind::Char, c);
@@ -428,8 +453,11 @@ void MessageSource::feed(std::uint32_t now) {
         ++next_;
         return;
     }
+    // The player's own commands (back, quicksave, ...) act at a wait, as a
+    // click does.
     bool needsPlayer = a.kind == K::Click || a.kind == K::RClick || a.kind == K::Key || a.kind == K::Wheel ||
-                       a.kind == K::Pad || a.kind == K::Type || a.kind == K::Answer;
+                       a.kind == K::Pad || a.kind == K::Type || a.kind == K::Answer ||
+                       (a.kind == K::Menu && !playerCommandName(a.value).empty());
     if (needsPlayer && !playerWaiting_ && !timed) return;
     if (a.kind == K::Type || a.kind == K::Answer) {
         // Dialogs take these themselves; the engine waits for something else.

@@ -145,6 +145,9 @@ public:
     int pointerY() const { return pointerY_; }
     // Moves the pointer as the engine asked, with the MouseMove it causes.
     void movePointer(int x, int y);
+    // While a wait reports the function keys to the game, F5 and F9 are its
+    // keys, not the quick save's and load's.
+    void setFunctionKeysToGame(bool toGame) { functionKeysToGame_ = toGame; }
 
 private:
     void feed(std::uint32_t now);
@@ -170,6 +173,7 @@ private:
     std::multiset<int> pressed_;
     int pointerX_ = 0;
     int pointerY_ = 0;
+    bool functionKeysToGame_ = false;
     std::string warning_;
 };
 

@@ -343,6 +343,14 @@ public:
     // shown before. Like the mode mark, never part of the picture. Headless:
     // nothing.
     virtual void showAuthorView(const AuthorView& view) { static_cast<void>(view); }
+    // A short notice (cp932) over the bottom of the picture that goes by
+    // itself after a moment, the window's as the mode mark is. Headless:
+    // nothing.
+    virtual void showNotice(std::string_view cp932Text) { static_cast<void>(cp932Text); }
+    // While a button wait reports the function keys to the game, they are
+    // the game's; otherwise F5 and F9 are the player's quick save and quick
+    // load (see player_commands.h).
+    virtual void setFunctionKeysToGame(bool toGame) { static_cast<void>(toGame); }
     // Full screen at the given picture size; false when refused.
     virtual bool enterFullScreen(int width, int height) = 0;
     virtual bool leaveFullScreen() = 0;

@@ -118,6 +118,11 @@ public:
     void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
     void showModeMark(ModeMark mark) override { inner_->showModeMark(mark); }
     void showAuthorView(const AuthorView& view) override { inner_->showAuthorView(view); }
+    void showNotice(std::string_view cp932Text) override { inner_->showNotice(cp932Text); }
+    void setFunctionKeysToGame(bool toGame) override {
+        inner_->setFunctionKeysToGame(toGame);
+        live_.setFunctionKeysToGame(toGame);
+    }
     void setCursorImage(const CursorImage* image) override { inner_->setCursorImage(image); }
 
     // As the replay sees them: the keys the script holds, the window in front.

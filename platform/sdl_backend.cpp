@@ -32,6 +32,8 @@
 #include "platform/sdl_input.h"
 #include "platform/sdl_menu.h"
 #include "platform/video_probe.h"
+#include "platform/sdl_notice.h"
+#include "platform/player_commands.h"
 
 namespace velk::platform {
 namespace {
@@ -269,6 +271,8 @@ public:
             buildMenuFrame();
             renderFrame();
         }
+        // The notice goes when its time is up.
+        if (notice_.expire(SDL_GetTicks()) && shown_) renderFrame();
         auto m = source_.take(ticks());
         if (std::string w = source_.takeWarning(); !w.empty()) std::cerr << w << '\n';
         // A screenshot writes what the window shows.
@@ -290,6 +294,7 @@ public:
         const std::uint32_t now = SDL_GetTicks();
         if (!pending_.empty()) wait = std::min(wait, msLeft(lastFrame_, frameMs_, now));
         if (shown_ && menuReady_ && bar_.busy()) wait = std::min(wait, msLeft(lastMenuFrame_, MenuFrameMs, now));
+        wait = std::min(wait, notice_.msLeft(now));
         // SDL takes an int; the engine never asks for more than a sleep slice.
         return std::clamp<std::uint32_t>(wait, 1, INT32_MAX);
     }
@@ -460,6 +465,16 @@ public:
             buildMenuFrame();
             renderFrame();
         }
+    }
+
+    void showNotice(std::string_view cp932Text) override {
+        notice_.show(renderer_.get(), cp932Text, SDL_GetTicks());
+        if (shown_) renderFrame();
+    }
+
+    void setFunctionKeysToGame(bool toGame) override {
+        functionKeysToGame_ = toGame;
+        source_.setFunctionKeysToGame(toGame);
     }
 
     void showModeMark(ModeMark mark) override {
@@ -1054,7 +1069,7 @@ private:
         const PictureView picture = presented_.view();
         const int k = texture_ ? wholeScaleOf(r) : 0;
         if (!retainsFrames_ || dialogDrawn_ || (menuShown() && bar_.active()) || mark_ != ModeMark::None ||
-            authorShown() || !texture_ ||
+            authorShown() || notice_.shown() || !texture_ ||
             picture.width != textureW_ || picture.height != textureH_ || k == 0 || (k > 1 && smooth_)) {
             renderFrame();
             return;
@@ -1081,6 +1096,7 @@ private:
             SDL_Rect dst{r.x, r.y, r.width, r.height};
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
             drawModeMark(r);
+            notice_.draw(renderer_.get(), r, textureW_);
         }
         if (menuShown() || dialogDrawn_ || authorShown()) bar_.draw();
         SDL_RenderPresent(renderer_.get());
@@ -1262,6 +1278,14 @@ private:
         }
         if (alt || key == KeyNone) return;
         padLastUsed_ = false;
+        if (const std::optional<int> command =
+                playerCommandOfKey(key, (e.key.keysym.mod & KMOD_SHIFT) != 0, functionKeysToGame_)) {
+            // The player's own command: the game sees neither the key nor
+            // its release.
+            pressOf(e.key.keysym.scancode) = KeyPress::Menu;
+            if (!repeat) post(MessageKind::Command, 0, 0, *command);
+            return;
+        }
         pressOf(e.key.keysym.scancode) = KeyPress::Game;
         postAtPointer(MessageKind::KeyDown, key);
         if (int c = controlCharOfKey(key)) postAtPointer(MessageKind::Char, c);
@@ -1405,6 +1429,8 @@ private:
     bool dialogDrawn_ = false;
     ModeMark mark_ = ModeMark::None;
     AuthorView author_;
+    Notice notice_;
+    bool functionKeysToGame_ = false;
     std::string entryUtf8_;  // the dialog's entry, kept for a reopen after a refusal
     std::unique_ptr<ChildProgram> waited_;
     std::vector<std::unique_ptr<ChildProgram>> detached_;

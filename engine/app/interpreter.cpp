@@ -3,7 +3,10 @@
 #include "engine/app/interpreter.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
+#include "engine/save/rollback.h"
 #include "engine/save/save.h"
 #include "engine/core/labels.h"
 #include "engine/core/trace.h"
@@ -122,6 +125,67 @@ std::string collectTextSegment(Engine& e) {
     return std::move(out.text);
 }
 
+namespace {
+
+// One statement (or the blanks, label or comment before one) at the
+// position; false when the define block has ended.
+bool runStatement(Engine& e, bool defineMode, Token& name) {
+    if (input::restartRequested(e)) {
+        shell::startScenario(e);
+        input::dropRestartRequest(e);
+    }
+    // Between two statements nothing is half done: the place for the
+    // author's changed scenario to be taken up.
+    const bool authorOn = !defineMode && e.shell.author.on;
+    if (authorOn) reload::betweenStatements(e);
+    shell::sleepMs(e, 0);
+    text::trapCheck(e);
+    text::markRead(e, pos(e));
+    std::uint8_t b = currentByte(e);
+    // A page not yet begun: the save point follows the state up to the
+    // page's first character. Blanks, labels and comments change nothing
+    // that a save keeps: the point before the next statement stands for
+    // them.
+    if (!defineMode && e.text.window.column == 0 && e.text.window.row == 0 && startsStatement(b))
+        save::takeSavePoint(e);
+    switch (b) {
+        case 0:
+            shell::reportErrorf(e, "スクリプトエラー", "ファイルの終端に達しました。");
+        case ' ':
+        case '\t':
+        case '\n':
+        case ':':
+        case '~':
+            ++pos(e);
+            return true;
+        case '*':
+            addToLog(e.script.labelLog, readLabel(e));
+            return true;
+        case ';':
+            while (currentByte(e) != '\n' && currentByte(e) != 0) ++pos(e);
+            return true;
+        default:
+            break;
+    }
+    if (authorOn) author::noteStatement(e);
+    if (isCommandStart(b)) {
+        const std::int32_t start = pos(e);
+        readToken(e, name);
+        // The way back returns to a command that waits by running it again
+        // on the state from before it.
+        if (!defineMode && save::waitsForPlayer(name.view())) save::beforeWaitingCommand(e, start);
+        dispatchCommand(e, name.view(), defineMode);
+        if (e.files.hasRefusals()) shell::traceRefusals(e);
+        return !(defineMode && e.script.defineEnded);
+    }
+    if (defineMode) shell::reportErrorf(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
+    text::printText(e, collectTextSegment(e));
+    if (e.script.rightClickRestartRequest) shell::startScenario(e);
+    return true;
+}
+
+}  // namespace
+
 void runInterpreter(Engine& e, bool defineMode) {
     if (defineMode) {
         findLabel(e, "define");
@@ -130,56 +194,24 @@ void runInterpreter(Engine& e, bool defineMode) {
     }
     skipBlanks(e);
     Token name;
+    // A text wait the way back returned to, entered again before the next
+    // statement.
+    std::optional<save::Resumed> resumed;
     for (;;) {
         if (e.script.bootCycleRequested) return;
-        if (input::restartRequested(e)) {
-            shell::startScenario(e);
-            input::dropRestartRequest(e);
-        }
-        // Between two statements nothing is half done: the place for the
-        // author's changed scenario to be taken up.
-        const bool authorOn = !defineMode && e.shell.author.on;
-        if (authorOn) reload::betweenStatements(e);
-        shell::sleepMs(e, 0);
-        text::trapCheck(e);
-        text::markRead(e, pos(e));
-        std::uint8_t b = currentByte(e);
-        // A page not yet begun: the save point follows the state up to the
-        // page's first character. Blanks, labels and comments change nothing
-        // that a save keeps: the point before the next statement stands for
-        // them.
-        if (!defineMode && e.text.window.column == 0 && e.text.window.row == 0 && startsStatement(b))
-            save::takeSavePoint(e);
-        switch (b) {
-            case 0:
-                shell::reportErrorf(e, "スクリプトエラー", "ファイルの終端に達しました。");
-            case ' ':
-            case '\t':
-            case '\n':
-            case ':':
-            case '~':
-                ++pos(e);
+        try {
+            if (resumed) {
+                const save::Resumed r = *std::exchange(resumed, std::nullopt);
+                text::resumeTextWait(e, r.page, r.rest, r.walkColor);
+                if (e.script.rightClickRestartRequest) shell::startScenario(e);
                 continue;
-            case '*':
-                addToLog(e.script.labelLog, readLabel(e));
-                continue;
-            case ';':
-                while (currentByte(e) != '\n' && currentByte(e) != 0) ++pos(e);
-                continue;
-            default:
-                break;
+            }
+            if (!runStatement(e, defineMode, name)) return;
+        } catch (const save::RollbackJump& jump) {
+            // A wait left for a checkpoint: the stack is unwound, the state
+            // goes back.
+            resumed = save::takeRollbackJump(e, jump);
         }
-        if (authorOn) author::noteStatement(e);
-        if (isCommandStart(b)) {
-            readToken(e, name);
-            dispatchCommand(e, name.view(), defineMode);
-            if (e.files.hasRefusals()) shell::traceRefusals(e);
-            if (defineMode && e.script.defineEnded) return;
-            continue;
-        }
-        if (defineMode) shell::reportErrorf(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
-        text::printText(e, collectTextSegment(e));
-        if (e.script.rightClickRestartRequest) shell::startScenario(e);
     }
 }
 

@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--record FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
-    "               [--scale 1|2|3|fit] [--smooth] [--reload] [--start-at LABEL|N.txt:LINE]\n"
+    "               [--scale 1|2|3|fit] [--smooth] [--continue] [--reload] [--start-at LABEL|N.txt:LINE]\n"
     "               [--set %N=NUMBER|$N=TEXT]... [GAME_DIR]\n"
     "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
@@ -55,6 +55,7 @@ constexpr const char* kUsage =
     "  --scale 1|2|3|fit   the window shows the picture this many times as large (fit: as large as\n"
     "                      the desktop allows), for this run; headless: no effect\n"
     "  --smooth            smooth scaling instead of whole pixels, for this run\n"
+    "  --continue          start where the last play ended (its automatic save)\n"
     "  --reload            for authors: a change to the scenario files is taken up where the game\n"
     "                      is (also Shift+R); Shift+D shows where the game is\n"
     "  --start-at PLACE    after the define block, start at the label PLACE or the line N.txt:LINE\n"
@@ -75,6 +76,7 @@ struct Options {
     bool selfVoicing = false;
     std::optional<platform::WindowScale> scale;
     bool smooth = false;
+    bool continueGame = false;
     bool check = false;
     bool reload = false;
     std::optional<std::string> startAt;
@@ -176,6 +178,8 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             }
         } else if (a == "--smooth") {
             o.smooth = true;
+        } else if (a == "--continue") {
+            o.continueGame = true;
         } else if (a == "--reload") {
             o.reload = true;
         } else if (a == "--start-at") {
@@ -388,6 +392,7 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals, c
     run.scenarioUtf8 = options->scenarioUtf8;
     run.scale = options->scale;
     run.smooth = options->smooth;
+    run.continueGame = options->continueGame;
     run.screenshotFolder = options->screenshotDir ? *options->screenshotDir : fs::current_path(ec);
     e.shell.traceFile = std::move(traceFile);
     if (options->selfVoicing) text::setSelfVoicing(e, true);

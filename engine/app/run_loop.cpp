@@ -3,6 +3,9 @@
 // engine is built with.
 #include "engine/app/run_loop.h"
 
+#include <iostream>
+#include <utility>
+
 #include "engine/app/interpreter.h"
 #include "engine/app/reload.h"
 #include "engine/app/window_proc.h"
@@ -15,6 +18,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/variables.h"
 #include "engine/graphics/graphics.h"
+#include "engine/save/rollback.h"
 #include "engine/save/save.h"
 #include "engine/sound/sound.h"
 #include "engine/text/speech.h"
@@ -109,6 +113,7 @@ void runEngine(Engine& e) {
     e.shell.versionLine1 = platform::sj("Velkora " VELKORA_VERSION);
     e.shell.versionLine2 = platform::sj("プログラム制作 Velkora 開発チーム");
     e.shell.debug.debugMode = e.files.exists("probe.582");
+    bool continueAsked = e.shell.options.continueGame;
 
     for (;;) {
         resetBoot(e);
@@ -141,6 +146,9 @@ void runEngine(Engine& e) {
             prepareRun(e);
             sleepMs(e, kRunPauseMs);
             trace(e, "run", "");
+            // --continue: the first run goes on where the last play ended.
+            if (std::exchange(continueAsked, false) && !save::loadContinueSave(e))
+                std::cerr << "velkora: there is no play to continue; the game starts from its beginning\n";
             script::runInterpreter(e, false);
         } while (!e.script.bootCycleRequested);
         script::freeScriptBuffer(e);
@@ -164,6 +172,9 @@ void installUpcalls(Engine& e) {
     e.up.stopAllSounds = [](Engine& en) { sound::stopAllSounds(en); };
     e.up.voiceStarted = text::noteVoice;
     e.up.hideTextWindow = text::hideTextWindow;
+    e.up.waitBegins = save::waitBegins;
+    e.up.serveRollback = save::serveRollback;
+    e.up.keepContinueSave = save::keepContinueSave;
 }
 
 std::unique_ptr<Engine> makeEngine(platform::Backend* backend) {

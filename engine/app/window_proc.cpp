@@ -11,6 +11,7 @@
 #include "engine/graphics/screen_commands.h"
 #include "engine/core/menu_bar.h"
 #include "engine/core/menu_resource.h"
+#include "engine/save/rollback.h"
 #include "engine/save/window_settings.h"
 #include "engine/core/engine.h"
 #include "engine/app/author_view.h"
@@ -122,6 +123,14 @@ void showVersionBox(Engine& e) {
                                 platform::BoxButtons::Ok);
 }
 
+// The way back and the quick save act at the next wait that looks; skipping
+// or auto mode, which would pass the waits without looking, ends here, as a
+// key typed at them ends it.
+void playerRequest(Engine& e, save::RollbackRequest request) {
+    input::stopSkipAndAuto(e);
+    save::requestRollback(e, request);
+}
+
 void menuCommand(Engine& e, int id) {
     trace(e, "menu", std::to_string(id));
     switch (id) {
@@ -197,6 +206,12 @@ void menuCommand(Engine& e, int id) {
         case kMenuSelfVoicing: text::setSelfVoicing(e, !e.input.selfVoicing); break;
         case kMenuReload: reload::request(e); break;
         case kMenuAuthorView: author::toggleView(e); break;
+        case platform::kCommandBack: playerRequest(e, save::RollbackRequest::Back); break;
+        case platform::kCommandForward: playerRequest(e, save::RollbackRequest::Forward); break;
+        case platform::kCommandScene: playerRequest(e, save::RollbackRequest::Scene); break;
+        case platform::kCommandQuickSave: playerRequest(e, save::RollbackRequest::QuickSave); break;
+        case platform::kCommandQuickLoad: playerRequest(e, save::RollbackRequest::QuickLoad); break;
+        case platform::kCommandContinue: playerRequest(e, save::RollbackRequest::Continue); break;
         default:
             // The default font and the font items of the font menu.
             if (id == kMenuDefaultFont || id < 40001 || id > 40029) {

@@ -93,6 +93,11 @@ bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8) {
     return answer == platform::BoxAnswer::Yes;
 }
 
+void showNotice(Engine& e, const char* textUtf8) {
+    trace(e, "notice", textUtf8);
+    e.backend->showNotice(platform::sj(textUtf8));
+}
+
 void present(Engine& e, const picture::Surface& picture) {
     script::stopIfChecking(e);
     e.screen.windowSurfaceShown = &picture == &e.screen.windowSurface;
@@ -148,6 +153,8 @@ void shutdownEngine(Engine& e, int status) {
 
 void endGame(Engine& e) {
     input::stopAllModes(e);
+    // Where the player was, for the next start to continue from.
+    if (e.up.keepContinueSave) e.up.keepContinueSave(e);
     e.shell.instanceLock.release();
     shutdownEngine(e, kExitOk);
 }

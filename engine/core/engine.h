@@ -112,6 +112,11 @@ void waitingForPlayer(Engine& e, platform::PlayerWait kind);
 // trace shows the wait and the answer.
 bool askYesNo(Engine& e, const char* textUtf8, const char* titleUtf8);
 
+// A short notice over the picture (texts in UTF-8) that goes by itself; it
+// is the window's, like the mode mark, never part of the picture. The trace
+// shows `notice TEXT`.
+void showNotice(Engine& e, const char* textUtf8);
+
 // Shows the picture in the window and keeps it as what the window shows.
 void present(Engine& e, const picture::Surface& picture);
 // The same for a picture that differs from the one presented last only

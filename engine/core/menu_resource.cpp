@@ -47,6 +47,13 @@ platform::MenuBar resourceMenu() {
         popup("CD-DA再生", {item(kMenuCdOn, "オン", true), item(kMenuCdOff, "オフ"), item(kMenuCdDrive, "演奏ドライブ選択")}),
         item(kMenuSkip, "選択肢まで進む"),
         item(kMenuAutoMode, "オートモード"),
+        // The player's way back and the quick save, with their keys.
+        popup("巻き戻し", {item(platform::kCommandBack, "一つ前に戻る\tBackspace"),
+                           item(platform::kCommandForward, "一つ先に進む\tShift+Backspace"),
+                           item(platform::kCommandScene, "この場面に戻る"), separator(),
+                           item(platform::kCommandQuickSave, "クイックセーブ\tF5"),
+                           item(platform::kCommandQuickLoad, "クイックロード\tF9"),
+                           item(platform::kCommandContinue, "前回の続きから")}),
     };
 }
 

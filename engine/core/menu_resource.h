@@ -2,6 +2,7 @@
 #pragma once
 // The menu bar IDR_MENU of the main window and its command ids.
 #include "platform/platform.h"
+#include "platform/player_commands.h"
 
 namespace velk::resources {
 

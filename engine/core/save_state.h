@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/rollback_state.h"
+
 namespace velk::save {
 
 // The save point starts with room for a typical state (130,000 bytes) and
@@ -75,6 +77,9 @@ struct SaveState {
     RightClickMode rightClickMode = RightClickMode::Hide;
     std::vector<RightMenuItem> rightMenu;
     std::string rightGosubLabel;
+
+    // The way back, the quick save and continuing (engine/save/rollback.h).
+    RollbackState rollback;
 };
 
 }  // namespace velk::save

@@ -42,6 +42,7 @@ struct RunOptions {
     // --scale and --smooth: for this run, before what the player chose.
     std::optional<platform::WindowScale> scale;
     bool smooth = false;
+    bool continueGame = false;  // --continue: the first run starts from the automatic save
 };
 
 struct FileCloser {

@@ -67,6 +67,16 @@ struct SoundState {
     std::vector<std::string> soundPress;
 
     std::unique_ptr<SoundOutput, SoundOutputDeleter> output;
+
+    // The fields above that a save file keeps, as a copy.
+    struct Kept {
+        std::string musicName, waveName, compressedName;
+        int cdTrack = -1;
+        bool musicLoops = false, waveLoops = false, cdLoops = false, compressedLoops = false, compressedRemember = false;
+    };
+    Kept kept() const {
+        return {musicName, waveName, compressedName, cdTrack, musicLoops, waveLoops, cdLoops, compressedLoops, compressedRemember};
+    }
 };
 
 }  // namespace velk::sound

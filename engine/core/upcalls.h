@@ -11,6 +11,10 @@ struct Engine;
 namespace velk::platform {
 struct Message;
 }
+namespace velk::save {
+struct TextWaitPoint;
+enum class WaitPlace : unsigned char;
+}
 
 namespace velk {
 
@@ -40,6 +44,13 @@ struct Upcalls {
     void (*voiceStarted)(Engine& e) = nullptr;
     // A picture command (graphics) takes the text window (text) off the screen.
     void (*hideTextWindow)(Engine& e) = nullptr;
+    // The waits (text) leave a checkpoint for the way back (save) as they
+    // begin, and carry out the player's request to go back or forth, or to
+    // save or load the quick save, while they run.
+    void (*waitBegins)(Engine& e, const save::TextWaitPoint* text) = nullptr;
+    void (*serveRollback)(Engine& e, save::WaitPlace place, int shownLogPage) = nullptr;
+    // The orderly end of a game (core) keeps where the player was (save).
+    void (*keepContinueSave)(Engine& e) = nullptr;
 };
 
 }  // namespace velk

@@ -458,7 +458,15 @@ void rightClickMenu(Engine& e, int code) {
     const bool rightClick = code < 0;
     if (rightClick && (s.rightClickMode == RightClickMode::Nothing || !e.text.waits.rightClickAllowed)) return;
     if (active) return;
-    active = true;
+    // Over when the menu returns, and when the way back leaves it (for a
+    // page of the text log it opened).
+    struct Active {
+        bool& flag;
+        explicit Active(bool& f) : flag(f) { flag = true; }
+        ~Active() { flag = false; }
+        Active(const Active&) = delete;
+        Active& operator=(const Active&) = delete;
+    } const running(active);
     if (s.rightClickMode == RightClickMode::Gosub) {
         if (rightClick) rightGosub(e);
     } else if (s.rightClickMode == RightClickMode::TextLog) {
@@ -471,7 +479,6 @@ void rightClickMenu(Engine& e, int code) {
     } else if (s.rightClickMode == RightClickMode::Hide && e.text.window.shown) {
         hideUntilClick(e, HideFrom::Scene);
     }
-    active = false;
 }
 
 void hideWindowForPad(Engine& e) {

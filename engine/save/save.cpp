@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "archive/scenario_keys.h"
+#include "engine/save/rollback.h"
 #include "engine/core/menu_resource.h"
 #include "engine/core/readers.h"
 #include "engine/core/engine.h"
@@ -144,9 +145,15 @@ void resetSaveBoot(Engine& e) {
     s.rightClickMode = RightClickMode::Hide;
     s.rightMenu.clear();
     s.rightGosubLabel.clear();
+    forgetHistory(e);
+    s.rollback.request = RollbackRequest::None;
 }
 
-void resetSaveRun(Engine& e) { e.save.savingAllowed = true; }
+void resetSaveRun(Engine& e) {
+    e.save.savingAllowed = true;
+    // A run begins afresh: the pages of the one before are not gone back to.
+    forgetHistory(e);
+}
 
 void writeSystemFiles(Engine& e) {
     SaveState& s = e.save;

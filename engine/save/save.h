@@ -102,6 +102,12 @@ bool saveGame(Engine& e, int slot);
 // Reads the slot and continues the scenario at its page; false when the
 // slot's file does not exist.
 bool loadGame(Engine& e, int slot);
+// The same for a player file of another name (the quick save, the
+// automatic save), traced as `traceEvent traceDetail` (nothing when the
+// event is empty). A write that fails tells the player only when asked.
+bool saveToFile(Engine& e, const std::string& name, std::string_view traceEvent, std::string_view traceDetail,
+                bool tellFailure);
+bool loadFromFile(Engine& e, const std::string& name, std::string_view traceEvent, std::string_view traceDetail);
 // Fields 1-75 of the save file, either way. `stackAt`, when given, gets
 // where the call stack (field 50) begins in the stream.
 void serializeState(Engine& e, SaveStream& io, std::size_t* stackAt = nullptr);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/graphics/graphics.h"
+#include "engine/save/rollback.h"
 #include "engine/save/save.h"
 #include "engine/core/readers.h"
 #include "engine/core/engine.h"
@@ -344,6 +345,10 @@ void takeSavePoint(Engine& e) {
 }
 
 void scenarioReplaced(Engine& e, const std::function<std::int32_t(std::int32_t)>& map) {
+    // The way back holds whole states of the old scenario, its positions
+    // deep inside them: it ends here, as at a load, rather than bring the
+    // game back into text that is no longer there.
+    forgetHistory(e);
     SaveState& s = e.save;
     if (!s.pointTaken) return;
     s.pointPosition = map(s.pointPosition);
@@ -364,7 +369,8 @@ void scenarioReplaced(Engine& e, const std::function<std::int32_t(std::int32_t)>
     s.pointFinished = false;
 }
 
-bool saveGame(Engine& e, int slot) {
+bool saveToFile(Engine& e, const std::string& name, std::string_view traceEvent, std::string_view traceDetail,
+                bool tellFailure) {
     SaveState& s = e.save;
     if (!s.pointTaken) return false;
     if (!s.pointFinished) {
@@ -382,14 +388,20 @@ bool saveGame(Engine& e, int slot) {
     }
     // Only the first pointSize bytes of the buffer are the point.
     VELK_ASSERT(s.pointSize <= s.point.size());
-    const std::string name = slotFileName(slot);
     script::stopIfChecking(e);
+    const auto traced = [&](std::string_view more) {
+        if (traceEvent.empty()) return;
+        std::string detail(traceDetail);
+        if (!more.empty()) detail += detail.empty() ? std::string(more) : " " + std::string(more);
+        shell::trace(e, traceEvent, detail);
+    };
     if (platform::replaceFileDurably(playerFile(e, name), s.point.data(), s.pointSize)) {
         e.files.invalidate();  // the player's files may be in the game folder, which the engine has listed
-        shell::trace(e, "save", std::to_string(slot));
+        traced("");
         return true;
     }
-    shell::trace(e, "save", std::to_string(slot) + " failed");
+    traced("failed");
+    if (!tellFailure) return false;
     // The folder as the player finds it: the game folder is the working
     // directory, named "." until made absolute.
     std::error_code ec;
@@ -405,17 +417,23 @@ bool saveGame(Engine& e, int slot) {
     return false;
 }
 
-bool loadGame(Engine& e, int slot) {
+bool saveGame(Engine& e, int slot) { return saveToFile(e, slotFileName(slot), "save", std::to_string(slot), true); }
+
+bool loadGame(Engine& e, int slot) { return loadFromFile(e, slotFileName(slot), "load", std::to_string(slot)); }
+
+bool loadFromFile(Engine& e, const std::string& name, std::string_view traceEvent, std::string_view traceDetail) {
     // Checking mode never takes up a saved position.
     script::stopIfChecking(e);
-    const std::filesystem::path file = playerFile(e, slotFileName(slot));
+    const std::filesystem::path file = playerFile(e, name);
     if (!platform::isPlayerFile(file)) return false;
     SaveState& s = e.save;
     s.pointFinished = false;
     sound::stopAllSounds(e);
     auto bytes = platform::readPlayerFile(file, kMaxSaveFileBytes);
     if (!bytes) shell::reportErrorf(e, "エラー", kCorrupt);
-    shell::trace(e, "load", std::to_string(slot));
+    shell::trace(e, traceEvent, traceDetail);
+    // The pages before the load are another play's.
+    forgetHistory(e);
 
     text::flushTextLog(e);
     SaveStream io = SaveStream::reader(*bytes);
@@ -459,10 +477,10 @@ bool loadGame(Engine& e, int slot) {
     tw.shown = tw.inComposition = false;
 
     graphics::setBackgroundByName(e, e.scene.run.backgroundName);
-    auto loadCell = [&](picture::Surface& surface, const std::string& name, std::int32_t cell) {
+    auto loadCell = [&](picture::Surface& surface, const std::string& tag, std::int32_t cell) {
         surface.reset();
-        if (name.empty()) return;
-        graphics::loadImageJpegRetry(e, surface, name);
+        if (tag.empty()) return;
+        graphics::loadImageJpegRetry(e, surface, tag);
         surface.cell = std::clamp(cell, 0, std::max(surface.cells - 1, 0));
     };
     for (std::size_t i = 0; i < e.scene.run.standing.size(); ++i)

@@ -48,6 +48,7 @@ void Mixer::play(TrackId id, bool loop) {
         t.stream->rewind();
         t.primed = false;
         t.inputAt = t.inputFrames = 0;
+        t.played = 0;
     }
     t.ended = false;
     t.playing = true;
@@ -137,6 +138,7 @@ void Mixer::addTrack(Track& t, float* sum, std::size_t frames) {
             }
         }
         done += got;
+        t.played += got;
         if (got > 0) rewound = false;
         if (got == want || !t.playing) continue;
         // The end of the stream: a loop starts again (a stream that gives
@@ -145,11 +147,36 @@ void Mixer::addTrack(Track& t, float* sum, std::size_t frames) {
             rewound = true;
             t.primed = false;
             t.inputAt = t.inputFrames = 0;
+            t.played = 0;
             continue;
         }
         t.playing = false;
         t.ended = true;
         // The next play starts from the beginning.
+    }
+}
+
+void Mixer::skip(TrackId id, std::uint64_t frames) {
+    Track& t = track(id);
+    scratch_.resize(kBlockFrames * 2);
+    bool rewound = false;
+    while (frames > 0 && t.playing && t.stream) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kBlockFrames));
+        const std::size_t got = pull(t, scratch_.data(), want);
+        frames -= got;
+        t.played += got;
+        if (got > 0) rewound = false;
+        if (got == want) continue;
+        // The same ends as in addTrack: a loop goes round, a sound ends.
+        if (t.loop && !rewound && t.stream->rewind()) {
+            rewound = true;
+            t.primed = false;
+            t.inputAt = t.inputFrames = 0;
+            t.played = 0;
+            continue;
+        }
+        t.playing = false;
+        t.ended = true;
     }
 }
 

@@ -46,6 +46,9 @@ struct Track {
     bool playing = false;  // pulled into the output
     bool loop = false;
     bool ended = false;    // played to its end (and stopped, not looping)
+    // Output frames since the sound began, or began again as it looped: how
+    // far it has played (a checkpoint keeps it).
+    std::uint64_t played = 0;
     double gain = 1.0;
     Fade fade;
     // Linear resampling of streams that are not at the output rate.
@@ -70,6 +73,9 @@ public:
     // Stops and empties the track.
     void clear(TrackId id);
     void fadeOut(TrackId id, Fade fade);
+    // Plays on `frames` frames of the track without mixing them: a sound
+    // started again where it was.
+    void skip(TrackId id, std::uint64_t frames);
 
     // Mixes the next `frames` frames (interleaved stereo, 16-bit).
     void render(std::int16_t* out, std::size_t frames);

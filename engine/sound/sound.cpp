@@ -701,6 +701,110 @@ void restartSavedSounds(Engine& e) {
     }
 }
 
+std::vector<save::PlayingSound> playingSounds(Engine& e) {
+    advanceSound(e);
+    SoundOutput& o = outputOf(e);
+    std::vector<save::PlayingSound> out;
+    const auto keep = [&](TrackId id, bool onlyLooping) {
+        const Track& t = o.mixer.track(id);
+        if (!t.playing || !t.stream || (onlyLooping && !t.loop)) return;
+        const auto at = static_cast<std::size_t>(id);
+        out.push_back({static_cast<int>(id), o.traceName[at], t.loop, t.played});
+    };
+    keep(TrackId::Midi, false);
+    keep(TrackId::Cd, false);
+    keep(TrackId::Compressed, false);
+    keep(TrackId::Wave, true);
+    for (int c = 0; c < kChannelCount; ++c) keep(channelTrack(c), true);
+    return out;
+}
+
+void restorePlayingSounds(Engine& e, const std::vector<save::PlayingSound>& sounds) {
+    advanceSound(e);
+    SoundOutput& o = outputOf(e);
+    // The fields as the checkpoint put them back; stopping a sound clears
+    // some of them, which a sound that is not playing again keeps.
+    SoundState& s = e.sound;
+    const SoundState::Kept saved = s.kept();
+    const auto kept = [&](TrackId id) -> const save::PlayingSound* {
+        for (const save::PlayingSound& p : sounds)
+            if (p.track == static_cast<int>(id)) return &p;
+        return nullptr;
+    };
+    // Still as it was: the same sound, looping or not as it did.
+    const auto goesOn = [&](TrackId id, const save::PlayingSound* p) {
+        const Track& t = o.mixer.track(id);
+        return p && t.playing && t.stream && t.loop == p->loop && o.traceName[static_cast<std::size_t>(id)] == p->name;
+    };
+    const auto where = [&](TrackId id, const save::PlayingSound& p) {
+        if (o.mixer.track(id).playing) o.mixer.skip(id, p.frames);
+    };
+
+    const save::PlayingSound* midi = kept(TrackId::Midi);
+    if (!goesOn(TrackId::Midi, midi)) {
+        stopMidi(e);
+        if (midi) {
+            playMidi(e, midi->name, midi->loop);
+            where(TrackId::Midi, *midi);
+        } else {
+            // A piece that could not play (no soundfont) is still the one a save names.
+            s.musicName = saved.musicName;
+            s.musicLoops = saved.musicLoops;
+        }
+    }
+    const save::PlayingSound* cd = kept(TrackId::Cd);
+    if (!goesOn(TrackId::Cd, cd)) {
+        haltCd(e);
+        s.cdTrack = saved.cdTrack;
+        s.cdLoops = saved.cdLoops;
+        if (cd && saved.cdTrack > 0) {
+            playTrack(e, saved.cdTrack);
+            where(TrackId::Cd, *cd);
+        }
+    }
+    const save::PlayingSound* compressed = kept(TrackId::Compressed);
+    if (!goesOn(TrackId::Compressed, compressed)) {
+        emptyTrack(e, TrackId::Compressed);
+        s.compressedPlaying = false;
+        s.compressedName.clear();
+        if (compressed) {
+            playCompressed(e, compressed->name, compressed->loop);
+            where(TrackId::Compressed, *compressed);
+        } else {
+            s.compressedName = saved.compressedName;
+            s.compressedLoops = saved.compressedLoops;
+        }
+    } else {
+        // The save's field holds the name only when it is remembered; the
+        // piece that goes on keeps its own.
+        s.compressedName = compressed->name;
+        s.compressedPlaying = true;
+    }
+    s.compressedRemember = saved.compressedRemember;
+    const save::PlayingSound* wave = kept(TrackId::Wave);
+    if (!goesOn(TrackId::Wave, wave)) {
+        stopWave(e);
+        if (wave) {
+            playWave(e, wave->name, true);
+            where(TrackId::Wave, *wave);
+        } else {
+            // A wave that played once is not played again, as after a load.
+            s.waveName = saved.waveName;
+        }
+    }
+    for (int c = 0; c < kChannelCount; ++c) {
+        const TrackId id = channelTrack(c);
+        const save::PlayingSound* p = kept(id);
+        if (goesOn(id, p)) continue;
+        stopChannel(e, c);
+        if (p) {
+            playChannel(e, c, p->name, true, true);
+            where(id, *p);
+        }
+    }
+    s.voiceOnWave = false;
+}
+
 void applyAttenuations(Engine& e) {
     Mixer& m = mixerOf(e);
     for (int c = 0; c < kChannelCount; ++c) {

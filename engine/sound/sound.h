@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include "engine/core/rollback_state.h"
 #include "engine/core/sound_state.h"
 // The sound modules' face to the rest of the engine: what the waits, the
 // menus, the save files and the window procedure ask of them.
@@ -48,6 +49,15 @@ void playSystemSound(Engine& e, const std::string& name, bool loop);
 void pollSoundLoops(Engine& e);
 // Plays again what the save-file fields of SoundState name (a load's step).
 void restartSavedSounds(Engine& e);
+// What plays now that a checkpoint keeps: the music, the CD track and the
+// compressed music, and the wave and the channels that loop, each with how
+// far it has played.
+std::vector<save::PlayingSound> playingSounds(Engine& e);
+// Back to what played at a checkpoint, whose save-file fields of SoundState
+// are already back: a sound that still plays as it did there goes on; the
+// others stop, and each the checkpoint kept starts again where it was. A
+// sound that played once and is not kept (a voice, an effect) stops.
+void restorePlayingSounds(Engine& e, const std::vector<save::PlayingSound>& sounds);
 // The attenuations applied to what plays.
 void applyAttenuations(Engine& e);
 // The menu's CD switch changed (e.input.cdOn).

@@ -25,6 +25,7 @@
 #include "engine/core/player_input.h"
 #include "engine/sound/sound.h"
 #include "engine/core/check.h"
+#include "engine/core/rollback_state.h"
 
 namespace velk::text {
 
@@ -274,6 +275,24 @@ std::array<KeyReport, kKeyReports> keyReports(const ButtonSettings& set) {
     return reports;
 }
 
+// While a wait reports the function keys to the game, the window leaves them
+// to it (they are otherwise the player's quick save and load).
+class FunctionKeys {
+public:
+    FunctionKeys(Engine& e, bool toGame) : e_(e), toGame_(toGame) {
+        if (toGame_) e_.backend->setFunctionKeysToGame(true);
+    }
+    ~FunctionKeys() {
+        if (toGame_) e_.backend->setFunctionKeysToGame(false);
+    }
+    FunctionKeys(const FunctionKeys&) = delete;
+    FunctionKeys& operator=(const FunctionKeys&) = delete;
+
+private:
+    Engine& e_;
+    bool toGame_;
+};
+
 // One run of btnwait and its kin: the buttons shown, the one lit, and each
 // way the wait can end, looked at once a pass.
 class ButtonWait {
@@ -283,6 +302,8 @@ public:
           reports_(keyReports(set_)), focus_(e, "button") {}
 
     std::int32_t run() {
+        e_.up.waitBegins(e_, nullptr);
+        const FunctionKeys keys(e_, set_.reportFunction);
         prepare();
         start_ = shell::ticks(e_);
         lastArrow_ = start_ - kKeyRepeatMs;
@@ -301,6 +322,7 @@ public:
             std::uint32_t idle = std::min(graphics::msUntilNextCell(e_), files.idle(now));
             if (set_.timeoutMs >= 0) idle = std::min(idle, shell::msUntil(now, start_, std::int64_t{set_.timeoutMs} + 1));
             pass_ = waitPass(e_, platform::PlayerWait::Button, idle);
+            e_.up.serveRollback(e_, save::WaitPlace::Button, -1);
             if (std::optional<std::int32_t> r = passResult()) return finish(*r);
             graphics::animateCells(e_);
         }
@@ -810,6 +832,7 @@ std::int32_t linkWait(Engine& e) {
     // As in a button wait the player chooses here: skipping stops, so that
     // the first click on a link is not spent on ending it.
     input::stopSkipping(e);
+    e.up.waitBegins(e, nullptr);
     input::dropClicks(e);
     const picture::Surface copy = e.screen.screenSurface;
     if (!e.shell.modeKanade) input::postPointerMove(e, e.input.mouseX, e.input.mouseY);
@@ -827,6 +850,7 @@ std::int32_t linkWait(Engine& e) {
     for (;;) {
         if (input::restartRequested(e)) return 0;
         const WaitPass pass = waitPass(e, platform::PlayerWait::Button);
+        e.up.serveRollback(e, save::WaitPlace::Button, -1);
         focus.move(targets, underlined);
         if (pass.is(MessageKind::MouseMove)) {
             const int hit = hitLink(e, e.input.mouseX, e.input.mouseY);

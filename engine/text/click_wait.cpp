@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "engine/core/player_input.h"
 #include "engine/sound/sound.h"
+#include "engine/core/rollback_state.h"
 
 namespace velk::text {
 
@@ -347,6 +348,9 @@ WaitEnd clickWait(Engine& e) {
     using platform::PlayerWait;
     WaitState& waits = e.text.waits;
     const PlayerWait kind = waits.cursorKind == CursorKind::Page ? PlayerWait::Page : PlayerWait::Click;
+    // The click command's wait: its checkpoint is the state before it (a
+    // text wait left its own).
+    if (waits.cursorKind == CursorKind::None) e.up.waitBegins(e, nullptr);
     // A load or a jump ends the wait it happened in, not the next one.
     waits.jumped = false;
     waits.loaded = false;
@@ -378,6 +382,7 @@ WaitEnd clickWait(Engine& e) {
         // Skipping needs no player: the wait ends before asking for one.
         if (!e.input.autoClick && e.input.skipMode) break;
         const WaitPass pass = waitPass(e, kind, idle);
+        e.up.serveRollback(e, save::WaitPlace::Click, -1);
         if (e.input.autoClick) {
             // The player's clicks do nothing here and are used up, so that
             // the text after the wait does not take one for itself.
@@ -479,6 +484,14 @@ void callTextGosub(Engine& e, TextWait kind) {
     jumpTo(e, waits.textGosubLabel);
     // A save point inside the routine would not be the start of a page.
     e.save.savingAllowed = false;
+}
+
+void abandonWaits(Engine& e) {
+    WaitState& waits = e.text.waits;
+    waits.cursorKind = CursorKind::None;
+    waits.jumped = waits.loaded = false;
+    e.text.stretchInstant = false;
+    e.text.choiceSettings.menuBackgroundDrawn = false;
 }
 
 void loadDefaultCursors(Engine& e) {

@@ -46,6 +46,10 @@ bool takeRightClickOrEscape(Engine& e);
 void callTextGosub(Engine& e, TextWait kind);
 bool textGosubActive(const Engine& e);
 
+// The way back left the waits that ran (a wait, a menu or the text log in
+// it) for a checkpoint: none of their marks stays.
+void abandonWaits(Engine& e);
+
 // The default click and page cursors (start of every run).
 void loadDefaultCursors(Engine& e);
 

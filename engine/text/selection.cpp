@@ -28,6 +28,7 @@
 #include "platform/encoding.h"
 #include "engine/sound/sound.h"
 #include "engine/core/player_input.h"
+#include "engine/core/rollback_state.h"
 
 namespace velk::text {
 
@@ -380,6 +381,9 @@ public:
     int run(int row) {
         e_.text.waits.jumped = false;
         input::stopSkipping(e_);
+        // A selection of the scenario is a checkpoint of the way back; the
+        // right-click menu's list is not.
+        if (!menu_) e_.up.waitBegins(e_, nullptr);
         std::string traced;
         for (const std::string& t : texts_) traced += (traced.empty() ? "" : "|") + t;
         shell::traceCp932(e_, "select", traced);
@@ -396,6 +400,7 @@ public:
             // Only a message or a cell changes the choice before the player acts.
             const WaitPass pass =
                 waitPass(e_, platform::PlayerWait::Select, menu_ ? UINT32_MAX : graphics::msUntilNextCell(e_));
+            if (!menu_) e_.up.serveRollback(e_, save::WaitPlace::Selection, -1);
             if (pass.dispatched)
                 if (std::optional<int> chosen = handle(pass)) return *chosen;
             if (!menu_) graphics::animateCells(e_);

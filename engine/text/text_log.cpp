@@ -21,6 +21,7 @@
 #include "engine/core/player_input.h"
 #include "engine/text/wait_loop.h"
 #include "engine/core/check.h"
+#include "engine/core/rollback_state.h"
 
 namespace velk::text {
 
@@ -255,11 +256,24 @@ void leaveViewer(Engine& e) {
     shell::trace(e, "lookback", "end");
 }
 
+// The viewer's flag goes with the viewer, also when the way back leaves it
+// for the page it shows.
+class ViewerActive {
+public:
+    explicit ViewerActive(LookbackSettings& lb) : lb_(lb) { lb_.viewerActive = true; }
+    ~ViewerActive() { lb_.viewerActive = false; }
+    ViewerActive(const ViewerActive&) = delete;
+    ViewerActive& operator=(const ViewerActive&) = delete;
+
+private:
+    LookbackSettings& lb_;
+};
+
 }  // namespace
 
 int showTextLog(Engine& e) {
     LookbackSettings& lb = e.text.lookback;
-    lb.viewerActive = true;
+    const ViewerActive active(lb);
     if (!textLogPage(e, 1)) {
         const std::string& refused = e.text.choiceSettings.menuVoice(MenuVoice::Refused);
         if (!refused.empty()) sound::playSystemSound(e, refused, false);
@@ -279,6 +293,8 @@ int showTextLog(Engine& e) {
             return 0;
         }
         const WaitPass pass = waitPass(e, platform::PlayerWait::Click);
+        // Back from here is back to the page shown.
+        e.up.serveRollback(e, save::WaitPlace::TextLog, v.page);
         const bool dispatched = pass.dispatched;
         if (pass.is(platform::MessageKind::MouseMove)) {
             const Pointer p = pointerState(e, v, e.input.mouseX, e.input.mouseY);

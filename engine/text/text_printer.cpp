@@ -20,6 +20,7 @@
 #include "platform/encoding.h"
 #include "engine/core/player_input.h"
 #include "engine/core/check.h"
+#include "engine/core/rollback_state.h"
 
 namespace velk::text {
 
@@ -53,8 +54,9 @@ std::int32_t readDigits(Walk& w) {
     return static_cast<std::int32_t>(n);
 }
 
-// A wait of printText ("@" or "\"). False when printing stops.
-bool textWait(Engine& e, TextWait kind) {
+// A wait of printText ("@" or "\") with the walk behind it. False when
+// printing stops.
+bool textWait(Engine& e, TextWait kind, const Walk& w) {
     if (e.text.window.textMode == 0) return true;
     if (kind == TextWait::Click && e.input.pageMode) return true;
     // Checking mode: no wait; a page wait begins a new page.
@@ -73,6 +75,9 @@ bool textWait(Engine& e, TextWait kind) {
     waits.cursorX = screenCoordinate(std::int64_t{cursor.offsetX} + (cursor.absolute ? 0 : cellX(e)));
     waits.cursorY = screenCoordinate(std::int64_t{cursor.offsetY} + (cursor.absolute ? 0 : cellY(e)));
     waits.interruptedKind = kind == TextWait::Page ? InterruptedWait::Page : InterruptedWait::Click;
+    // The way back keeps this wait, with the rest of the line to go on with.
+    const save::TextWaitPoint point{kind == TextWait::Page, w.line.substr(std::min(w.i, w.line.size())), w.color};
+    e.up.waitBegins(e, &point);
     WaitEnd end = clickWait(e);
     // The player moved on: what is still being said is cut. The auto mode
     // moves on by itself and lets the words end.
@@ -161,7 +166,7 @@ bool printUnit(Engine& e, Walk& w) {
     bool marked = std::exchange(w.noClickstr, false);
     if (ahead.count > 0 && inCharacterSet(tw.clickstr, ahead.first(0), ahead.second(0))) return true;
     if (ahead.waitBeforeFirst || marked || !inCharacterSet(tw.clickstr, b1, b2)) return true;
-    return textWait(e, tw.row < tw.rows - tw.clickstrMargin ? TextWait::Click : TextWait::Page);
+    return textWait(e, tw.row < tw.rows - tw.clickstrMargin ? TextWait::Click : TextWait::Page, w);
 }
 
 // One step of the walk; false when the line is done.
@@ -234,10 +239,10 @@ bool step(Engine& e, Walk& w) {
             return true;
         case '@':
             ++w.i;
-            return textWait(e, TextWait::Click);
+            return textWait(e, TextWait::Click, w);
         case '\\':
             ++w.i;
-            return textWait(e, TextWait::Page);
+            return textWait(e, TextWait::Page, w);
         case '_':
             ++w.i;
             w.noClickstr = true;
@@ -261,6 +266,16 @@ void printText(Engine& e, std::string_view segment) {
     w.color = rgb(e.text.window.textColor);
     while (step(e, w)) {
     }
+    sayPrinted(e);
+}
+
+void resumeTextWait(Engine& e, bool page, std::string_view rest, std::uint32_t walkColor) {
+    Walk w;
+    w.line = rest;
+    w.color = walkColor;
+    if (textWait(e, page ? TextWait::Page : TextWait::Click, w))
+        while (step(e, w)) {
+        }
     sayPrinted(e);
 }
 

@@ -161,7 +161,8 @@ TEST(InputScript, ActionsWrittenAsLinesReadBackTheSame) {
         "key a",       "key #",          "key f12",        "key pagedown",  "hold ctrl",     "release alt",
         "type",        "type 山田 太郎", "answer yes",     "answer no",     "menu 40002",    "wait 250",
         "screenshot x", "close",         "message 1034",   "seed 4294967295", "seed 7",      "at 0",
-        "clock 123456", "reload",
+        "clock 123456", "reload",        "back",           "forward",       "scene",         "quicksave",
+        "quickload",    "continue",
     };
     for (const char* line : lines) {
         auto a = parse(line);
@@ -375,6 +376,45 @@ TEST(MessageSource, HeldKeysAndAltRelease) {
                                                              MessageKind::KeyDown}));
     EXPECT_FALSE(s.keyHeld(KeyAlt));
     EXPECT_TRUE(s.keyHeld(KeyCtrl));
+}
+
+// The player's own commands are menu commands that come at a wait, as a
+// click does; Backspace (Shift: forward), F5 and F9 are those commands, the
+// function keys only while the game does not take them.
+TEST(MessageSource, ThePlayersCommandsComeAtAWaitAndTheirKeysGiveThem) {
+    struct Case {
+        const char* script;
+        bool functionKeysToGame;
+        MessageKind kind;
+        int value;
+    } cases[] = {
+        {"back\n", false, MessageKind::Command, 40130},
+        {"quickload\n", false, MessageKind::Command, 40134},
+        {"key backspace\n", false, MessageKind::Command, 40130},
+        {"hold shift\nkey backspace\n", false, MessageKind::Command, 40131},
+        {"key f5\n", false, MessageKind::Command, 40133},
+        {"key f9\n", false, MessageKind::Command, 40134},
+        {"key f5\n", true, MessageKind::KeyDown, KeyF1 + 4},
+        {"key backspace\n", true, MessageKind::Command, 40130},
+        {"key f4\n", false, MessageKind::KeyDown, KeyF1 + 3},
+    };
+    for (const Case& c : cases) {
+        MessageSource s(parse(c.script), true);
+        s.setFunctionKeysToGame(c.functionKeysToGame);
+        std::vector<Message> early = drain(s, 0);  // a `hold` needs no wait
+        EXPECT_TRUE(early.empty() || early.back().kind == MessageKind::KeyDown) << c.script;
+        EXPECT_TRUE(drain(s, 10).empty()) << c.script << ": before a wait";
+        s.waitingForPlayer();
+        std::vector<Message> got = drain(s, 20);
+        ASSERT_FALSE(got.empty()) << c.script;
+        EXPECT_EQ(got.front().kind, c.kind) << c.script;
+        EXPECT_EQ(got.front().value, c.value) << c.script;
+        // A command is the whole of it: no key press is left held behind.
+        if (c.kind == MessageKind::Command) {
+            EXPECT_EQ(got.size(), 1u) << c.script;
+        }
+        EXPECT_FALSE(s.keyHeld(KeyBackspace)) << c.script;
+    }
 }
 
 TEST(MessageSource, ScreenshotAndWheelAndClose) {

@@ -287,6 +287,21 @@ TEST(Reload, ASaveMadeAfterwardsLoadsAtItsPageInTheNewScenario) {
     EXPECT_EQ(r.texts(), (std::vector<std::string>{"一。@", "二。@", "一。@", "二。@", "終わり。@"}));
 }
 
+TEST(Reload, TheWayBackEndsAtTheChange) {
+    // Pages of the old scenario are no place to go back to: their positions
+    // lie in text that changed.
+    ReloadCase c;
+    c.name = "back";
+    c.files = {{"0.txt", kScene}};
+    c.edits = {{{"0.txt", std::string(kScene).replace(std::string(kScene).find("二。"), 6, "二つ。")}}};
+    c.input = "click\nreload\nclick\nback\nclick\nclick\nclick\n";
+    const ReloadResult r = runReloading(c);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_TRUE(r.traceLines("rollback").empty()) << "went back into the old scenario";
+    EXPECT_EQ(r.traceLines("notice"), (std::vector<std::string>{"notice これより前には戻れません"}));
+    EXPECT_EQ(r.texts(), (std::vector<std::string>{"はじめ。@", "一。@", "二つ。@", "三。@"}));
+}
+
 TEST(Reload, TheAuthorAsksWithShiftROrTheMenuAndNotAtAllWithoutTheSwitch) {
     const GameFiles edit = {{"0.txt", "*define\ngame\n*start\nはじめ。@\n*scene\n一。@\n二、新しく。@\nend\n"}};
     struct Case {

@@ -869,5 +869,40 @@ TEST_F(EngineWindowTest, APlayRecordedInTheWindowReplaysHeadlessToTheSameTrace) 
     EXPECT_EQ(count(" exit 0"), 1);
 }
 
+// The quick save and load with the player's keys in the real window: F5
+// saves (a notice says so over the picture and goes by itself), Backspace
+// goes back a page, F9 loads the quick save.
+TEST_F(EngineWindowTest, TheQuickSaveAndTheWayBackWorkWithTheirKeys) {
+    writeScenario("*define\ngame\n*start\nbg #3366cc,1\n一\\\n二@\nmov %1,5\n三%1\\\n四@\n@\n");
+    startAsPlayer();
+    ASSERT_TRUE(traced("wait page"));
+    pressKeys({"Return"});
+    ASSERT_TRUE(traced("wait click"));
+    pressKeys({"F5"});
+    ASSERT_TRUE(traced("quicksave"));
+    ASSERT_TRUE(traced("notice クイックセーブしました"));
+    EXPECT_TRUE(fs::exists(dir / "game" / "quicksave.dat"));
+    // The band of the notice at the picture's bottom left: black at 60 %
+    // over the window's tint of the background (0x3366cc x 0x999999 gives
+    // 30, 61, 122), then, after its two seconds, the tint alone.
+    const Rgb tinted{30, 61, 122};
+    const Rgb band{12, 24, 48};
+    EXPECT_TRUE(near(takeScreenShot().at(ClientX + 10, ClientY + 468), band, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(near(takeScreenShot().at(ClientX + 10, ClientY + 468), tinted, 10));
+    pressKeys({"Return"});
+    ASSERT_TRUE(traced("text 三５\\"));
+    pressKeys({"Return"});
+    ASSERT_TRUE(traced("text 四@"));
+    pressKeys({"BackSpace"});
+    ASSERT_TRUE(traced("rollback 1"));
+    pressKeys({"F9"});
+    ASSERT_TRUE(traced("quickload"));
+    // The quick save's page from its start: 二 again.
+    EXPECT_TRUE(waitForCount(dir / "trace.txt", "text 二@", 2, 15));
+    // The keys were the player's, never the game's.
+    EXPECT_EQ(readFileString(dir / "trace.txt").find("click 0 0"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velk::windowtest

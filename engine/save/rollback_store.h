@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// How the way back keeps pictures and bytes small: planes cut into tiles
+// that are shared while they stay the same and compressed when they change,
+// and blobs of serialised state compressed as a whole.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/rollback_state.h"
+
+namespace velk::save {
+
+// 64 x 32 pixels: a line of text (28 pixels at the usual pitch) changes one
+// or two rows of tiles, and a 640 x 480 screen is 150 tiles.
+inline constexpr int kTileWidth = 64;
+inline constexpr int kTileHeight = 32;
+
+// A plane's bytes: rows of width x pixelBytes, row y (from the top) at
+// base + y x rowStep (negative for the pictures kept bottom-up).
+struct PlaneView {
+    const std::uint8_t* base = nullptr;
+    int width = 0;
+    int height = 0;
+    int pixelBytes = 3;
+    std::ptrdiff_t rowStep = 0;
+    const std::uint8_t* row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * rowStep; }
+};
+struct MutablePlane {
+    std::uint8_t* base = nullptr;
+    int width = 0;
+    int height = 0;
+    int pixelBytes = 3;
+    std::ptrdiff_t rowStep = 0;
+    std::uint8_t* row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * rowStep; }
+};
+
+// The bytes of a 24-bit picture, to store and to write back.
+PlaneView viewOf(const picture::Surface& s);
+MutablePlane planeOf(picture::Surface& s);
+
+// Deflate and inflate with buffers kept from one use to the next.
+class Packer {
+public:
+    Packer();
+    ~Packer();
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+    // The bytes compressed, or kept as they are when that is no smaller.
+    BlobRef pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count);
+    // The bytes of a blob as they were; false when they cannot be had.
+    bool unpack(const Blob& blob, std::vector<std::uint8_t>& out, std::size_t size);
+
+private:
+    struct Streams;
+    std::unique_ptr<Streams> z_;
+};
+
+// Stores the plane, sharing every tile equal to the one at its place in
+// `last` (the plane stored before) or, failing that, in `sibling` (another
+// plane of the same capture); `last` then holds this plane.
+StoredPlane storePlane(Packer& packer, const PlaneView& plane, PlaneHistory& last, const PlaneHistory* sibling,
+                       const std::shared_ptr<ByteCount>& count);
+// Writes a stored plane back; false when the sizes differ or a tile is
+// damaged (nothing is written then only for the sizes).
+bool loadPlane(Packer& packer, const StoredPlane& stored, const MutablePlane& plane);
+
+// The bytes a plane's tile list takes besides the tiles.
+std::size_t planeOverhead(const StoredPlane& p);
+
+}  // namespace velk::save
