@@ -35,7 +35,7 @@ platform::MenuBar resourceMenu() {
         popup("システム", {item(kMenuVersion, "バージョン情報"), separator(), item(kMenuEnd, "終了")}),
         popup("画面", {item(kMenuFullScreen, "フルスクリーン"), item(kMenuWindow, "ウィンドウ", true), separator(),
                        item(kMenuScale1, "等倍"), item(kMenuScale2, "2倍"), item(kMenuScale3, "3倍"),
-                       item(kMenuScaleFit, "画面に合わせる"), separator(), item(kMenuSharp, "くっきり", true),
+                       item(kMenuScaleFit, "画面に合わせる"), item(kMenuScaleFill, "画面いっぱい"), separator(), item(kMenuSharp, "くっきり", true),
                        item(kMenuSmooth, "なめらか")}),
         popup("文字",
               {popup("フォント", {item(kMenuDefaultFont, "デフォルト")}),
