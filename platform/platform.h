@@ -192,8 +192,9 @@ struct ChoiceDialog {
 
 // How big the window shows the picture. Auto is the choice made for a
 // player who made none: 2x when that fits the desktop, else 1x (see
-// scaledWindow). Fit is the largest whole scale that fits the desktop.
-enum class WindowScale : std::uint8_t { Auto, One, Two, Three, Fit };
+// scaledWindow). Fit is the largest whole scale that fits the desktop; Fill
+// the largest picture at any scale (aspect kept) that fits it.
+enum class WindowScale : std::uint8_t { Auto, One, Two, Three, Fit, Fill };
 
 class EndSignals;
 
@@ -324,12 +325,13 @@ public:
     // the window's scale) at (20, 50), moved up and left as far as it must
     // to stay on the desktop.
     virtual void setClientSize(int width, int height) = 0;
-    // The picture in the window at a whole scale (full screen still fills
-    // the desktop, aspect kept). `smooth`: linear filtering instead of
-    // whole pixels. The menu bar keeps its size. Until the first call the
-    // window shows the picture at 1x. Returns the whole scale the window
-    // takes for the request (for the current picture size). Headless:
-    // nothing, and 1.
+    // The picture in the window at a whole scale, or for Fill as large as
+    // the desktop allows (full screen still fills the desktop, aspect
+    // kept). `smooth`: linear filtering instead of whole pixels, at every
+    // scale. The menu bar keeps its size. Until the first call the window
+    // shows the picture at 1x. Returns the whole scale the window takes for
+    // the request (for Fill the whole part of its scale; for the current
+    // picture size). Headless: nothing, and 1.
     virtual int setWindowScale(WindowScale scale, bool smooth) {
         static_cast<void>(scale);
         static_cast<void>(smooth);

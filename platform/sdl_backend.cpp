@@ -647,11 +647,12 @@ public:
 
     void warpPointer(int x, int y) override {
         WindowLayout l = layout();
-        WindowRect r = pictureRect(l);
         if (l.pictureWidth <= 0 || l.pictureHeight <= 0) return;
-        // Client pixels to window pixels through the picture's place and scale.
-        int wx = r.x + x * r.width / l.pictureWidth;
-        int wy = r.y + y * r.height / l.pictureHeight;
+        // A window pixel that shows the client pixel, so that the pointer
+        // read back there is at (x, y) also between whole scales.
+        const ClientPoint to = clientToWindow(l, x, y);
+        const int wx = to.x;
+        const int wy = to.y;
         // The right stick moves a pointer the player sees.
         showPointer(true);
         SDL_WarpMouseInWindow(window_.get(), wx, wy);
@@ -936,6 +937,7 @@ private:
         l.pictureWidth = pictureW_;
         l.pictureHeight = pictureH_;
         l.scale = scale_;
+        l.fill = scaleRequest_ == WindowScale::Fill;
         if (SDL_GetRendererOutputSize(renderer_.get(), &l.windowWidth, &l.windowHeight) != 0)
             SDL_GetWindowSize(window_.get(), &l.windowWidth, &l.windowHeight);
         return l;
@@ -1006,16 +1008,17 @@ private:
         if (x != target.x || y != target.y) SDL_SetWindowPosition(window_.get(), target.x, target.y);
     }
 
-    // Whole pixels when the picture is shown at a whole scale and the player
-    // did not ask for smooth scaling; a scale between whole numbers (full
-    // screen) would make some pixels wider than others, so it is smoothed.
+    // The whole scale the picture is shown at; 0 between whole scales.
     int wholeScaleOf(const WindowRect& r) const {
         if (textureW_ <= 0 || textureH_ <= 0 || r.width % textureW_ != 0) return 0;
         const int k = r.width / textureW_;
         return k > 0 && r.height == k * textureH_ ? k : 0;
     }
-    void chooseFilter(const WindowRect& r) {
-        const SDL_ScaleMode mode = !smooth_ && wholeScaleOf(r) > 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    // Whole pixels unless the player asked for smooth scaling, also between
+    // whole scales (full screen, a window that fills): some picture pixels
+    // are then a window pixel wider than others, but each stays one colour.
+    void chooseFilter(const WindowRect& /*picture: every scale takes the player's choice*/) {
+        const SDL_ScaleMode mode = smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (mode != textureMode_ && SDL_SetTextureScaleMode(texture_.get(), mode) == 0) textureMode_ = mode;
     }
 

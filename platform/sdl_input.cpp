@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "platform/ascii.h"
@@ -42,38 +41,89 @@ bool listsDriver(std::string_view requested, std::string_view driver) {
 
 }  // namespace
 
-WindowRect pictureRect(const WindowLayout& l) {
-    if (!l.fullScreen) {
-        const int k = std::max(1, l.scale);
-        const int w = l.pictureWidth * k;
-        const int h = l.pictureHeight * k;
-        // A tiling desktop gives the window a size of its own, larger than
-        // asked for: the picture sits in the middle of what is below the
-        // bar. A smaller window (or one of no size yet) keeps it top left.
-        const int x = std::max(0, (l.windowWidth - w) / 2);
-        const int y = l.barHeight + std::max(0, (l.windowHeight - l.barHeight - h) / 2);
-        return {x, y, w, h};
-    }
-    if (l.pictureWidth <= 0 || l.pictureHeight <= 0 || l.windowWidth <= 0 || l.windowHeight <= 0) return {};
-    double scale = std::min(static_cast<double>(l.windowWidth) / l.pictureWidth,
-                            static_cast<double>(l.windowHeight) / l.pictureHeight);
-    int w = std::min(l.windowWidth, static_cast<int>(std::lround(l.pictureWidth * scale)));
-    int h = std::min(l.windowHeight, static_cast<int>(std::lround(l.pictureHeight * scale)));
-    return {(l.windowWidth - w) / 2, (l.windowHeight - h) / 2, w, h};
+PictureSize fittedSize(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return {};
+    const long long pw = pictureWidth, ph = pictureHeight, aw = areaWidth, ah = areaHeight;
+    // The side that limits takes the area's whole length; the other is
+    // rounded to the nearest pixel (halves up).
+    if (aw * ph <= ah * pw) return {areaWidth, static_cast<int>(std::min(ah, (2 * ph * aw + pw) / (2 * pw)))};
+    return {static_cast<int>(std::min(aw, (2 * pw * ah + ph) / (2 * ph))), areaHeight};
 }
+
+WindowRect pictureRect(const WindowLayout& l) {
+    if (l.fullScreen) {
+        const PictureSize s = fittedSize(l.pictureWidth, l.pictureHeight, l.windowWidth, l.windowHeight);
+        if (s.width <= 0) return {};
+        return {(l.windowWidth - s.width) / 2, (l.windowHeight - s.height) / 2, s.width, s.height};
+    }
+    if (l.fill) {
+        const int below = l.windowHeight - l.barHeight;
+        const PictureSize s = fittedSize(l.pictureWidth, l.pictureHeight, l.windowWidth, below);
+        if (s.width > 0) return {(l.windowWidth - s.width) / 2, l.barHeight + (below - s.height) / 2, s.width, s.height};
+        // No room known yet: as at 1x.
+    }
+    const int k = l.fill ? 1 : std::max(1, l.scale);
+    const int w = l.pictureWidth * k;
+    const int h = l.pictureHeight * k;
+    // A tiling desktop gives the window a size of its own, larger than
+    // asked for: the picture sits in the middle of what is below the bar.
+    // A smaller window (or one of no size yet) keeps it top left.
+    const int x = std::max(0, (l.windowWidth - w) / 2);
+    const int y = l.barHeight + std::max(0, (l.windowHeight - l.barHeight - h) / 2);
+    return {x, y, w, h};
+}
+
+namespace {
+
+// SDL's stretch (its software renderer's, the window's own) takes each
+// destination pixel's source at the pixel's centre, stepping in 16.16 fixed
+// point from half a step: where a centre falls within a hair of a boundary
+// between two picture pixels, the rounded step decides which one is shown,
+// and the same steps here give the one shown.
+struct Stretch {
+    long long step = 0;  // one window pixel in picture pixels, 16.16
+    int shown = 0;       // the picture's size in the window
+    int size = 0;        // its own size
+
+    Stretch(int shownSize, int pictureSize) : shown(shownSize), size(pictureSize) {
+        if (shown > 0 && size > 0) step = (static_cast<long long>(size) << 16) / shown;
+    }
+    bool valid() const { return step > 0; }
+    // The picture pixel shown at `offset` window pixels from the picture's
+    // start; beside the picture the nearest edge pixel.
+    int source(long long offset) const {
+        if (offset < 0) return 0;
+        if (offset >= shown) return size - 1;
+        return static_cast<int>(std::min<long long>((step / 2 + offset * step) >> 16, size - 1));
+    }
+    // The first offset that shows picture pixel `p`.
+    int first(int p) const {
+        p = std::clamp(p, 0, size - 1);
+        // The least offset o with step / 2 + o * step >= p << 16.
+        const long long need = (static_cast<long long>(p) << 16) - step / 2;
+        long long o = need <= 0 ? 0 : (need + step - 1) / step;
+        return static_cast<int>(std::min<long long>(o, shown - 1));
+    }
+};
+
+}  // namespace
 
 std::optional<ClientPoint> windowToClient(const WindowLayout& l, int windowX, int windowY) {
     if (!l.fullScreen && windowY < l.barHeight) return std::nullopt;
-    WindowRect r = pictureRect(l);
-    if (r.width <= 0 || r.height <= 0 || l.pictureWidth <= 0 || l.pictureHeight <= 0) return std::nullopt;
-    // Rounded down, also left of and above the picture, then onto its edge.
-    auto map = [](int v, int origin, int shown, int size) {
-        const auto scaled = static_cast<long long>(v - origin) * size;
-        long long p = scaled / shown;
-        if (scaled % shown != 0 && scaled < 0) --p;
-        return static_cast<int>(std::clamp<long long>(p, 0, size - 1));
-    };
-    return ClientPoint{map(windowX, r.x, r.width, l.pictureWidth), map(windowY, r.y, r.height, l.pictureHeight)};
+    const WindowRect r = pictureRect(l);
+    const Stretch across(r.width, l.pictureWidth);
+    const Stretch down(r.height, l.pictureHeight);
+    if (!across.valid() || !down.valid()) return std::nullopt;
+    return ClientPoint{across.source(static_cast<long long>(windowX) - r.x),
+                       down.source(static_cast<long long>(windowY) - r.y)};
+}
+
+ClientPoint clientToWindow(const WindowLayout& l, int x, int y) {
+    const WindowRect r = pictureRect(l);
+    const Stretch across(r.width, l.pictureWidth);
+    const Stretch down(r.height, l.pictureHeight);
+    if (!across.valid() || !down.valid()) return {r.x, r.y};
+    return {r.x + across.first(x), r.y + down.first(y)};
 }
 
 int fitScale(int pictureWidth, int pictureHeight, int barHeight, const DesktopArea& desktop, const FrameBorders& frame) {
@@ -89,6 +139,7 @@ int askedScale(WindowScale requested) {
         case WindowScale::Two: return 2;
         case WindowScale::Three: return 3;
         case WindowScale::Fit:
+        case WindowScale::Fill:
         case WindowScale::Auto: break;
     }
     return 0;
@@ -108,10 +159,20 @@ ScaledWindow scaledWindow(WindowScale requested, int pictureWidth, int pictureHe
             if (known) w.scale = std::min(w.scale, fit);
             break;
         case WindowScale::Fit: w.scale = fit; break;
+        case WindowScale::Fill: w.scale = fit; break;
         case WindowScale::Auto: w.scale = std::min(2, fit); break;
     }
     w.width = pictureWidth * w.scale;
     w.height = pictureHeight * w.scale + barHeight;
+    if (requested == WindowScale::Fill && known) {
+        const PictureSize s = fittedSize(pictureWidth, pictureHeight, desktop.width - frame.left - frame.right,
+                                         desktop.height - frame.top - frame.bottom - barHeight);
+        // Never below 1x, as Fit: a desktop smaller than the picture cuts it off.
+        if (s.width > w.width) {
+            w.width = s.width;
+            w.height = s.height + barHeight;
+        }
+    }
     w.x = preferredX;
     w.y = preferredY;
     if (desktop.width > 0 && desktop.height > 0) {

@@ -123,7 +123,9 @@ BENCHMARK(BM_WindowPresentGlyphShown)->Unit(benchmark::kMicrosecond);
 void BM_WindowPresentWholeShown(benchmark::State& state) { windowPresentShown(state, 640, 480); }
 BENCHMARK(BM_WindowPresentWholeShown)->Unit(benchmark::kMicrosecond);
 
-// The same in full screen: the picture scaled to the whole desktop.
+// The same in full screen: the picture scaled to the whole desktop (on
+// most desktops between whole scales), in whole pixels (Arg 0) or smoothly
+// (Arg 1).
 void BM_WindowPresentFullScreen(benchmark::State& state) {
     if (!displayAvailable()) {
         state.SkipWithError("no display");
@@ -132,6 +134,7 @@ void BM_WindowPresentFullScreen(benchmark::State& state) {
     auto backend = createSdlBackend({});
     std::vector<std::uint8_t> bits(640 * 480 * 3, 0);
     backend->present({bits.data(), 640, 480, 640 * 3});
+    backend->setWindowScale(WindowScale::Auto, state.range(0) != 0);
     backend->enterFullScreen(640, 480);
     backend->showMenuBar(false);
     std::uint8_t shade = 0;
@@ -140,7 +143,29 @@ void BM_WindowPresentFullScreen(benchmark::State& state) {
         backend->present({bits.data(), 640, 480, 640 * 3});
     }
 }
-BENCHMARK(BM_WindowPresentFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowPresentFullScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A whole new picture the full screen must show now, scaled in whole
+// pixels (Arg 0) or smoothly (Arg 1).
+void BM_WindowPresentFullScreenShown(benchmark::State& state) {
+    if (!displayAvailable()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto backend = createSdlBackend({});
+    std::vector<std::uint8_t> bits(640 * 480 * 3, 0);
+    backend->present({bits.data(), 640, 480, 640 * 3});
+    backend->setWindowScale(WindowScale::Auto, state.range(0) != 0);
+    backend->enterFullScreen(640, 480);
+    backend->showMenuBar(false);
+    std::uint8_t shade = 0;
+    for (auto _ : state) {
+        std::fill(bits.begin(), bits.end(), ++shade);
+        backend->present({bits.data(), 640, 480, 640 * 3});
+        backend->waitingForPlayer(PlayerWait::Click);
+    }
+}
+BENCHMARK(BM_WindowPresentFullScreenShown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Every start looks through the temporary folder: a crowded one (Arg
 // entries of other programs, two live folders of ours) and nothing to remove,

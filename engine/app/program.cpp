@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velkora [--headless] [--input FILE] [--record FILE] [--trace FILE] [--screenshot-dir DIR]\n"
     "               [--max-time MS] [--audio-out FILE] [--scenario-encoding utf-8] [--self-voicing]\n"
-    "               [--scale 1|2|3|fit] [--smooth] [--continue] [--reload] [--start-at LABEL|N.txt:LINE]\n"
+    "               [--scale 1|2|3|fit|fill] [--smooth] [--continue] [--reload] [--start-at LABEL|N.txt:LINE]\n"
     "               [--set %N=NUMBER|$N=TEXT]... [GAME_DIR]\n"
     "       velkora --check [--scenario-encoding utf-8] [GAME_DIR]\n"
     "       velkora --help | --version\n"
@@ -52,8 +52,10 @@ constexpr const char* kUsage =
     "  --scenario-encoding utf-8\n"
     "                      the scenario files are UTF-8 even without a byte-order mark\n"
     "  --self-voicing      read the game aloud (the desktop's speech service; traced as speak)\n"
-    "  --scale 1|2|3|fit   the window shows the picture this many times as large (fit: as large as\n"
-    "                      the desktop allows), for this run; headless: no effect\n"
+    "  --scale 1|2|3|fit|fill\n"
+    "                      the window shows the picture this many times as large (fit: the largest\n"
+    "                      whole scale the desktop allows; fill: as large as the desktop allows, at\n"
+    "                      any scale), for this run; headless: no effect\n"
     "  --smooth            smooth scaling instead of whole pixels, for this run\n"
     "  --continue          start where the last play ended (its automatic save)\n"
     "  --reload            for authors: a change to the scenario files is taken up where the game\n"
@@ -173,7 +175,7 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& done) {
             if (!v) return std::nullopt;
             o.scale = save::windowScaleFromName(*v);
             if (!o.scale) {
-                std::cerr << "velkora: --scale is 1, 2, 3 or fit\n";
+                std::cerr << "velkora: --scale is 1, 2, 3, fit or fill\n";
                 return std::nullopt;
             }
         } else if (a == "--smooth") {

@@ -199,6 +199,7 @@ void menuCommand(Engine& e, int id) {
         case kMenuScale2: chooseWindowScale(e, platform::WindowScale::Two, e.shell.smoothScaling); break;
         case kMenuScale3: chooseWindowScale(e, platform::WindowScale::Three, e.shell.smoothScaling); break;
         case kMenuScaleFit: chooseWindowScale(e, platform::WindowScale::Fit, e.shell.smoothScaling); break;
+        case kMenuScaleFill: chooseWindowScale(e, platform::WindowScale::Fill, e.shell.smoothScaling); break;
         case kMenuSharp:
         case kMenuSmooth: chooseWindowScale(e, e.shell.windowScale, id == kMenuSmooth); break;
         case kMenuCdDrive: sound::openCdDriveDialog(e); break;

@@ -92,9 +92,11 @@ void applyWindowScale(Engine& e) {
         case platform::WindowScale::Two: chosen = kMenuScale2; break;
         case platform::WindowScale::Three: chosen = kMenuScale3; break;
         case platform::WindowScale::Fit: chosen = kMenuScaleFit; break;
+        case platform::WindowScale::Fill: chosen = kMenuScaleFill; break;
         case platform::WindowScale::Auto: break;
     }
-    for (int id : {kMenuScale1, kMenuScale2, kMenuScale3, kMenuScaleFit}) setMenuChecked(e, id, id == chosen);
+    for (int id : {kMenuScale1, kMenuScale2, kMenuScale3, kMenuScaleFit, kMenuScaleFill})
+        setMenuChecked(e, id, id == chosen);
     setMenuChecked(e, kMenuSmooth, e.shell.smoothScaling);
     setMenuChecked(e, kMenuSharp, !e.shell.smoothScaling);
 }

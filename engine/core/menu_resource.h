@@ -38,6 +38,7 @@ enum MenuCommand : int {
     kMenuScaleFit = 40104,
     kMenuSharp = 40105,
     kMenuSmooth = 40106,
+    kMenuScaleFill = 40107,
     kMenuSelfVoicing = 40120,
     kMenuPadHelp = 40121,
 };

@@ -25,6 +25,7 @@ std::optional<platform::WindowScale> windowScaleFromName(std::string_view name) 
     if (name == "2") return WindowScale::Two;
     if (name == "3") return WindowScale::Three;
     if (name == "fit") return WindowScale::Fit;
+    if (name == "fill") return WindowScale::Fill;
     return std::nullopt;
 }
 
@@ -34,6 +35,7 @@ const char* windowScaleName(platform::WindowScale scale) {
         case platform::WindowScale::Two: return "2";
         case platform::WindowScale::Three: return "3";
         case platform::WindowScale::Fit: return "fit";
+        case platform::WindowScale::Fill: return "fill";
         case platform::WindowScale::Auto: break;
     }
     return "auto";

@@ -23,7 +23,7 @@ struct WindowSettings {
     bool smooth = false;
 };
 
-// "1", "2", "3" or "fit" (as on the command line and in the file); nothing
+// "1", "2", "3", "fit" or "fill" (as on the command line and in the file); nothing
 // for anything else.
 std::optional<platform::WindowScale> windowScaleFromName(std::string_view name);
 // The name of a chosen scale; "auto" for none.

@@ -18,6 +18,7 @@ TEST(WindowSettings, TheFileIsReadLineByLine) {
     const Case cases[] = {
         {"scale 2\nsmooth 1\n", WindowScale::Two, true},
         {"smooth 0\nscale fit\n", WindowScale::Fit, false},
+        {"scale fill\nsmooth 1\n", WindowScale::Fill, true},
         {"scale 3\r\nsmooth 1\r\n", WindowScale::Three, true},  // written on another system
         {"  scale\t1  \nsmooth 1", WindowScale::One, true},     // blanks around, no last line end
         {"", WindowScale::Auto, false},
@@ -29,6 +30,7 @@ TEST(WindowSettings, TheFileIsReadLineByLine) {
         {"scale\nsmooth\n", WindowScale::Auto, false},
         {"colour 3\nscale 3\n", WindowScale::Three, false},
         {"SCALE 2\n", WindowScale::Auto, false},
+        {"scale fills\n", WindowScale::Auto, false},
         {"scale 2\nscale 3\n", WindowScale::Three, false},      // the last line wins
     };
     for (const Case& c : cases) {
@@ -39,7 +41,8 @@ TEST(WindowSettings, TheFileIsReadLineByLine) {
 }
 
 TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
-    for (WindowScale scale : {WindowScale::Auto, WindowScale::One, WindowScale::Two, WindowScale::Three, WindowScale::Fit})
+    for (WindowScale scale : {WindowScale::Auto, WindowScale::One, WindowScale::Two, WindowScale::Three, WindowScale::Fit,
+                              WindowScale::Fill})
         for (bool smooth : {false, true}) {
             const std::string text = formatWindowSettings({scale, smooth});
             const WindowSettings back = parseWindowSettings(text);
@@ -53,7 +56,8 @@ TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
 TEST(WindowSettings, ScaleNamesOfTheCommandLine) {
     EXPECT_EQ(windowScaleFromName("1"), WindowScale::One);
     EXPECT_EQ(windowScaleFromName("fit"), WindowScale::Fit);
-    for (const char* bad : {"", "0", "4", "auto", "Fit", "2.0", " 2"}) EXPECT_FALSE(windowScaleFromName(bad)) << bad;
+    EXPECT_EQ(windowScaleFromName("fill"), WindowScale::Fill);
+    for (const char* bad : {"", "0", "4", "auto", "Fit", "2.0", " 2", "Fill", "fil"}) EXPECT_FALSE(windowScaleFromName(bad)) << bad;
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <optional>
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,16 @@ inline std::optional<Bitmap> readBitmap(const fs::path& p) {
     if (bmp.width <= 0 || bmp.height <= 0 || s32(28) >> 16 != 0 || (s32(28) & 0xFFFF) != 24) return std::nullopt;
     return bmp;
 }
+
+// The engine's window as X places it: without a window manager on the
+// virtual display the window is exactly the client area (bar and picture).
+struct WindowBox {
+    std::string id;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
 
 class EngineWindowTest : public ::testing::Test {
 protected:
@@ -133,6 +146,59 @@ protected:
 
     void clickClient(int x, int y) {
         run("xdotool mousemove --sync " + std::to_string(ClientX + x) + " " + std::to_string(ClientY + y) + " click 1");
+    }
+
+    // The visible window of the running engine (waits up to 15 s).
+    std::optional<WindowBox> engineWindow() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            std::istringstream ids(output("xdotool search --onlyvisible --pid " + std::to_string(engine.pid())));
+            WindowBox w;
+            if (ids >> w.id) {
+                std::istringstream geometry(output("xdotool getwindowgeometry --shell " + w.id));
+                for (std::string line; std::getline(geometry, line);) {
+                    auto value = [&](const char* key) { return std::stoi(line.substr(std::string(key).size())); };
+                    if (line.rfind("X=", 0) == 0) w.x = value("X=");
+                    if (line.rfind("Y=", 0) == 0) w.y = value("Y=");
+                    if (line.rfind("WIDTH=", 0) == 0) w.width = value("WIDTH=");
+                    if (line.rfind("HEIGHT=", 0) == 0) w.height = value("HEIGHT=");
+                }
+                if (w.width > 0) return w;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+
+    // The window once it has the width asked for (a resize takes the X
+    // server a moment).
+    std::optional<WindowBox> engineWindowOfWidth(int width) {
+        std::optional<WindowBox> w;
+        for (int i = 0; i < 100; ++i) {
+            w = engineWindow();
+            if (!w || w->width == width) return w;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return w;
+    }
+
+    int traceCount(const std::string& prefix) {
+        std::istringstream in(readFileString(dir / "trace.txt"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(prefix) != std::string::npos;
+        return n;
+    }
+
+    // The last trace line that holds `prefix`, once there are `count` of them.
+    std::string nthTraced(const std::string& prefix, int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end && traceCount(prefix) < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::istringstream in(readFileString(dir / "trace.txt"));
+        std::string last;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(prefix) != std::string::npos) last = line.substr(line.find(prefix));
+        return last;
     }
 
     fs::path dir;
