@@ -140,9 +140,13 @@ build_libjpeg() {
         -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
 }
 
+# FreeType draws curves in one of two ways, chosen by the processor: by
+# steps in 64-bit lanes where SSE2 is there (every x86-64), else by halving
+# them. The two differ by a level here and there. With SSE2 as WebAssembly's
+# SIMD the web build draws as the desktop's does, glyph for glyph.
 build_freetype() {
     dir=$(source_of freetype)
-    cmake_lib freetype "$dir" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    CFLAGS="$CFLAGS -msimd128 -msse2" cmake_lib freetype "$dir" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
         -DZLIB_INCLUDE_DIR="$prefix/include"
 }
@@ -200,6 +204,9 @@ build_imgui() {
     mkdir -p "$prefix/imgui/backends"
     cp "$dir"/*.h "$dir"/*.cpp "$prefix/imgui/"
     cp "$dir"/backends/imgui_impl_sdl.* "$dir"/backends/imgui_impl_sdlrenderer.* "$prefix/imgui/backends/"
+    for h in stb_truetype.h stb_rect_pack.h stb_textedit.h stb_sprintf.h; do
+        if [ -f "/usr/include/stb/$h" ]; then cp "/usr/include/stb/$h" "$prefix/imgui/"; fi
+    done
 }
 
 step zlib build_zlib

@@ -158,8 +158,11 @@ private:
         outHeight = std::clamp(outHeight, 1, h);
         outX = (w - outWidth) / 2;
         outY = (h - outHeight) / 2;
+        // Bit-exact: the same frame on every processor (the fast paths of
+        // x86 round differently from the plain ones the web build has), so
+        // that a movie's screenshots agree between builds.
         scaler.reset(sws_getContext(frame->width, frame->height, scalerFormat, outWidth, outHeight, AV_PIX_FMT_BGR24,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                    SWS_BILINEAR | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
         return scaler != nullptr;
     }
 };
