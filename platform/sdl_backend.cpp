@@ -86,6 +86,10 @@ void releaseVideo() {
 }
 
 std::string namedDisplay() {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas.
+    return "canvas";
+#endif
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return v;
     return {};
