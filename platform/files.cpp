@@ -1,7 +1,4 @@
 #include "platform/files.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web_storage.h"
-#endif
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -322,12 +319,6 @@ bool replaceFileDurably(const fs::path& file, const void* data, std::size_t size
         ::fsync(dir);
         ::close(dir);
     }
-#ifdef __EMSCRIPTEN__
-    // A page's files live in its memory: what makes them last is the copy
-    // into the browser's storage, made now, so that a closed tab loses
-    // nothing.
-    persistToBrowserStorage();
-#endif
     return true;
 }
 

@@ -52,6 +52,10 @@
 
   // ---- the player's files in IndexedDB ---------------------------------
 
+  // The engine flushes every player's file it writes (fsync): in a page that
+  // copies the folder into IndexedDB, and the engine goes on once the copy
+  // is made, so a tab closed right after a save loses nothing.
+
   function mountPlayerFiles() {
     const FS = Module.FS;
     FS.mkdirTree(PLAYER_FILES);
@@ -64,23 +68,6 @@
       Module.removeRunDependency('player-files');
     });
   }
-
-  // Called by the engine after it has written a player's file: one copy at
-  // a time, and one more if files were written during a copy.
-  let copying = false;
-  let copyAgain = false;
-  page.persisted = 0;  // copies finished, for the tests
-  Module.velkoraPersist = function persist() {
-    if (!Module.FS.filesystems.IDBFS) return;
-    if (copying) { copyAgain = true; return; }
-    copying = true;
-    Module.FS.syncfs(false, (err) => {
-      copying = false;
-      if (err) console.warn('velkora: the saved files cannot be kept:', err);
-      else page.persisted += 1;
-      if (copyAgain) { copyAgain = false; persist(); }
-    });
-  };
 
   // ---- games -------------------------------------------------------------
 
