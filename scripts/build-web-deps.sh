@@ -34,15 +34,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 apt_get() { $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
 # The tools: Debian's emscripten, and apt's means to unpack source packages.
-need=""
-for p in emscripten node-acorn dpkg-dev cmake ninja-build pkg-config libstb-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
-done
-if [ -n "$need" ]; then
-    apt_get update
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt_get install -y --no-install-recommends $need
-fi
+./scripts/install-deps.sh web
 
 # A deb-src entry beside every deb entry of the configured archives, once.
 have_deb_src() {

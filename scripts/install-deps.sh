@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs every package the build, the tests and the sample game need, from
 # Debian by name. Does nothing when all of them are already there.
+#   scripts/install-deps.sh        the desktop build and its tests
+#   scripts/install-deps.sh web    and the web build's too (scripts/build-web.sh, scripts/test-web.sh)
 set -eu
 
 PACKAGES="
@@ -16,6 +18,13 @@ clang libclang-rt-14-dev
 xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
 pulseaudio pulseaudio-utils
 "
+# The web build: Debian's emscripten (with the acorn its optimiser needs),
+# the tools that unpack Debian's source packages, stb's headers for Dear
+# ImGui, and Chromium for the browser test (puppeteer-core comes from npm).
+WEB_PACKAGES="
+emscripten node-acorn dpkg-dev libstb-dev chromium
+"
+if [ "${1:-}" = web ]; then PACKAGES="$PACKAGES $WEB_PACKAGES"; fi
 
 missing=""
 for p in $PACKAGES; do

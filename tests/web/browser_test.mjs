@@ -13,7 +13,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { serve, launch, waitInPage } from './support.mjs';
 
-const built = path.resolve(process.argv[2] || 'build-web/engine-build/web');
+const built = path.resolve(process.env.VELKORA_WEB_BUILD || process.argv[2] || 'build-web/engine-build/web');
 const source = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velk-web-'));
 
