@@ -36,10 +36,14 @@ function play(command, prefixArgs, env, folder, extraArgs = []) {
 test('the sample game runs in node as on the desktop', () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velk-node-'));
   try {
-    // The web build draws with the fonts packed with the page, which are
-    // the desktop's IPA fonts.
+    // The web build finds its fonts in a folder: there, the desktop's IPA
+    // fonts, which fontconfig gives the desktop build.
+    const fonts = path.join(scratch, 'fonts');
+    fs.mkdirSync(fonts);
+    for (const f of ['ipafont-gothic/ipag.ttf', 'ipafont-mincho/ipam.ttf'])
+      fs.copyFileSync(path.join('/usr/share/fonts/opentype', f), path.join(fonts, path.basename(f)));
     const web = play('node', ['--no-experimental-fetch', path.join(built, 'velkora-node.js')],
-      { VELKORA_FONT_DIR: path.join(built, 'stage/fonts') }, path.join(scratch, 'web'));
+      { VELKORA_FONT_DIR: fonts }, path.join(scratch, 'web'));
     fs.renameSync(path.join(scratch, 'web'), path.join(scratch, 'web-done'));
     const desk = play(native, [], {}, path.join(scratch, 'web'));
     assert.equal(web.trace, desk.trace);
