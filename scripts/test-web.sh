@@ -6,7 +6,8 @@
 #    game's trace, screenshots and sound the same;
 # 2. the page in headless Chromium (puppeteer-core from npm): the sample game
 #    played, saved and loaded after a reload, the canvas the headless
-#    engine's pictures, the music reaching WebAudio.
+#    engine's pictures, the music reaching WebAudio;
+# 3. games opened from a picked .zip, a served .zip and a served folder.
 set -eu
 cd "$(dirname "$0")/.."
 web=${1:-build-web}
@@ -16,4 +17,4 @@ web=${1:-build-web}
 (cd tests/web && npm install --no-audit --no-fund --no-package-lock >/dev/null)
 export VELKORA_WEB_BUILD="$PWD/$web/engine-build/web" VELKORA_NATIVE="$PWD/build/engine/velkora"
 case $web in /*) VELKORA_WEB_BUILD="$web/engine-build/web" ;; esac
-node --test --test-timeout=300000 tests/web/node_headless_test.mjs tests/web/browser_test.mjs
+node --test --test-timeout=300000 tests/web/node_headless_test.mjs tests/web/browser_test.mjs tests/web/open_game_test.mjs

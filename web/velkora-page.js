@@ -49,6 +49,12 @@
     setStatus: (text) => { if (text) say(text); },
   };
   window.Module = Module;
+  // The engine's end unwinds the program with the runtime's ExitStatus,
+  // which no caller catches once the program has slept: it is the end
+  // reported above, not a fault.
+  window.addEventListener('error', (e) => {
+    if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
+  });
 
   // ---- the player's files in IndexedDB ---------------------------------
 

@@ -25,6 +25,7 @@ const SAVE_ITEM = [250, 196];  // セーブ in the right-click menu
 const LOAD_ITEM = [250, 224];  // ロード
 const SLOT_1 = [150, 168];     // しおり１ in the slot menu
 const YES = [240, 279];        // はい under the question that follows
+const PET = [80, 355];         // 撫でてみる, the choice's first answer
 
 // A 24-bit BMP as the engine writes its screenshots: rows bottom-up, BGR.
 function readBmp(file) {
@@ -114,14 +115,15 @@ async function clickPicture(page, [x, y], button = 'left') {
   await page.mouse.click(o.x + x + 0.5, o.y + y + 0.5, { button });
 }
 
-test('the sample game plays, saves and loads after a reload, showing what the headless engine shows', async () => {
+test('the sample game plays to its end, saving and loading after a reload, showing what the headless engine shows', async () => {
   const shots = referenceShots();
   const server = await serve(built);
   const browser = await launch(path.join(scratch, 'profile'));
   try {
     const page = await browser.newPage();
     const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
+    // The runtime's ExitStatus is how the program ends.
+    page.on('pageerror', (e) => { if (e.message !== 'ExitStatus') errors.push(e.message); });
     await page.goto(`${server.url}/velkora.html?game=sample&trace`);
 
     // The title after the opening movie.
@@ -176,6 +178,20 @@ test('the sample game plays, saves and loads after a reload, showing what the he
     await waitForTrace(page, /^\d+ wait select$/, at, 'the choice after the load');
     assert.equal(await differingPixels(page, shots.choice), 0, 'the loaded choice differs');
     if (process.env.VELKORA_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.VELKORA_WEB_SHOTS, 'loaded.png') });
+
+    // On to the end: the first answer, then a click at each wait until the
+    // game ends and the page says so.
+    await clickPicture(page, PET);
+    at = await waitForTrace(page, /^\d+ button 1$|^\d+ text 手を伸ばすと/, at, 'the first answer taken');
+    for (let n = 0; n < 20 && !(await traceLines(page)).some((l) => / exit /.test(l)); ++n) {
+      await waitForTrace(page, /^\d+ (wait (click|page)|exit \d+)$/, at, 'a wait on the way to the end');
+      at = (await traceLines(page)).length - 1;
+      await clickPicture(page, START);
+    }
+    await waitInPage(page, () => window.velkora.state === 'ended', 'the end of the game');
+    assert.equal(await page.evaluate(() => window.velkora.exitStatus), 0);
+    assert.ok((await traceLines(page)).some((l) => /text 【おわり】/.test(l)), 'the ending was not shown');
+    if (process.env.VELKORA_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.VELKORA_WEB_SHOTS, 'ended.png') });
     assert.deepEqual(errors, []);
     const lines = await traceLines(page);
     assert.ok(!lines.some((l) => / error /.test(l)), 'the trace shows an error');
