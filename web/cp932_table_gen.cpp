@@ -14,6 +14,22 @@
 
 namespace {
 
+// An iconv descriptor, closed at the end.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (valid()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 // The converted bytes of `in`, or nothing when iconv refuses any of it.
 bool convert(iconv_t cd, const std::string& in, std::string& out) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -69,12 +85,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: cp932_table_gen OUTPUT.cpp\n");
         return 2;
     }
-    iconv_t decode = iconv_open("UTF-8", "CP932");
-    iconv_t encode = iconv_open("CP932", "UTF-8");
-    if (decode == reinterpret_cast<iconv_t>(-1) || encode == reinterpret_cast<iconv_t>(-1)) {
+    const Converter decoder("UTF-8", "CP932");
+    const Converter encoder("CP932", "UTF-8");
+    if (!decoder.valid() || !encoder.valid()) {
         std::fprintf(stderr, "cp932_table_gen: this iconv has no CP932\n");
         return 1;
     }
+    iconv_t decode = decoder.get();
+    iconv_t encode = encoder.get();
     // Decoding: one entry per byte and per lead and trail byte pair; 0 where
     // the bytes are not a character.
     std::vector<std::uint32_t> single(256, 0);
