@@ -33,7 +33,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The first descriptor after standard input, output and error.
-constexpr int kChildChannelFd = 3;
+[[maybe_unused]] constexpr int kChildChannelFd = 3;
 
 bool number(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -283,6 +283,11 @@ ChildProgram::~ChildProgram() {
 
 bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel) {
     if (argv.empty() || argv[0].empty() || pid_ > 0) return false;
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs.
+    static_cast<void>(withChannel);
+    return false;
+#else
     // A bare name is found in the absolute folders of PATH only; a name with
     // a folder is taken as given.
     std::string program = argv[0];
@@ -337,6 +342,7 @@ bool ChildProgram::start(const std::vector<std::string>& argv, bool withChannel)
     pid_ = pid;
     channel_ = withChannel ? fds[0] : -1;
     return true;
+#endif
 }
 
 void ChildProgram::readChannel() {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -15,6 +14,7 @@
 
 #include "platform/ascii.h"
 #include "platform/encoding.h"
+#include "platform/font_lookup.h"
 
 namespace velk::platform {
 namespace {
@@ -25,16 +25,6 @@ struct FtLibraryClose {
 struct FtFaceClose {
     void operator()(FT_Face f) const { FT_Done_Face(f); }
 };
-struct FcPatternFree {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct FcFontSetFree {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
-struct FcObjectSetFree {
-    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
-};
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternFree>;
 
 struct FaceSlot {
     FontFile file;
@@ -51,87 +41,20 @@ constexpr std::size_t MaxFaces = 16;
 // Beyond this a cell is a mistake, not a font size.
 constexpr int MaxCellPixels = 2048;
 
-// Fontconfig's configuration belongs to the process, not to one Fonts:
-// loaded once, and freed at the end, or leak checkers count it.
-bool ensureFontconfig() {
-    static const bool ready = [] {
-        if (FcInit() != FcTrue) return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
-}
-
-const FcChar8* fcText(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
-
-std::optional<FontFile> fileOfPattern(FcPattern* p) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
-    int index = 0;
-    FcPatternGetInteger(p, FC_INDEX, 0, &index);
-    return FontFile{reinterpret_cast<const char*>(file), index};
-}
-
-// Family names compare as fontconfig compares them: ASCII case and blanks
-// do not count.
-std::string familyKey(std::string_view name) {
-    std::string key;
-    for (char c : name) {
-        if (c == ' ') continue;
-        key += foldAscii(c);
-    }
-    return key;
-}
-
-// The installed face with exactly this family name (any of its names, case
-// and blanks ignored). Fontconfig always answers with its best guess, so the
-// answer's names are checked.
-std::optional<FontFile> findFamily(const std::string& utf8Family) {
-    if (utf8Family.empty() || !ensureFontconfig()) return std::nullopt;
-    FcPatternPtr pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY, fcText(utf8Family));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) return std::nullopt;
-    const std::string wanted = familyKey(utf8Family);
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        if (familyKey(reinterpret_cast<const char*>(family)) == wanted) return fileOfPattern(match.get());
-    return std::nullopt;
-}
-
-// Any installed face that covers Japanese.
-std::optional<FontFile> findAnyJapanese() {
-    if (!ensureFontconfig()) return std::nullopt;
-    FcPatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("monospace:lang=ja")));
-    if (!pattern) return std::nullopt;
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) return std::nullopt;
-    FcLangSet* langs = nullptr;
-    if (FcPatternGetLangSet(match.get(), FC_LANG, 0, &langs) != FcResultMatch ||
-        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangDifferentLang)
-        return std::nullopt;
-    return fileOfPattern(match.get());
-}
-
 bool namesMincho(const std::string& utf8Name) {
     if (utf8Name.find("明朝") != std::string::npos) return true;
     return foldAsciiBytes(utf8Name).find("mincho") != std::string::npos;
 }
 
 std::optional<FontFile> resolveFont(const std::string& utf8Name) {
+    using fontlookup::findFamily;
     if (auto exact = findFamily(utf8Name)) return exact;
     // The classic Windows faces and unknown names: the installed faces of
     // the same kind.
     const char* kind = namesMincho(utf8Name) ? "IPAMincho" : "IPAGothic";
     if (auto same = findFamily(kind)) return same;
     if (auto gothic = findFamily("IPAGothic")) return gothic;
-    return findAnyJapanese();
+    return fontlookup::findAnyJapanese();
 }
 
 struct FontState {
@@ -289,42 +212,7 @@ std::optional<FontFile> Fonts::fontFileOf(FontFace face) const {
 
 std::optional<FontFile> fontFileFor(std::string_view cp932Name) { return resolveFont(cp932ToUtf8(cp932Name)); }
 
-std::vector<std::string> listFixedPitchJapaneseFonts() {
-    std::vector<std::string> names;
-    if (!ensureFontconfig()) return names;
-    FcPatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true")));
-    std::unique_ptr<FcObjectSet, FcObjectSetFree> objects(
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, static_cast<char*>(nullptr)));
-    if (!pattern || !objects) return names;
-    std::unique_ptr<FcFontSet, FcFontSetFree> set(FcFontList(nullptr, pattern.get(), objects.get()));
-    if (!set) return names;
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* font = set->fonts[i];
-        int spacing = FC_PROPORTIONAL;
-        FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
-        // Japanese fixed-pitch faces are "dual": half-width characters are
-        // exactly half as wide as full-width ones.
-        if (spacing != FC_MONO && spacing != FC_DUAL && spacing != FC_CHARCELL) continue;
-        FcChar8* family = nullptr;
-        FcChar8* chosen = nullptr;
-        for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-            FcChar8* lang = nullptr;
-            if (chosen == nullptr) chosen = family;
-            if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-                std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
-                chosen = family;
-                break;
-            }
-        }
-        if (chosen == nullptr) continue;
-        auto cp932 = utf8ToCp932(reinterpret_cast<const char*>(chosen));
-        if (!cp932 || cp932->empty() || (*cp932)[0] == '@') continue;
-        names.push_back(std::move(*cp932));
-    }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
+std::vector<std::string> listFixedPitchJapaneseFonts() { return fontlookup::fixedPitchJapaneseFamilies(); }
 
 void Fonts::reset() {
     FontState& fontState = *state_;

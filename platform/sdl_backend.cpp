@@ -102,6 +102,10 @@ std::string_view environment(const char* name) {
 }
 
 std::string namedDisplay() {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas.
+    return "canvas";
+#endif
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v != nullptr && *v != '\0') return v;
     return {};

@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs every package the build, the tests and the sample game need, from
 # Debian by name. Does nothing when all of them are already there.
+#   scripts/install-deps.sh        the desktop build and its tests
+#   scripts/install-deps.sh web    and the web build's too (scripts/build-web.sh, scripts/test-web.sh)
 set -eu
 
 PACKAGES="
@@ -20,6 +22,13 @@ dpkg-dev debhelper lintian
 man-db groff-base desktop-file-utils appstream librsvg2-bin
 libwayland-dev sway wtype grim weston util-linux libdecor-0-plugin-1-cairo
 "
+# The web build: Debian's emscripten (with the acorn its optimiser needs),
+# the tools that unpack Debian's source packages, stb's headers for Dear
+# ImGui, and Chromium for the browser test (puppeteer-core comes from npm).
+WEB_PACKAGES="
+emscripten node-acorn dpkg-dev libstb-dev chromium
+"
+if [ "${1:-}" = web ]; then PACKAGES="$PACKAGES $WEB_PACKAGES"; fi
 
 missing=""
 for p in $PACKAGES; do

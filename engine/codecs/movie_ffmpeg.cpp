@@ -159,8 +159,13 @@ private:
         outHeight = std::clamp(outHeight, 1, h);
         outX = (w - outWidth) / 2;
         outY = (h - outHeight) / 2;
+        // Bit-exact: the same frame on every processor (x86's fast scaling
+        // rounds differently from the plain code the web build has), so that
+        // a movie's screenshots agree between builds. It costs a scaled movie
+        // 1.7 times the CPU (bench/video: 640x480 from 800x600, 41 ms a
+        // second of movie instead of 24); an unscaled one nothing.
         scaler.reset(sws_getContext(frame->width, frame->height, scalerFormat, outWidth, outHeight, AV_PIX_FMT_BGR24,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                    SWS_BILINEAR | SWS_BITEXACT, nullptr, nullptr, nullptr));
         return scaler != nullptr;
     }
 };

@@ -39,7 +39,9 @@ public:
     ScriptBytes& operator=(const ScriptBytes&) = delete;
 
     void allocate(std::size_t n) {
-        data_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+        // Left uninitialised, as std::make_unique_for_overwrite would (which
+        // the web build's C++ library lacks): the bytes are read in at once.
+        data_.reset(new std::uint8_t[n]);
         size_ = n;
     }
     void release() {

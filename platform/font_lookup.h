@@ -1,0 +1,34 @@
+#pragma once
+// Where the font files are: the installed faces found by their family
+// names. Two ways: fontconfig on the desktop, a folder of font files where
+// there is no fontconfig (the web build).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ascii.h"
+#include "platform/fonts.h"
+
+namespace velk::platform::fontlookup {
+
+// The installed face with exactly this family name (any of its names, case
+// and blanks ignored).
+std::optional<FontFile> findFamily(const std::string& utf8Family);
+// Any installed face that covers Japanese.
+std::optional<FontFile> findAnyJapanese();
+// See listFixedPitchJapaneseFonts.
+std::vector<std::string> fixedPitchJapaneseFamilies();
+
+// Family names compare as fontconfig compares them: ASCII case and blanks
+// do not count.
+inline std::string familyKey(std::string_view name) {
+    std::string key;
+    for (char c : name) {
+        if (c == ' ') continue;
+        key += foldAscii(c);
+    }
+    return key;
+}
+
+}  // namespace velk::platform::fontlookup
