@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // cp932 as tables, for a C library without a cp932 converter (the web
 // build's): made from the build machine's iconv by web/cp932_table_gen, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the font files are: the installed faces found by their family
 // names. Two ways: fontconfig on the desktop, a folder of font files where

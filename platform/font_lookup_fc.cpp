@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font files as fontconfig knows them (the desktop).
 #include <fontconfig/fontconfig.h>
 

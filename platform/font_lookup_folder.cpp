@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font files where there is no fontconfig (the web build): every font
 // file of one folder, known by the family names its name table gives, in
 // any language, as fontconfig knows them. The folder is the program's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A page gets no signals: the tab that closes ends the program with it, and
 // the player's files are already in the browser's storage by then (each is
 // copied there as it is written). No request to end ever comes.

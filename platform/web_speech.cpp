@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Self-voicing in a page: the browser's own speech synthesis, in Japanese.
 #include <emscripten.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window of the web build: the SDL backend on the page's canvas, linked
 // into the program (a page loads no modules), and the sample game packed
 // with the page.

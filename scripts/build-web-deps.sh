@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the libraries the web build of velkora needs, for WebAssembly, from
 # Debian's source packages: SDL2, FreeType, zlib, libpng, libjpeg-turbo,
 # FFmpeg (the decoders games use) and Dear ImGui's sources.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds velkora for the web: scripts/build-web.sh [BUILD_DIR] [cmake options...]
 # (default build-web). The libraries first (scripts/build-web-deps.sh, once),
 # then the page (BUILD_DIR/web/velkora.html, .js, .wasm, .data) and the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The web build's tests, apart from scripts/test.sh: building the libraries
 # for the web takes minutes on a fresh clone.
 #   scripts/test-web.sh [BUILD_WEB_DIR]     (default build-web; the desktop build in build)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the cp932 tables of the web build from this machine's iconv: every
 // character cp932 decodes, and every Unicode character it encodes, exactly
 // as the desktop build's converter does, so that both builds turn the same

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The codecs of the web build (included from engine/CMakeLists.txt): FFmpeg
 # built for the web, and no FluidSynth (MIDI is silent, see the README).
 add_library(velk_codecs STATIC

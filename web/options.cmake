@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Settings of the web build (included from the top CMakeLists.txt under
 # emcmake). The libraries come from scripts/build-web-deps.sh.
 set(VELK_WEB_PREFIX "" CACHE PATH "Where scripts/build-web-deps.sh installed the web libraries")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The platform layer of the web build (included from platform/CMakeLists.txt):
 # one library with the SDL window on the page's canvas linked in, where the
 # desktop build loads it as a module; no fontconfig (the fonts are a folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MIDI where FluidSynth is not built (the web build): every piece is silent,
 // as on a desktop without a soundfont. The engine traces and times MIDI
 // commands as everywhere; only the sound is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build converts cp932 with tables instead of iconv; both must give
 // the same text for every input, or a game's names, messages and trace
 // would differ between the builds.
