@@ -206,15 +206,40 @@ Why readPadButton(const Verb& v, const Words& w, std::string_view, ScriptAction&
     return std::nullopt;
 }
 
+// A decimal number as scripts write it ("-0.25", "1", ".5"), whatever the
+// locale; read digit by digit, since not every C++ library offers a
+// floating-point from_chars.
+std::optional<double> decimalNumber(std::string_view text) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++at;
+    double whole = 0;
+    double scale = 1;
+    bool digits = false, point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            whole = whole * 10 + (c - '0');
+            if (point) scale *= 10;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return (negative ? -whole : whole) / scale;
+}
+
 // An axis and its position from -1 to 1 (a trigger from 0 to 1).
 Why readPadAxis(const Verb& v, const Words& w, std::string_view, ScriptAction& a) {
     if (w.size() != 3) return takes(v);
     const std::optional<PadAxis> axis = padAxisFromName(w[1]);
     if (!axis) return "unknown pad axis '" + w[1] + "'";
-    double position = 0;
-    const auto [p, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), position);
-    if (ec != std::errc() || p != w[2].data() + w[2].size() || !(position >= -1 && position <= 1))
-        return takes(v);
+    const std::optional<double> parsed = decimalNumber(w[2]);
+    if (!parsed || !(*parsed >= -1 && *parsed <= 1)) return takes(v);
+    const double position = *parsed;
     a.value = static_cast<int>(*axis);
     a.x = static_cast<int>(std::lround(position * kPadAxisMax));
     return std::nullopt;

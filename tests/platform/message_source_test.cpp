@@ -515,7 +515,9 @@ TEST(InputScript, PadActions) {
         {"pad", "one pad button"},          {"pad z", "unknown pad button 'z'"},
         {"pad a b", "one pad button"},      {"pad-axis leftx", "AXIS POSITION"},
         {"pad-axis leftz 0", "unknown pad axis 'leftz'"}, {"pad-axis leftx 1.5", "AXIS POSITION"},
-        {"pad-axis leftx half", "AXIS POSITION"},        {"pad-hold", "one pad button"},
+        {"pad-axis leftx half", "AXIS POSITION"},
+        {"pad-axis leftx -", "AXIS POSITION"},           {"pad-axis leftx 0.5.5", "AXIS POSITION"},
+        {"pad-axis leftx 1e-1", "AXIS POSITION"},        {"pad-hold", "one pad button"},
     };
     for (const auto& [text, why] : bad) {
         std::string error;
