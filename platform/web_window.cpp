@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_watch.h"
 #include "platform/platform.h"
 #include "platform/program_module.h"
+#include "platform/video_probe.h"
 
 namespace velk::platform {
 
@@ -21,5 +23,14 @@ std::optional<std::filesystem::path> installedSampleGame() {
     if (!std::filesystem::is_directory(demo, ec)) return std::nullopt;
     return demo;
 }
+
+// A page's copy of the game changes only by the page: no watch, nothing
+// ever changes (an author reloads with the input action or Shift+R).
+ScenarioWatch::ScenarioWatch(const std::filesystem::path&) {}
+ScenarioWatch::~ScenarioWatch() = default;
+bool ScenarioWatch::poll(std::uint32_t) { return false; }
+
+// The page's canvas is there once the page is: no display to try first.
+std::optional<std::string> trialVideoStart(std::chrono::milliseconds) { return std::nullopt; }
 
 }  // namespace velk::platform

@@ -31,7 +31,9 @@ list(REMOVE_ITEM VELK_PLATFORM_SOURCES
   ${P}/encoding.cpp ${P}/files.cpp ${P}/console.cpp
   # the desktop's: modules, signals, fontconfig, the speech service
   ${P}/window_loader.cpp ${P}/window_module.cpp ${P}/program_module.cpp ${P}/end_signals.cpp
-  ${P}/font_lookup_fc.cpp ${P}/speech.cpp)
+  ${P}/font_lookup_fc.cpp ${P}/speech.cpp
+  # a page's files change only by the page; its canvas needs no trial start
+  ${P}/file_watch.cpp ${P}/video_probe.cpp)
 add_library(velk_platform STATIC ${VELK_PLATFORM_SOURCES})
 target_link_libraries(velk_platform PUBLIC velk_platform_base PkgConfig::SDL2 PRIVATE velk_imgui PkgConfig::FREETYPE)
 target_compile_definitions(velk_platform PRIVATE VELK_FONT_FOLDER="${VELK_WEB_FONT_FOLDER}"
