@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/graphics/image_loader.h"
+#include "engine/graphics/pixel_rows.h"
 #include "engine/core/readers.h"
 #include "engine/core/scenario_file.h"
 #include "engine/core/engine.h"
@@ -503,6 +504,7 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
     // The text log viewer draws its page over the bare window.
     if (tw.textMode != 1 || e.text.lookback.viewerActive) return;
     CoverageMap& coverage = e.text.coverage;
+    const graphics::RowKernel kernel = graphics::bestRowKernel();
     // Rows outside the ink rows hold no text.
     for (int y = std::max(a.top, coverage.inkTop); y <= std::min(a.bottom, coverage.inkBottom); ++y) {
         const std::uint8_t* cov = &coverage.at(0, y);
@@ -510,18 +512,9 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
         // reaches one pixel to the right.
         if (std::all_of(cov + std::max(a.left - 1, 0), cov + a.right + 1, [](std::uint8_t c) { return c == 0; }))
             continue;
-        std::uint8_t* s = screen.pixel(a.left, y);
-        const std::uint8_t* l = e.text.layer.pixel(a.left, y);
-        for (int x = a.left; x <= a.right; ++x, s += 3, l += 3) {
-            if (tw.shadow && x > 0) {
-                std::uint8_t left = cov[x - 1];
-                if (left)
-                    for (int k = 0; k < 3; ++k) s[k] = blendT(s[k], 255u - left);
-            }
-            std::uint8_t c = cov[x];
-            if (!c) continue;
-            for (int k = 0; k < 3; ++k) s[k] = static_cast<std::uint8_t>(std::min(255, l[k] + blendT(s[k], 255u - c)));
-        }
+        graphics::coverRow(kernel, screen.pixel(a.left, y), e.text.layer.pixel(a.left, y), cov + a.left,
+                           a.left > 0 ? cov[a.left - 1] : std::uint8_t{0}, static_cast<std::size_t>(a.right - a.left + 1),
+                           tw.shadow != 0);
     }
 }
 
