@@ -1,7 +1,7 @@
 // Row kernels of the composition. Pixels are three bytes (blue, green, red);
-// the vector kinds take blocks of 16 pixels (SSSE3, 48 bytes) or 32 pixels
-// (AVX2, 96 bytes) and spread each pixel's one weight over its three bytes
-// with byte shuffles. T(x, a) = floor(x * a / 255) is computed as
+// the vector kinds take blocks of 16 pixels (SSSE3, 48 bytes), 32 pixels
+// (AVX2, 96 bytes) or 64 pixels (AVX-512, 192 bytes) and spread each
+// pixel's one weight over its three bytes with byte shuffles. T(x, a) = floor(x * a / 255) is computed as
 // (x * a * 0x8081) >> 23, which equals it for every product up to 65535
 // (255 * 255 = 65025 is the largest).
 #include "engine/graphics/pixel_rows.h"
@@ -75,6 +75,13 @@ void coverRowScalar(std::uint8_t* screen, const std::uint8_t* layer, const std::
                     std::uint8_t leftOfFirst, std::size_t n, bool shadow) {
     for (std::size_t i = 0; i < n; ++i)
         coverPixel(screen + 3 * i, layer + 3 * i, coverage[i], i == 0 ? leftOfFirst : coverage[i - 1], shadow);
+}
+
+void tintRowScalar(std::uint8_t* p, std::size_t n, const std::array<std::uint8_t, 3>& multiplier) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint8_t* row = &picture::blendTable[static_cast<std::size_t>(multiplier[k]) << 8];
+        for (std::size_t i = k; i < 3 * n; i += 3) p[i] = row[p[i]];
+    }
 }
 
 #if defined(VELK_X86_KERNELS)
@@ -174,6 +181,18 @@ constexpr LanePatterns lanePatterns(int stride) {
     return p;
 }
 
+// Byte b of a block of pixels is channel b % 3: an index into the three
+// multipliers (which every lane and every dword of a register holds).
+struct ChannelBytes {
+    alignas(64) std::array<std::uint8_t, 192> bytes;
+    const std::uint8_t* data() const { return bytes.data(); }
+};
+constexpr ChannelBytes kChannelBytes = [] {
+    ChannelBytes c{};
+    for (std::size_t b = 0; b < c.bytes.size(); ++b) c.bytes[b] = static_cast<std::uint8_t>(b % 3);
+    return c;
+}();
+
 __attribute__((target("avx2"))) inline __m256i div255x(__m256i x) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
@@ -239,11 +258,20 @@ __attribute__((target("avx2"))) void blendAlphaRowAvx2(std::uint8_t* out, const 
             std::memcpy(out + at, colours + at, kBytes);
             continue;
         }
+        // A block on a picture's edge is mostly clear or opaque still: each
+        // third of it is looked at alone.
         for (std::size_t part = 0; part < 3; ++part) {
-            __m256i w = _mm256_xor_si256(spread(m, 3, part, kMaskPatterns), ones);  // 255 - blue
-            if (alpha >= 0) w = scaleBytes(w, alphaBytes);
+            const __m256i blue = spread(m, 3, part, kMaskPatterns);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(blue, ones)) == -1) continue;
+            const std::uint8_t* c = colours + at + 32 * part;
             std::uint8_t* d = out + at + 32 * part;
-            store32(d, blendVectors(load32(colours + at + 32 * part), load32(d), w));
+            if (alpha < 0 && _mm256_testz_si256(blue, blue)) {
+                store32(d, load32(c));
+                continue;
+            }
+            __m256i w = _mm256_xor_si256(blue, ones);  // 255 - blue
+            if (alpha >= 0) w = scaleBytes(w, alphaBytes);
+            store32(d, blendVectors(load32(c), load32(d), w));
         }
     }
     if (i < n) blendAlphaRowSsse3(out + i * 3, colours + i * 3, mask + i * 3, weights, n - i, alpha);
@@ -303,6 +331,179 @@ __attribute__((target("avx2"))) void coverRowAvx2(std::uint8_t* screen, const st
     std::memcpy(screen + 3 * i, s.data(), 3 * rest);
 }
 
+__attribute__((target("avx2"))) void tintRowAvx2(std::uint8_t* p, std::size_t n,
+                                                const std::array<std::uint8_t, 3>& multiplier) {
+    constexpr std::size_t kBlock = 32;
+    // A block begins with a pixel: byte b of it is channel b % 3, picked out
+    // of the three multipliers.
+    const __m256i three = _mm256_set1_epi32(static_cast<int>(multiplier[0] | multiplier[1] << 8 | multiplier[2] << 16));
+    const __m256i w0 = _mm256_shuffle_epi8(three, load32(kChannelBytes.data())),
+                  w1 = _mm256_shuffle_epi8(three, load32(kChannelBytes.data() + 32)),
+                  w2 = _mm256_shuffle_epi8(three, load32(kChannelBytes.data() + 64));
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        std::uint8_t* b = p + 3 * i;
+        store32(b, scaleBytes(load32(b), w0));
+        store32(b + 32, scaleBytes(load32(b + 32), w1));
+        store32(b + 64, scaleBytes(load32(b + 64), w2));
+    }
+    if (i < n) tintRowScalar(p + 3 * i, n - i, multiplier);
+}
+
+// --- AVX-512 (with byte permutes): blocks of 64 pixels --------------------
+
+#define VELK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// The 192 bytes of a block are three parts of 64; part k holds the bytes of
+// pixels floor(64k / 3) to floor((64k + 63) / 3), 22 pixels at most.
+constexpr std::array<int, 3> kPartPixel = {0, 21, 42};
+
+struct PartPatterns {
+    alignas(64) std::uint8_t idx[3][64];
+};
+
+// Byte t of part k picks its pixel's byte out of 64 bytes that begin at
+// byte `from(k)` of the row: a mask's blue bytes from the part's first
+// pixel (stride 3), a block's 64 coverage bytes from the block's first
+// pixel (stride 1, from 0).
+constexpr PartPatterns partPatterns(bool mask) {
+    PartPatterns p{};
+    for (std::size_t part = 0; part < 3; ++part)
+        for (int t = 0; t < 64; ++t) {
+            const int pixel = (64 * static_cast<int>(part) + t) / 3;
+            p.idx[part][t] =
+                static_cast<std::uint8_t>(mask ? 3 * (pixel - kPartPixel[part]) : pixel);
+        }
+    return p;
+}
+constexpr PartPatterns kMaskParts = partPatterns(true);
+constexpr PartPatterns kCoverageParts = partPatterns(false);
+
+VELK_AVX512 inline __m512i load64(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+VELK_AVX512 inline void store64(std::uint8_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+VELK_AVX512 inline __m512i pattern64(const PartPatterns& patterns, std::size_t part) {
+    return _mm512_load_si512(patterns.idx[part]);
+}
+
+// Byte t of the result is byte pattern[t] of v. (The zero-masking form: the
+// plain one leaves GCC 12 seeing an uninitialised operand.)
+VELK_AVX512 inline __m512i permute64(__m512i pattern, __m512i v) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pattern, v);
+}
+
+VELK_AVX512 inline __m512i div255z(__m512i x) {
+    return _mm512_srli_epi16(_mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+VELK_AVX512 inline __m512i scaleBytes64(__m512i x, __m512i w) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lo = div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(w, zero)));
+    const __m512i hi = div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(w, zero)));
+    return _mm512_packus_epi16(lo, hi);
+}
+
+VELK_AVX512 inline __m512i blendVectors64(__m512i s, __m512i d, __m512i w) {
+    const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16(255);
+    const __m512i wl = _mm512_unpacklo_epi8(w, zero), wh = _mm512_unpackhi_epi8(w, zero);
+    const __m512i lo =
+        _mm512_add_epi16(div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), wl)),
+                         div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), _mm512_sub_epi16(full, wl))));
+    const __m512i hi =
+        _mm512_add_epi16(div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), wh)),
+                         div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), _mm512_sub_epi16(full, wh))));
+    return _mm512_packus_epi16(lo, hi);
+}
+
+VELK_AVX512 void blendAlphaRowAvx512(std::uint8_t* out, const std::uint8_t* colours, const std::uint8_t* mask,
+                                     std::uint8_t* weights, std::size_t n, int alpha) {
+    constexpr std::size_t kBlock = 64, kBytes = kBlock * 3;
+    const __m512i ones = _mm512_set1_epi8(-1);
+    const __m512i alphaBytes = _mm512_set1_epi8(static_cast<char>(alpha));
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        const std::size_t at = i * 3;
+        const std::uint8_t* m = mask + at;
+        const __m512i m0 = load64(m), m1 = load64(m + 64), m2 = load64(m + 128);
+        const __m512i all = _mm512_and_si512(_mm512_and_si512(m0, m1), m2);
+        if (_mm512_cmpneq_epi8_mask(all, ones) == 0) continue;  // clear throughout
+        const __m512i any = _mm512_or_si512(_mm512_or_si512(m0, m1), m2);
+        if (alpha < 0 && _mm512_test_epi8_mask(any, any) == 0) {
+            std::memcpy(out + at, colours + at, kBytes);
+            continue;
+        }
+        // As in the 32-pixel kind, each third of the block alone.
+        for (std::size_t part = 0; part < 3; ++part) {
+            const __m512i blue =
+                permute64(pattern64(kMaskParts, part), load64(m + 3 * static_cast<std::size_t>(kPartPixel[part])));
+            if (_mm512_cmpneq_epi8_mask(blue, ones) == 0) continue;
+            const std::uint8_t* c = colours + at + 64 * part;
+            std::uint8_t* d = out + at + 64 * part;
+            if (alpha < 0 && _mm512_test_epi8_mask(blue, blue) == 0) {
+                store64(d, load64(c));
+                continue;
+            }
+            __m512i w = _mm512_xor_si512(blue, ones);  // 255 - blue
+            if (alpha >= 0) w = scaleBytes64(w, alphaBytes);
+            store64(d, blendVectors64(load64(c), load64(d), w));
+        }
+    }
+    if (i < n) blendAlphaRowAvx2(out + i * 3, colours + i * 3, mask + i * 3, weights, n - i, alpha);
+}
+
+VELK_AVX512 void coverRowAvx512(std::uint8_t* screen, const std::uint8_t* layer, const std::uint8_t* coverage,
+                                std::uint8_t leftOfFirst, std::size_t n, bool shadow) {
+    constexpr std::size_t kBlock = 64;
+    const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi8(-1);
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        const __m512i own = load64(coverage + i);
+        const std::uint8_t left = i == 0 ? leftOfFirst : coverage[i - 1];
+        // Nothing to do where neither a pixel nor its left neighbour has ink.
+        if (left == 0 && _mm512_test_epi8_mask(own, own) == 0) continue;
+        // The left neighbours' coverage: the row one pixel further left.
+        __m512i lefts;
+        if (i > 0) {
+            lefts = load64(coverage + i - 1);
+        } else {
+            alignas(64) std::array<std::uint8_t, kBlock> first{};
+            first[0] = leftOfFirst;
+            std::memcpy(first.data() + 1, coverage, kBlock - 1);
+            lefts = _mm512_load_si512(first.data());
+        }
+        std::uint8_t* s = screen + 3 * i;
+        const std::uint8_t* l = layer + 3 * i;
+        for (std::size_t part = 0; part < 3; ++part) {
+            const __m512i pattern = pattern64(kCoverageParts, part);
+            __m512i sv = load64(s + 64 * part);
+            if (shadow) sv = scaleBytes64(sv, _mm512_xor_si512(permute64(pattern, lefts), ones));
+            const __m512i ownBytes = permute64(pattern, own);
+            // A pixel without coverage takes nothing of the layer.
+            const __m512i ink = _mm512_maskz_mov_epi8(_mm512_cmpneq_epi8_mask(ownBytes, zero), load64(l + 64 * part));
+            store64(s + 64 * part, _mm512_adds_epu8(ink, scaleBytes64(sv, _mm512_xor_si512(ownBytes, ones))));
+        }
+    }
+    if (i < n)
+        coverRowAvx2(screen + 3 * i, layer + 3 * i, coverage + i, i == 0 ? leftOfFirst : coverage[i - 1], n - i, shadow);
+}
+
+VELK_AVX512 void tintRowAvx512(std::uint8_t* p, std::size_t n, const std::array<std::uint8_t, 3>& multiplier) {
+    constexpr std::size_t kBlock = 64;
+    // A block begins with a pixel: byte b of it is channel b % 3, picked out
+    // of the three multipliers.
+    const __m512i three = _mm512_set1_epi32(static_cast<int>(multiplier[0] | multiplier[1] << 8 | multiplier[2] << 16));
+    const __m512i w0 = permute64(load64(kChannelBytes.data()), three),
+                  w1 = permute64(load64(kChannelBytes.data() + 64), three),
+                  w2 = permute64(load64(kChannelBytes.data() + 128), three);
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        std::uint8_t* b = p + 3 * i;
+        store64(b, scaleBytes64(load64(b), w0));
+        store64(b + 64, scaleBytes64(load64(b + 64), w1));
+        store64(b + 128, scaleBytes64(load64(b + 128), w2));
+    }
+    if (i < n) tintRowAvx2(p + 3 * i, n - i, multiplier);
+}
+
 #endif  // VELK_X86_KERNELS
 
 }  // namespace
@@ -313,6 +514,9 @@ bool rowKernelRuns(RowKernel kind) {
 #if defined(VELK_X86_KERNELS)
         case RowKernel::ssse3: return __builtin_cpu_supports("ssse3");
         case RowKernel::avx2: return __builtin_cpu_supports("avx2");
+        case RowKernel::avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
 #else
         default: return false;
 #endif
@@ -321,7 +525,8 @@ bool rowKernelRuns(RowKernel kind) {
 }
 
 RowKernel bestRowKernel() {
-    static const RowKernel best = rowKernelRuns(RowKernel::avx2)    ? RowKernel::avx2
+    static const RowKernel best = rowKernelRuns(RowKernel::avx512)  ? RowKernel::avx512
+                                  : rowKernelRuns(RowKernel::avx2)  ? RowKernel::avx2
                                   : rowKernelRuns(RowKernel::ssse3) ? RowKernel::ssse3
                                                                     : RowKernel::scalar;
     return best;
@@ -330,6 +535,7 @@ RowKernel bestRowKernel() {
 void blendAlphaRow(RowKernel kind, std::uint8_t* out, const std::uint8_t* colours, const std::uint8_t* mask,
                    std::uint8_t* weights, std::size_t n, int alpha) {
 #if defined(VELK_X86_KERNELS)
+    if (kind == RowKernel::avx512) return blendAlphaRowAvx512(out, colours, mask, weights, n, alpha);
     if (kind == RowKernel::avx2) return blendAlphaRowAvx2(out, colours, mask, weights, n, alpha);
     if (kind == RowKernel::ssse3) return blendAlphaRowSsse3(out, colours, mask, weights, n, alpha);
 #endif
@@ -342,10 +548,20 @@ void coverRow(RowKernel kind, std::uint8_t* screen, const std::uint8_t* layer, c
 #if defined(VELK_X86_KERNELS)
     // The 16-pixel kind adds little to the scalar one here: the text's rows
     // are mostly empty where it would help.
+    if (kind == RowKernel::avx512) return coverRowAvx512(screen, layer, coverage, leftOfFirst, n, shadow);
     if (kind == RowKernel::avx2) return coverRowAvx2(screen, layer, coverage, leftOfFirst, n, shadow);
 #endif
     (void)kind;
     coverRowScalar(screen, layer, coverage, leftOfFirst, n, shadow);
+}
+
+void tintRow(RowKernel kind, std::uint8_t* pixels, std::size_t n, const std::array<std::uint8_t, 3>& multiplier) {
+#if defined(VELK_X86_KERNELS)
+    if (kind == RowKernel::avx512) return tintRowAvx512(pixels, n, multiplier);
+    if (kind == RowKernel::avx2) return tintRowAvx2(pixels, n, multiplier);
+#endif
+    (void)kind;
+    tintRowScalar(pixels, n, multiplier);
 }
 
 }  // namespace velk::graphics

@@ -4,13 +4,15 @@
 // processor allows. Every kind gives the same bytes as the blend table
 // (T(x, a) = floor(x * a / 255)); the tests hold each kind the processor
 // has against the formula.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace velk::graphics {
 
 // The instruction sets a kernel may use, from none up.
-enum class RowKernel : std::uint8_t { scalar, ssse3, avx2 };
+// avx512: with its byte and word instructions and byte permutes.
+enum class RowKernel : std::uint8_t { scalar, ssse3, avx2, avx512 };
 
 // The best kind this processor runs.
 RowKernel bestRowKernel();
@@ -32,5 +34,9 @@ void blendAlphaRow(RowKernel kind, std::uint8_t* out, const std::uint8_t* colour
 // through, clipped at 255. A pixel without coverage keeps its shadowed value.
 void coverRow(RowKernel kind, std::uint8_t* screen, const std::uint8_t* layer, const std::uint8_t* coverage,
               std::uint8_t leftOfFirst, std::size_t n, bool shadow);
+
+// One row of `n` pixels tinted: each byte k of a pixel becomes
+// T(byte, multiplier[k]) (blue, green, red).
+void tintRow(RowKernel kind, std::uint8_t* pixels, std::size_t n, const std::array<std::uint8_t, 3>& multiplier);
 
 }  // namespace velk::graphics

@@ -1,11 +1,12 @@
 // The composition's row kernels, every kind this processor runs, held
 // against the blend formula computed here without the table: random rows of
-// every length around the blocks (16 and 32 pixels), with runs of clear,
+// every length around the blocks (16, 32 and 64 pixels), with runs of clear,
 // opaque and empty pixels as pictures and text have them, and the extremes
 // of every weight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -18,13 +19,14 @@ namespace {
 using velk::testing::blend;
 using velk::testing::T;
 
-constexpr RowKernel kKinds[] = {RowKernel::scalar, RowKernel::ssse3, RowKernel::avx2};
+constexpr RowKernel kKinds[] = {RowKernel::scalar, RowKernel::ssse3, RowKernel::avx2, RowKernel::avx512};
 
 const char* nameOf(RowKernel kind) {
     switch (kind) {
         case RowKernel::scalar: return "scalar";
         case RowKernel::ssse3: return "ssse3";
         case RowKernel::avx2: return "avx2";
+        case RowKernel::avx512: return "avx512";
     }
     return "?";
 }
@@ -144,6 +146,25 @@ TEST(PixelRows, TextRowsOfEveryKindTakeEveryCoverageOverEveryByte) {
                 ASSERT_EQ(out, coveredByFormula(screen, layer, cov, 255, shadow))
                     << nameOf(kind) << ": screen byte " << value << ", shadow " << shadow;
             }
+        }
+    }
+}
+
+TEST(PixelRows, TintsOfEveryKindEqualTheFormula) {
+    std::mt19937 rng(13);
+    for (RowKernel kind : kKinds) {
+        if (!rowKernelRuns(kind)) continue;
+        for (int round = 0; round < 400; ++round) {
+            const std::size_t n = rng() % 3 == 0 ? rng() % 70 : rng() % 300;
+            // Three different multipliers, the ends among them.
+            std::array<std::uint8_t, 3> multiplier{};
+            for (auto& m : multiplier) m = static_cast<std::uint8_t>(rng() % 4 == 0 ? (rng() % 2) * 255 : rng());
+            const std::vector<std::uint8_t> before = randomBytes(rng, 3 * n);
+            std::vector<std::uint8_t> out = before;
+            tintRow(kind, out.data(), n, multiplier);
+            for (std::size_t i = 0; i < 3 * n; ++i)
+                ASSERT_EQ(out[i], T(before[i], multiplier[i % 3]))
+                    << nameOf(kind) << ": round " << round << ", " << n << " pixels, byte " << i;
         }
     }
 }
