@@ -88,6 +88,14 @@ void BM_RefreshFullScene(benchmark::State& state) {
     BenchEngine bench;
     velk::Engine& e = *bench.engine;
     fullScene(e, state.range(0) == 1);
+    // What the refresh must read, in screens: the background, and each
+    // picture's colours and its mask (an alpha picture's mask is as large).
+    double layerBytes = static_cast<double>(e.screen.backgroundSurface.bits.size());
+    for (const auto& p : e.scene.run.standing)
+        if (!p.name.empty()) layerBytes += static_cast<double>(p.surface.bits.size());
+    for (const auto& sp : e.scene.run.sprites)
+        if (!sp.name.empty()) layerBytes += static_cast<double>(sp.surface.bits.size());
+    state.counters["read_screens"] = layerBytes / static_cast<double>(velk::bench::kScreenBytes);
     const velk::bench::CopyRatio ratio(state);
     for (auto _ : state) {
         velk::graphics::refreshScreen(e);
