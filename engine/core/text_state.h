@@ -89,7 +89,7 @@ struct TextWindow : TextWindowPerRun {
 struct CoverageMap {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> bytes;
+    picture::PixelBytes bytes;
     // The rows that may hold text, in the layer as here (none: bottom < top);
     // kept with the coverage, as a copy of both must keep it too. A page
     // clear then clears only these rows, and a composition looks only at them.

@@ -39,7 +39,7 @@ void ensureLayers(Engine& e) {
     if (coverage.width != w || coverage.height != h) {
         coverage.width = w;
         coverage.height = h;
-        coverage.bytes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)), 0);
+        coverage.bytes = picture::PixelBytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)));
         coverage.inkTop = 0;
         coverage.inkBottom = -1;
     }
