@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "platform/ascii.h"
@@ -51,15 +53,40 @@ constexpr std::size_t MaxFaces = 16;
 constexpr int MaxCellPixels = 2048;
 
 // Fontconfig's configuration belongs to the process, not to one Fonts:
-// loaded once, and freed at the end, or leak checkers count it.
-bool ensureFontconfig() {
-    static const bool ready = [] {
-        if (FcInit() != FcTrue) return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
+// loaded once, and freed at the end, or leak checkers count it. Reading it
+// (tens of XML files) takes milliseconds, so it is read on a thread of its
+// own from the first call on (startFontconfig, early in a start), while the
+// start goes on; the first lookup waits for it.
+class FontconfigLoad {
+public:
+    FontconfigLoad() {
+        const auto load = [] { return FcInit() == FcTrue; };
+        try {
+            ready_ = std::async(std::launch::async, load).share();
+        } catch (const std::system_error&) {
+            // No thread to be had: read when first needed.
+            ready_ = std::async(std::launch::deferred, load).share();
+        }
+    }
+    // At the end of the process: after the reading, whenever that ends.
+    ~FontconfigLoad() {
+        if (ready_.get()) FcFini();
+    }
+    FontconfigLoad(const FontconfigLoad&) = delete;
+    FontconfigLoad& operator=(const FontconfigLoad&) = delete;
+
+    bool ready() const { return ready_.get(); }
+
+private:
+    std::shared_future<bool> ready_;
+};
+
+const FontconfigLoad& fontconfigLoad() {
+    static const FontconfigLoad load;
+    return load;
 }
+
+bool ensureFontconfig() { return fontconfigLoad().ready(); }
 
 const FcChar8* fcText(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
 
@@ -287,6 +314,8 @@ std::optional<FontFile> Fonts::fontFileOf(FontFace face) const {
 }
 
 std::optional<FontFile> fontFileFor(std::string_view cp932Name) { return resolveFont(cp932ToUtf8(cp932Name)); }
+
+void startFontconfig() { (void)fontconfigLoad(); }
 
 std::vector<std::string> listFixedPitchJapaneseFonts() {
     std::vector<std::string> names;

@@ -17,6 +17,7 @@
 #include "engine/app/window_proc.h"
 #include "engine/text/speech.h"
 #include "platform/encoding.h"
+#include "platform/fonts.h"
 #include "platform/files.h"
 #include "platform/program_module.h"
 #include "platform/script_loader.h"
@@ -259,6 +260,8 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals) {
     }
 
     if (options->check) return checkGameFolder(gameDir, options->scenarioUtf8);
+    // A game draws text: the fonts' configuration is read meanwhile.
+    platform::startFontconfig();
 
     std::unique_ptr<std::FILE, FileCloser> traceFile;
     if (options->trace) {
