@@ -14,7 +14,7 @@
 #   - the sample game played by its input script, with its movie and music:
 #     the peak resident memory, headless and in a window.
 # The window rows need a display (e.g. tests/window/with_xvfb.sh).
-# usage: figures.sh [-r ROUNDS] PROBE GAMES_DIR VELKORA [VELKORA...]
+# usage: figures.sh [-r ROUNDS] PROBE GAMES_DIR [NAME=]VELKORA [[NAME=]VELKORA...]
 #   PROBE: build/bench/program/first_text_probe; GAMES_DIR: the sample game's
 #   folder (examples) holding demo/ and demo-autoplay.txt.
 set -eu
@@ -24,11 +24,13 @@ if [ "${1:-}" = "-r" ]; then
     shift 2
 fi
 exec python3 - "$rounds" "$@" <<'PY'
-import os, statistics, subprocess, sys, tempfile, time
+import os, shutil, statistics, subprocess, sys, tempfile, time
 
 rounds = int(sys.argv[1])
 probe, examples = sys.argv[2], sys.argv[3]
-builds = sys.argv[4:]
+# NAME=PATH names a build's column; a bare path names it by itself.
+named = [a.split("=", 1) if "=" in a else [os.path.relpath(a), a] for a in sys.argv[4:]]
+builds = [path for _, path in named]
 work = tempfile.mkdtemp(prefix="velk-figures-")
 window = bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
 
@@ -58,6 +60,12 @@ game("skip", ["*define", "game", "*start"] + text(10000, ['select "はい",*yes,
 with open(f"{work}/skip.txt", "w") as f:
     f.write("wait 700\nmenu 40006\n")
 open(f"{work}/none.txt", "w").close()
+
+def freshDemo():
+    """The sample game in a fresh copy: it writes its settings beside itself."""
+    shutil.rmtree(f"{work}/demo", ignore_errors=True)
+    shutil.copytree(f"{examples}/demo", f"{work}/demo")
+    return [f"{work}/demo"]
 
 def timed(argv):
     """Wall ms and peak resident KiB of one run."""
@@ -101,11 +109,10 @@ for r in range(rounds):
         ms, _ = timed([b, "--headless", "--input", f"{work}/skip.txt", f"{work}/skip"])
         add("headless: skip, lines/s", b, 10000 / (ms / 1000))
         if r == 0:
-            demo = [f"{examples}/demo"]
-            _, rss = timed([b, "--headless", "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + demo)
+            _, rss = timed([b, "--headless", "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + freshDemo())
             add("headless: sample game's peak RSS, MiB", b, rss / 1024)
             if window:
-                _, rss = timed([b, "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + demo)
+                _, rss = timed([b, "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + freshDemo())
                 add("window: sample game's peak RSS, MiB", b, rss / 1024)
 
 if window:
@@ -114,7 +121,7 @@ if window:
         add("window: line shown / headless", b, statistics.median(rows["window: a line shown, µs"][b]) /
             statistics.median(rows["headless: a line shown, µs"][b]))
 
-names = [os.path.relpath(b) for b in builds]
+names = [name for name, _ in named]
 width = max(len(n) for n in rows) + 2
 print("".ljust(width) + "".join(n.rjust(max(12, len(n) + 2)) for n in names))
 for name, per in sorted(rows.items()):
