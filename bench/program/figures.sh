@@ -13,7 +13,8 @@
 #   - skipping 10,000 lines to a choice, headless (menu 40006);
 #   - the sample game played by its input script, with its movie and music:
 #     the peak resident memory, headless and in a window.
-# The window rows need a display (e.g. tests/window/with_xvfb.sh).
+# The window rows need a display (e.g. tests/window/with_xvfb.sh); the peaks
+# of memory need GNU time (/usr/bin/time).
 # usage: figures.sh [-r ROUNDS] PROBE GAMES_DIR [NAME=]VELKORA [[NAME=]VELKORA...]
 #   PROBE: build/bench/program/first_text_probe; GAMES_DIR: the sample game's
 #   folder (examples) holding demo/ and demo-autoplay.txt.
@@ -68,14 +69,25 @@ def freshDemo():
     return [f"{work}/demo"]
 
 def timed(argv):
-    """Wall ms and peak resident KiB of one run."""
+    """Wall ms of one run."""
     t0 = time.perf_counter()
-    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
+    status = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     ms = (time.perf_counter() - t0) * 1000
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit(f"{' '.join(argv)}: exit status {os.waitstatus_to_exitcode(status)}")
-    return ms, usage.ru_maxrss
+    if status != 0:
+        raise SystemExit(f"{' '.join(argv)}: exit status {status}")
+    return ms
+
+def peak(argv):
+    """Peak resident MiB of one run, as GNU time tells it: a child's own peak
+    counts the memory of the process it was forked from until it runs the
+    program, which for a child of this script is more than a headless run's."""
+    out = f"{work}/maxrss"
+    status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + argv,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    if status != 0:
+        raise SystemExit(f"{' '.join(argv)}: exit status {status}")
+    with open(out) as f:
+        return int(f.read().split()[-1]) / 1024
 
 def probed(velkora, *extra):
     out = subprocess.run([probe, *extra, "--", velkora, f"{work}/tiny"], capture_output=True, text=True)
@@ -96,24 +108,23 @@ for r in range(rounds):
             shown = probed(b, "--rss-after", "1000", "--cpu-over", "5000")
             add("window: idle RSS, MiB", b, shown["rss_kib"] / 1024)
             add("window: CPU at an idle click wait, ms/s", b, shown["cpu_ms_per_s"])
-            short, _ = timed([b, "--input", f"{work}/clicks1000.txt", f"{work}/lines1000"])
-            long, _ = timed([b, "--input", f"{work}/clicks11000.txt", f"{work}/lines11000"])
+            short = timed([b, "--input", f"{work}/clicks1000.txt", f"{work}/lines1000"])
+            long = timed([b, "--input", f"{work}/clicks11000.txt", f"{work}/lines11000"])
             add("window: a line shown, µs", b, (long - short) * 1000 / 10000)
-        short, _ = timed([b, "--headless", "--input", f"{work}/clicks1000.txt", f"{work}/lines1000"])
-        long, _ = timed([b, "--headless", "--input", f"{work}/clicks11000.txt", f"{work}/lines11000"])
+        short = timed([b, "--headless", "--input", f"{work}/clicks1000.txt", f"{work}/lines1000"])
+        long = timed([b, "--headless", "--input", f"{work}/clicks11000.txt", f"{work}/lines11000"])
         add("headless: a line shown, µs", b, (long - short) * 1000 / 10000)
         for _ in range(4):
-            ms, rss = timed([b, "--headless", "--input", f"{work}/none.txt", f"{work}/tiny"])
-            add("headless: start to first wait, ms", b, ms)
-            add("headless: peak RSS of the tiny game, MiB", b, rss / 1024)
-        ms, _ = timed([b, "--headless", "--input", f"{work}/skip.txt", f"{work}/skip"])
+            add("headless: start to first wait, ms", b, timed([b, "--headless", "--input", f"{work}/none.txt", f"{work}/tiny"]))
+        add("headless: peak RSS of the tiny game, MiB", b, peak([b, "--headless", "--input", f"{work}/none.txt", f"{work}/tiny"]))
+        ms = timed([b, "--headless", "--input", f"{work}/skip.txt", f"{work}/skip"])
         add("headless: skip, lines/s", b, 10000 / (ms / 1000))
         if r == 0:
-            _, rss = timed([b, "--headless", "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + freshDemo())
-            add("headless: sample game's peak RSS, MiB", b, rss / 1024)
+            add("headless: sample game's peak RSS, MiB", b,
+                peak([b, "--headless", "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + freshDemo()))
             if window:
-                _, rss = timed([b, "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + freshDemo())
-                add("window: sample game's peak RSS, MiB", b, rss / 1024)
+                add("window: sample game's peak RSS, MiB", b,
+                    peak([b, "--input", f"{examples}/demo-autoplay.txt", "--screenshot-dir", work] + freshDemo()))
 
 if window:
     for b in builds:
