@@ -39,6 +39,30 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 const std::array<std::uint8_t, 65536> blendTable = makeBlendTable();
 
+bool allBytesAre(const std::uint8_t* p, std::size_t n, std::uint8_t v) {
+    // Eight bytes at a time, then the rest.
+    const std::uint64_t word = 0x0101010101010101ull * v;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        if (((w[0] ^ word) | (w[1] ^ word) | (w[2] ^ word) | (w[3] ^ word)) != 0) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != v) return false;
+    return true;
+}
+
+void clearBytes(std::uint8_t* p, std::size_t n, std::uint8_t v) {
+    // Page by page: a page that holds the value already is only read, and
+    // one never touched is the system's zero page then, taking no memory.
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = 0; at < n; at += kPage) {
+        const std::size_t len = std::min(kPage, n - at);
+        if (!allBytesAre(p + at, len, v)) std::memset(p + at, v, len);
+    }
+}
+
 // --- DibBitmap -------------------------------------------------------------
 
 void DibBitmap::create(int w, int h, int bits) {
@@ -60,7 +84,7 @@ void DibBitmap::create(int w, int h, int bits) {
     imageSize = static_cast<std::uint32_t>(size);
     colorCount = colors;
     colorTable.assign(static_cast<std::size_t>(colors), RgbQuad{});
-    pixels.assign(static_cast<std::size_t>(size), 0);
+    pixels = PixelBytes(static_cast<std::size_t>(size));
     present = true;
 }
 
@@ -228,7 +252,7 @@ void Surface::create(int w, int h) {
     // A surface made again at the byte size it has keeps its buffer (the
     // screen and the text layers are made anew at every boot and reset):
     // clearing it costs less than a new allocation's page faults.
-    std::vector<std::uint8_t> kept = std::move(bits);
+    PixelBytes kept = std::move(bits);
     release();
     if (w <= 0 || h <= 0 || !pictureFits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 24)) return;
     width = w;
@@ -236,10 +260,11 @@ void Surface::create(int w, int h) {
     stride = static_cast<int>(strideFor(w, 24));
     const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
     if (kept.size() == size) {
-        std::fill(kept.begin(), kept.end(), std::uint8_t{0});
+        // Only what is not black already: pages never drawn on stay untouched.
+        clearBytes(kept.data(), size, 0);
         bits = std::move(kept);
     } else {
-        bits.assign(size, 0);
+        bits = PixelBytes(size);
     }
 }
 
@@ -327,7 +352,7 @@ bool Surface::saveBmp(platform::GameFiles& files, std::string_view cp932Path) co
 
 void Surface::convertTo24() {
     if (bitCount != 8 || empty()) return;
-    const std::vector<std::uint8_t> indices = std::move(bits);
+    const PixelBytes indices = std::move(bits);
     const std::vector<RgbQuad> table = std::move(colorTable);
     const int oldStride = stride;
     const std::string keptName = name;
@@ -358,7 +383,7 @@ void Surface::fillRect(int left, int top, int right, int bottom, std::uint32_t c
     const std::uint8_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF, b = (colorRef >> 16) & 0xFF;
     if (r == g && g == b) {
         // A grey (black, most often) is one byte value throughout.
-        for (int y = top; y < bottom; ++y) std::memset(pixel(left, y), r, static_cast<std::size_t>(right - left) * 3);
+        for (int y = top; y < bottom; ++y) clearBytes(pixel(left, y), static_cast<std::size_t>(right - left) * 3, r);
         return;
     }
     for (int y = top; y < bottom; ++y) {

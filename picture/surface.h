@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/picture_budget.h"
+#include "picture/pixel_bytes.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -70,7 +71,7 @@ struct DibBitmap {
     BitmapFileHeader fileHeader;
     BitmapInfoHeader infoHeader;
     std::vector<RgbQuad> colorTable;  // colourCount entries; unread ones are black
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
     int width = 0;
     int height = 0;
     int stride = 0;
@@ -119,7 +120,7 @@ struct Surface {
     int width = 0;
     int height = 0;
     int stride = 0;  // bytes per row, a multiple of 4
-    std::vector<std::uint8_t> bits;
+    PixelBytes bits;
     int bitCount = 24;                // 24, or 8 with `colorTable`
     std::vector<RgbQuad> colorTable;  // 256 entries when bitCount is 8
 
@@ -177,6 +178,12 @@ struct Surface {
 void copyRect(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
 // The same with stretching (nearest pixel) from sw x sh to dw x dh.
 void stretchRect(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw, int sh);
+
+// Whether the n bytes at p all hold v.
+bool allBytesAre(const std::uint8_t* p, std::size_t n, std::uint8_t v);
+// Sets the n bytes at p to v, writing only where they differ: pages that
+// hold v already (a fresh black picture's) are left untouched.
+void clearBytes(std::uint8_t* p, std::size_t n, std::uint8_t v);
 
 // T[i][j] = floor(i * j / 255): every blend is written with it.
 extern const std::array<std::uint8_t, 65536> blendTable;

@@ -124,6 +124,7 @@ bool leadsInside(const fs::path& file, const std::vector<fs::path>& folders) {
 
 void GameFiles::confineTo(std::vector<fs::path> folders) {
     confinedTo_.clear();
+    workingSeen_.clear();
     for (const fs::path& f : folders) {
         std::error_code ec;
         const fs::path canonical = fs::canonical(f, ec);
@@ -132,9 +133,38 @@ void GameFiles::confineTo(std::vector<fs::path> folders) {
     invalidate();
 }
 
+// A name relative to the working folder stays inside when the working
+// folder's real path does and no part of the name that exists is a link:
+// one look at each part (most names have one) instead of the real path's
+// every folder. Anything else (a climb, a link) is left to leadsInside,
+// which follows links.
+bool GameFiles::insideByItsParts(const fs::path& relative) {
+    if (relative.empty() || relative.is_absolute()) return false;
+    std::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    if (ec) return false;
+    if (working != workingSeen_) {
+        const fs::path real = fs::canonical(working, ec);
+        workingInside_ = !ec && std::any_of(confinedTo_.begin(), confinedTo_.end(),
+                                            [&](const fs::path& f) { return within(real, f); });
+        workingSeen_ = working;
+    }
+    if (!workingInside_) return false;
+    fs::path prefix;
+    for (const fs::path& part : relative) {
+        if (part == ".." || part == ".") return false;
+        prefix /= part;
+        const fs::file_status st = fs::symlink_status(prefix, ec);
+        // What does not exist is taken as it is spelled, as leadsInside takes it.
+        if (st.type() == fs::file_type::not_found) return true;
+        if (ec || st.type() == fs::file_type::symlink) return false;
+    }
+    return true;
+}
+
 fs::path GameFiles::resolve(std::string_view cp932Name) {
     fs::path result = resolveUnconfined(cp932Name);
-    if (confinedTo_.empty() || leadsInside(result, confinedTo_)) return result;
+    if (confinedTo_.empty() || insideByItsParts(result) || leadsInside(result, confinedTo_)) return result;
     refusals_.emplace_back(cp932Name);
     return kRefusedPath;
 }

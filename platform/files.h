@@ -89,11 +89,15 @@ private:
         std::map<std::string, std::string> folded;
     };
     std::filesystem::path resolveUnconfined(std::string_view cp932Name);
+    bool insideByItsParts(const std::filesystem::path& relative);
     const Listing* listed(const std::filesystem::path& folder) const;
     const Listing& listing(const std::filesystem::path& folder);
 
     std::map<std::filesystem::path, Listing> listings_;
     std::vector<std::filesystem::path> confinedTo_;  // canonical; none: not confined
+    // The working folder last seen, and whether its real path lies inside.
+    std::filesystem::path workingSeen_;
+    bool workingInside_ = false;
     std::vector<std::string> refusals_;
 };
 

@@ -13,6 +13,10 @@
 
 namespace velk::platform::fontlookup {
 
+// Begins what the lookups need (fontconfig reads its configuration on a
+// thread of its own); they wait for it. Without a call, the first lookup
+// does it.
+void startLookup();
 // The installed face with exactly this family name (any of its names, case
 // and blanks ignored).
 std::optional<FontFile> findFamily(const std::string& utf8Family);

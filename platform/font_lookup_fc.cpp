@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <system_error>
 
 #include "platform/encoding.h"
 #include "platform/font_lookup.h"
@@ -24,15 +26,40 @@ struct FcObjectSetFree {
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternFree>;
 
 // Fontconfig's configuration belongs to the process, not to one Fonts:
-// loaded once, and freed at the end, or leak checkers count it.
-bool ensureFontconfig() {
-    static const bool ready = [] {
-        if (FcInit() != FcTrue) return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
+// loaded once, and freed at the end, or leak checkers count it. Reading it
+// (tens of XML files) takes milliseconds, so it is read on a thread of its
+// own from the first call on (startLookup, early in a start), while the
+// start goes on; the first lookup waits for it.
+class FontconfigLoad {
+public:
+    FontconfigLoad() {
+        const auto load = [] { return FcInit() == FcTrue; };
+        try {
+            ready_ = std::async(std::launch::async, load).share();
+        } catch (const std::system_error&) {
+            // No thread to be had: read when first needed.
+            ready_ = std::async(std::launch::deferred, load).share();
+        }
+    }
+    // At the end of the process: after the reading, whenever that ends.
+    ~FontconfigLoad() {
+        if (ready_.get()) FcFini();
+    }
+    FontconfigLoad(const FontconfigLoad&) = delete;
+    FontconfigLoad& operator=(const FontconfigLoad&) = delete;
+
+    bool ready() const { return ready_.get(); }
+
+private:
+    std::shared_future<bool> ready_;
+};
+
+const FontconfigLoad& fontconfigLoad() {
+    static const FontconfigLoad load;
+    return load;
 }
+
+bool ensureFontconfig() { return fontconfigLoad().ready(); }
 
 const FcChar8* fcText(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
 
@@ -45,6 +72,8 @@ std::optional<FontFile> fileOfPattern(FcPattern* p) {
 }
 
 }  // namespace
+
+void startLookup() { static_cast<void>(fontconfigLoad()); }
 
 // The installed face with exactly this family name (any of its names, case
 // and blanks ignored). Fontconfig always answers with its best guess, so the

@@ -137,6 +137,9 @@ const std::vector<Face>& faces() {
 
 }  // namespace
 
+// The folder is read at the first lookup: there is nothing to begin early.
+void startLookup() {}
+
 std::optional<FontFile> findFamily(const std::string& utf8Family) {
     if (utf8Family.empty()) return std::nullopt;
     const std::string wanted = familyKey(utf8Family);

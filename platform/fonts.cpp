@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "platform/ascii.h"
@@ -211,6 +213,8 @@ std::optional<FontFile> Fonts::fontFileOf(FontFace face) const {
 }
 
 std::optional<FontFile> fontFileFor(std::string_view cp932Name) { return resolveFont(cp932ToUtf8(cp932Name)); }
+
+void startFontconfig() { fontlookup::startLookup(); }
 
 std::vector<std::string> listFixedPitchJapaneseFonts() { return fontlookup::fixedPitchJapaneseFamilies(); }
 

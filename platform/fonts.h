@@ -86,6 +86,11 @@ private:
 // it (for the menu bar's own text renderer, which reads the file itself).
 std::optional<FontFile> fontFileFor(std::string_view cp932Name);
 
+// Begins reading the system's font configuration on a thread of its own, so
+// that the first font looked up later finds it read. Optional: every lookup
+// reads it first when nothing began it.
+void startFontconfig();
+
 // The installed fixed-pitch Japanese faces by their cp932 names (the
 // Japanese name where the font has one), sorted, each once.
 std::vector<std::string> listFixedPitchJapaneseFonts();

@@ -434,8 +434,8 @@ public:
     // As copy, taking only what changed; `changed` is the box around it
     // (the whole picture when its size changed, empty when nothing did).
     bool update(const PictureView& picture, PictureArea& changed);
-    // As copy, taking only the area (clipped to the picture) when the size
-    // stays; `taken` is what was taken.
+    // As update, looking only inside the area (clipped to the picture) when
+    // the size stays; `taken` is the box around what changed there.
     bool updateArea(const PictureView& picture, const PictureArea& area, PictureArea& taken);
     PictureView view() const { return {bits_.empty() ? nullptr : bits_.data(), width_, height_, stride_}; }
 

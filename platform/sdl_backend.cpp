@@ -23,6 +23,7 @@
 #include "platform/encoding.h"
 #include "platform/end_signals.h"
 #include "platform/message_source.h"
+#include "platform/pixel_upload.h"
 #include "platform/platform.h"
 #include "platform/script_loader.h"
 #include "platform/sdl_author.h"
@@ -1034,7 +1035,10 @@ private:
         const PictureView picture = presented_.view();
         if (picture.bits == nullptr) return false;
         if (!texture_ || textureW_ != picture.width || textureH_ != picture.height) {
-            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+            // Without an alpha channel: the software renderer then copies
+            // the texture instead of blending it, pixel by pixel, at full
+            // opacity.
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
             if (!texture_) return false;
             SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
@@ -1058,8 +1062,7 @@ private:
                 picture.bits + static_cast<std::ptrdiff_t>(picture.height - 1 - y) * picture.stride + x0 * 3;
             auto* dst =
                 reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - y0) * pitch);
-            for (int x = 0; x < area.w; ++x, src += 3)
-                dst[x] = 0xFF000000u | (Uint32{src[2]} << 16) | (Uint32{src[1]} << 8) | Uint32{src[0]};
+            bgrToXrgb(src, dst, area.w);
         }
         SDL_UnlockTexture(texture_.get());
         return true;
@@ -1169,9 +1172,19 @@ private:
     }
     void postAtPointer(MessageKind kind, int value = 0) { post(kind, pointerX_, pointerY_, value); }
 
+    // The display is asked for new events at most once a clock tick (1 ms):
+    // a busy engine looks at its messages many times a millisecond (fifteen
+    // times for a line of text printed at once), and every look at the
+    // display's connection that finds nothing still costs a read of it.
+    // What SDL has queued already (a wait for events queues them) is taken
+    // at every look.
     void pumpEvents() {
+        if (const Uint32 now = SDL_GetTicks(); now != pumpedAt_) {
+            pumpedAt_ = now;
+            SDL_PumpEvents();
+        }
         SDL_Event e;
-        while (SDL_PollEvent(&e) != 0) translate(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
     }
 
     void translate(const SDL_Event& e) {
@@ -1384,6 +1397,7 @@ private:
     // What of it the window does not show yet.
     PictureArea pending_;
     bool presentedSincePoll_ = false;
+    Uint32 pumpedAt_ = 0;  // SDL_GetTicks of the last look at the display
     // A display refresh; 60 Hz when the display does not say.
     std::uint32_t frameMs_ = 17;
     std::uint32_t lastFrame_ = 0;

@@ -123,12 +123,16 @@ void rebuildAtlas(MenuState& menu) {
     if (!menu.fontFile.empty() && menu.fontFile.size() <= static_cast<std::size_t>(INT_MAX)) {
         ImFontConfig config;
         config.FontNo = menu.fontIndex;
-        // The atlas copies a font it does not own and reads only that copy,
-        // so the read-only mapping serves.
-        config.FontDataOwnedByAtlas = false;
+        // The atlas reads the font where it lies: handed a font it does not
+        // own, it would first copy the whole file (megabytes, all of them
+        // touched) for the few glyphs of the captions. It only reads the
+        // data, so the read-only mapping serves; once added, the font is
+        // marked as not the atlas's, so that it never frees the mapping.
+        config.FontDataOwnedByAtlas = true;
         font = io.Fonts->AddFontFromMemoryTTF(const_cast<void*>(menu.fontFile.data()),
                                               static_cast<int>(menu.fontFile.size()), FontPixels, &config,
                                               menu.ranges.data());
+        if (font != nullptr) io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
     }
     if (font == nullptr) {
         ImFontConfig config;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The recomposition of a full scene against plain copies of the screen, and
-// the decoders of a screen-sized picture.
+// The recomposition of a full scene against plain copies of the screen (the
+// "copies" counter: its cost in copies of the screen's bytes), and the
+// decoders of a screen-sized picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "archive/codecs.h"
+#include "bench/support/screen_copy.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/image_decoders.h"
 #include "engine/graphics/screen.h"
@@ -87,6 +89,15 @@ void BM_RefreshFullScene(benchmark::State& state) {
     BenchEngine bench;
     velk::Engine& e = *bench.engine;
     fullScene(e, state.range(0) == 1);
+    // What the refresh must read, in screens: the background, and each
+    // picture's colours and its mask (an alpha picture's mask is as large).
+    double layerBytes = static_cast<double>(e.screen.backgroundSurface.bits.size());
+    for (const auto& p : e.scene.run.standing)
+        if (!p.name.empty()) layerBytes += static_cast<double>(p.surface.bits.size());
+    for (const auto& sp : e.scene.run.sprites)
+        if (!sp.name.empty()) layerBytes += static_cast<double>(sp.surface.bits.size());
+    state.counters["read_screens"] = layerBytes / static_cast<double>(velk::bench::kScreenBytes);
+    const velk::bench::CopyRatio ratio(state);
     for (auto _ : state) {
         velk::graphics::refreshScreen(e);
         benchmark::DoNotOptimize(e.screen.screenSurface.bits.data());
@@ -95,7 +106,18 @@ void BM_RefreshFullScene(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshFullScene)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// Three copies of the whole screen: the yardstick of the recomposition.
+// One copy of the whole screen: the yardstick of the recomposition.
+void BM_ScreenCopy(benchmark::State& state) {
+    std::vector<std::uint8_t> a(velk::bench::kScreenBytes, 1), b(a.size());
+    const velk::bench::CopyRatio ratio(state);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScreenCopy)->Unit(benchmark::kMicrosecond);
+
+// Three copies of the whole screen.
 void BM_ThreeScreenCopies(benchmark::State& state) {
     std::vector<std::uint8_t> a(640 * 480 * 3, 1), b(a.size());
     for (auto _ : state) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The cost of one printed character (rendered at three times its size,
 // filtered and blended into the screen and the text layer), of recomposing
-// the text window over the whole screen, and of a page clear.
+// the text window over the whole screen (the "copies" counter: its cost in
+// copies of the screen's bytes), and of a page clear.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/support/screen_copy.h"
 #include "engine/graphics/screen.h"
 #include "engine/core/engine.h"
 #include "engine/text/text_module.h"
@@ -56,6 +58,7 @@ void BM_ComposeWholeScreen(benchmark::State& state) {
         for (int col = 0; col < 23; ++col) text::drawGlyph(e, unit, 8 + 26 * col, 16 + 28 * row, style, true);
     e.text.window.inComposition = true;
     const text::Rect all{0, 0, 639, 479};
+    const bench::CopyRatio ratio(state);
     for (auto _ : state) text::composeTextWindow(e, all, text::TextLayerPass::OnTop);
     state.SetBytesProcessed(state.iterations() * 640 * 480 * 3);
 }

@@ -21,6 +21,7 @@
 #include "engine/app/window_proc.h"
 #include "engine/text/speech.h"
 #include "platform/encoding.h"
+#include "platform/fonts.h"
 #include "platform/files.h"
 #include "platform/program_module.h"
 #include "platform/script_loader.h"
@@ -335,6 +336,8 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals, c
     }
 
     if (options->check) return checkGameFolder(gameDir, options->scenarioUtf8);
+    // A game draws text: the fonts' configuration is read meanwhile.
+    platform::startFontconfig();
 
     std::unique_ptr<std::FILE, FileCloser> traceFile;
     if (options->trace) {

@@ -37,7 +37,8 @@ namespace {
 // virtual clock and its trace keep them too): the boot cycle's first
 // picture stands half a second before the timer starts and the scenario
 // runs, and each run, the first and every restart, begins 5 ms after the
-// reset that cleared and showed the screen.
+// reset that cleared and showed the screen. Each lasts its length exactly:
+// the work done meanwhile is part of it.
 constexpr std::uint32_t kBootPauseMs = 500;
 constexpr std::uint32_t kRunPauseMs = 5;
 
@@ -138,8 +139,13 @@ void runEngine(Engine& e) {
         save::readLogs(e);
         save::readEnvData(e);
 
+        // The pause runs from the window's showing: the work of its first
+        // frame (the menu bar's glyphs, the first upload) and of preparing
+        // the first text is done inside it, not before it.
+        const std::uint32_t shown = ticks(e);
         present(e, e.screen.windowSurface);
-        sleepMs(e, kBootPauseMs);
+        text::openRunFace(e);
+        sleepSince(e, shown, kBootPauseMs);
         e.backend->startTimer(kSoundTimerId, kSoundTimerMs);
 
         do {

@@ -62,21 +62,27 @@ const std::filesystem::path& temporaryFolder(const Engine& e) { return e.shell.t
 
 std::uint32_t ticks(Engine& e) { return e.backend->ticks(); }
 
-void sleepMs(Engine& e, std::uint32_t ms) {
+void sleepMs(Engine& e, std::uint32_t ms) { sleepSince(e, ticks(e), ms); }
+
+void sleepSince(Engine& e, std::uint32_t start, std::uint32_t ms) {
     script::stopIfChecking(e);
     // The sound is mixed between slices of a long sleep, so that a window's
     // device never runs dry while the engine sleeps.
     // The time limit and a request to end are looked at every slice too: a
     // sleep of any length ends with them.
+    // Each slice sleeps what is left to the end, so the work between slices
+    // does not lengthen the sleep (on a virtual clock, which that work does
+    // not move, the slices are the same).
+    std::uint32_t left = msUntil(ticks(e), start, ms);
     do {
-        const std::uint32_t slice = std::min(ms, kSleepSliceMs);
+        const std::uint32_t slice = std::min(left, kSleepSliceMs);
         if (slice > 0) {
             e.backend->sleep(slice);
-            ms -= slice;
             e.up.advanceSound(e);
         }
         checkTimeLimit(e);
-    } while (ms > 0);
+        left = msUntil(ticks(e), start, ms);
+    } while (left > 0);
 }
 
 void waitingForPlayer(Engine& e, platform::PlayerWait kind) {

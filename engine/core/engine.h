@@ -87,7 +87,12 @@ inline constexpr std::uint32_t kSoundTimerMs = 100;
 
 // The engine's clock in milliseconds (virtual in a headless run).
 std::uint32_t ticks(Engine& e);
+// Sleeps `ms` on the engine's clock, the sound mixed meanwhile: the work
+// between the sleep's slices does not lengthen it.
 void sleepMs(Engine& e, std::uint32_t ms);
+// Sleeps until `ms` have passed since `start` (a time of the engine's
+// clock): what was done since `start` counts as part of the sleep.
+void sleepSince(Engine& e, std::uint32_t start, std::uint32_t ms);
 
 // A request to end from outside (Ctrl+C, the session's end) ends the run as
 // `end` does; every look at the messages makes this check. Does nothing

@@ -90,7 +90,7 @@ struct TextWindow : TextWindowPerRun {
 struct CoverageMap {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> bytes;
+    picture::PixelBytes bytes;
     // The rows that may hold text, in the layer as here (none: bottom < top);
     // kept with the coverage, as a copy of both must keep it too. A page
     // clear then clears only these rows, and a composition looks only at them.
@@ -100,18 +100,6 @@ struct CoverageMap {
         return bytes[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
                      static_cast<std::size_t>(x)];
     }
-};
-
-// The window's tint as last applied: the scene under the window and the
-// same pixels tinted, rows of the clamped window rectangle top first, three
-// bytes a pixel. A recomposition over an unchanged row copies the tinted row
-// instead of tinting it again; a changed row is tinted and kept. The pair
-// always holds a pixel and its tint, so it is never stale and needs no reset.
-struct TintedBackdrop {
-    Rect area{};
-    std::int32_t color = -1;
-    std::vector<std::uint8_t> scene;
-    std::vector<std::uint8_t> tinted;
 };
 
 // Glyphs are drawn at three times their size and filtered down 1-2-1.
@@ -334,7 +322,6 @@ struct TextState {
     // The faces opened so far, by name. Like the glyph cache, not cleared by
     // the resets: what a name opens does not change while the game runs.
     platform::Fonts fonts;
-    TintedBackdrop tint;     // the window's tint, for recompositions over the same scene
     WaitState waits;
     KidokuMap kidoku;
     bool stretchInstant = false;  // a click during printing makes the rest up to the next wait instant

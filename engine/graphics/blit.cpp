@@ -8,14 +8,12 @@
 
 #include "engine/graphics/screen.h"
 
+#include "engine/graphics/pixel_rows.h"
 #include "engine/graphics/scene.h"
 #include "engine/core/engine.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
 #endif
 
 namespace velk::graphics {
@@ -36,112 +34,6 @@ inline __m128i div255(__m128i x) {
 bool drawable(const Surface& s) {
     if (s.empty()) return false;
     return s.bitCount == 24 || (s.bitCount == 8 && s.colorTable.size() == 256);
-}
-
-// True when the n bytes at p (n a multiple of 16) all equal v.
-inline bool allBytesAre(const std::uint8_t* p, std::size_t n, std::uint8_t v) {
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi8(static_cast<char>(v));
-    for (std::size_t i = 0; i < n; i += 16)
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), want)) != 0xFFFF)
-            return false;
-    return true;
-#else
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] != v) return false;
-    return true;
-#endif
-}
-
-// One block of 16 pixels of an alpha picture (48 bytes), the weights taken
-// from the mask's blue bytes with byte shuffles. `alpha` < 0: none.
-#if defined(__x86_64__) || defined(__i386__)
-#define VELK_HAVE_SHUFFLE_BLOCK 1
-__attribute__((target("ssse3"))) void blendAlphaBlockShuffled(std::uint8_t* out, const std::uint8_t* colours,
-                                                             const std::uint8_t* mask, int alpha) {
-    // Byte t of the 16-byte part at `offset` takes the blue byte of its pixel,
-    // read from a mask load at `base`.
-    static constexpr int kOffsets[3] = {0, 16, 32}, kBases[3] = {0, 15, 30};
-    struct Patterns {
-        alignas(16) std::uint8_t idx[3][16];
-    };
-    static constexpr Patterns kPatterns = [] {
-        Patterns p{};
-        for (int part = 0; part < 3; ++part)
-            for (int t = 0; t < 16; ++t)
-                p.idx[part][t] = static_cast<std::uint8_t>((kOffsets[part] + t) / 3 * 3 - kBases[part]);
-        return p;
-    }();
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), ones = _mm_set1_epi8(-1);
-    const __m128i a16 = _mm_set1_epi16(static_cast<short>(alpha));
-    for (int part = 0; part < 3; ++part) {
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + kBases[part]));
-        const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.idx[part]));
-        const __m128i w8 = _mm_xor_si128(_mm_shuffle_epi8(m, pattern), ones);  // 255 - m
-        __m128i wl = _mm_unpacklo_epi8(w8, zero), wh = _mm_unpackhi_epi8(w8, zero);
-        if (alpha >= 0) {
-            wl = div255(_mm_mullo_epi16(wl, a16));
-            wh = div255(_mm_mullo_epi16(wh, a16));
-        }
-        std::uint8_t* d = out + kOffsets[part];
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + kOffsets[part]));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-        const __m128i lo = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), wl)),
-                                         div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, wl))));
-        const __m128i hi = _mm_add_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), wh)),
-                                         div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, wh))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
-    }
-}
-#endif
-
-bool shuffleBlocks() {
-#if defined(VELK_HAVE_SHUFFLE_BLOCK)
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-#else
-    return false;
-#endif
-}
-
-// Pixels [from, to) of an alpha row through the weight scratch.
-void blendAlphaPixels(std::uint8_t* out, const std::uint8_t* colours, const std::uint8_t* mask, std::uint8_t* weights,
-                      std::int64_t from, std::int64_t to, int alpha) {
-    for (std::int64_t k = from; k < to; ++k) {
-        const unsigned opacity = 255u - mask[k * 3];
-        const auto wt = static_cast<std::uint8_t>(alpha >= 0 ? blendT(opacity, static_cast<unsigned>(alpha)) : opacity);
-        weights[k * 3] = weights[k * 3 + 1] = weights[k * 3 + 2] = wt;
-    }
-    const auto at = static_cast<std::size_t>(from) * 3;
-    blendBytes(out + at, colours + at, weights + at, static_cast<std::size_t>(to - from) * 3);
-}
-
-// One row of an alpha picture. Pictures are mostly fully opaque or fully
-// clear: blocks of 16 pixels whose mask is all 0 are copied (the blend
-// with weight 255 is the source itself), those all 255 are left alone
-// (weight 0 keeps the destination); the rest is blended.
-void blendAlphaRow(std::uint8_t* out, const std::uint8_t* colours, const std::uint8_t* mask, std::uint8_t* weights,
-                   std::int64_t w, int alpha) {
-    constexpr std::int64_t kBlock = 16;
-    const bool shuffled = shuffleBlocks();
-    std::int64_t i = 0;
-    for (; i + kBlock <= w; i += kBlock) {
-        const std::size_t at = static_cast<std::size_t>(i) * 3, bytes = kBlock * 3;
-        if (allBytesAre(mask + at, bytes, 255)) continue;
-        if (alpha < 0 && allBytesAre(mask + at, bytes, 0)) {
-            std::memcpy(out + at, colours + at, bytes);
-            continue;
-        }
-#if defined(VELK_HAVE_SHUFFLE_BLOCK)
-        if (shuffled) {
-            blendAlphaBlockShuffled(out + at, colours + at, mask + at, alpha);
-            continue;
-        }
-#endif
-        blendAlphaPixels(out, colours, mask, weights, i, i + kBlock, alpha);
-    }
-    (void)shuffled;
-    if (i < w) blendAlphaPixels(out, colours, mask, weights, i, w, alpha);
 }
 
 }  // namespace
@@ -253,6 +145,7 @@ void blitSurface(Engine& e, const Surface& src, Surface& dst, const std::optiona
     scratch.colours.resize(bytes);
     scratch.weights.resize(bytes);
     const bool plainCopy = !alphaMode && !keyed && !translucent;
+    const RowKernel kernel = bestRowKernel();
     if (!alphaMode && !keyed && translucent) std::fill(scratch.weights.begin(), scratch.weights.end(), static_cast<std::uint8_t>(alpha));
 
     for (std::int64_t row = 0; row < h; ++row) {
@@ -285,7 +178,7 @@ void blitSurface(Engine& e, const Surface& src, Surface& dst, const std::optiona
 #endif
             // The mask lies one cell width to the right; its blue byte is 0
             // where the picture is opaque.
-            blendAlphaRow(out, colours, srow + (x0 + cellWidth) * 3, weights, w, alpha);
+            blendAlphaRow(kernel, out, colours, srow + (x0 + cellWidth) * 3, weights, static_cast<std::size_t>(w), alpha);
             continue;
         }
         if (keyed) {

@@ -414,7 +414,7 @@ void setBackgroundByName(Engine& e, const std::string& name) {
     // Every setting back to its default; the pixels' buffer goes on to
     // create, which keeps it when the size is the same (as it is at nearly
     // every bg).
-    std::vector<std::uint8_t> buffer = std::move(bg.bits);
+    picture::PixelBytes buffer = std::move(bg.bits);
     bg.reset();
     bg.bits = std::move(buffer);
     bg.create(e.shell.screenWidth, e.shell.screenHeight);

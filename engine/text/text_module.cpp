@@ -69,4 +69,6 @@ void resetTextRun(Engine& e) {
     t.stretchInstant = false;
 }
 
+void openRunFace(Engine& e) { e.text.fonts.openFont(e.text.window.currentFace); }
+
 }  // namespace velk::text

@@ -21,5 +21,8 @@ void resetTextBoot(Engine& e);
 // Start of every run: the window's geometry and page, the waits and the text
 // log.
 void resetTextRun(Engine& e);
+// Opens the face the next run's text starts with, so that the first
+// character costs only its drawing; the start-up pause is the time for it.
+void openRunFace(Engine& e);
 
 }  // namespace velk::text

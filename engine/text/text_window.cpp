@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/graphics/image_loader.h"
+#include "engine/graphics/pixel_rows.h"
 #include "engine/core/readers.h"
 #include "engine/core/scenario_file.h"
 #include "engine/core/engine.h"
@@ -39,7 +40,7 @@ void ensureLayers(Engine& e) {
     if (coverage.width != w || coverage.height != h) {
         coverage.width = w;
         coverage.height = h;
-        coverage.bytes.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)), 0);
+        coverage.bytes = picture::PixelBytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(std::max(h, 0)));
         coverage.inkTop = 0;
         coverage.inkBottom = -1;
     }
@@ -107,59 +108,16 @@ const std::vector<std::uint8_t>& cellCoverage(Engine& e, std::string_view unit, 
     return cache.insert(key, std::move(cell));
 }
 
-using Tint = std::array<std::array<std::uint8_t, 256>, 3>;
-
-// The tint of each channel's 256 values, looked up close at hand.
-Tint tintOf(std::int32_t windowColor) {
-    auto c = static_cast<std::uint32_t>(windowColor);
-    const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-    Tint tint{};
-    for (std::size_t k = 0; k < 3; ++k)
-        for (unsigned v = 0; v < 256; ++v) tint[k][v] = blendT(v, mul[k]);
-    return tint;
-}
-
-void tintBytes(const Tint& tint, std::uint8_t* p, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; i += 3)
-        for (std::size_t k = 0; k < 3; ++k) p[i + k] = tint[k][p[i + k]];
-}
-
-// Tints `r` of the screen, inside `window` (the clamped window rectangle).
-// The scene under a text window seldom changes between page clears, so each
-// row is first compared with the scene the backdrop last saw there.
-void tintWindowArea(Engine& e, const Rect& window, const Rect& r) {
+// Tints `r` of the screen, inside the text window: each channel times the
+// window colour's.
+void tintWindowArea(Engine& e, const Rect& r) {
     picture::Surface& screen = e.screen.screenSurface;
-    TintedBackdrop& kept = e.text.tint;
-    const Tint tint = tintOf(e.text.window.windowColor);
-    const auto windowRow = static_cast<std::size_t>(window.right - window.left + 1) * 3;
-    if (kept.area != window || kept.color != e.text.window.windowColor) {
-        // A black scene and its tint: the pair holds from the start.
-        kept.area = window;
-        kept.color = e.text.window.windowColor;
-        kept.scene.assign(windowRow * static_cast<std::size_t>(window.bottom - window.top + 1), 0);
-        kept.tinted = kept.scene;
-        tintBytes(tint, kept.tinted.data(), kept.tinted.size());
-    }
-    // The area lies inside the window, and the pair holds a row for each of
-    // the window's rows.
-    VELK_ASSERT(r.left >= window.left && r.right <= window.right && r.top >= window.top && r.bottom <= window.bottom);
-    VELK_ASSERT(kept.scene.size() == kept.tinted.size() &&
-                kept.scene.size() == windowRow * static_cast<std::size_t>(window.bottom - window.top + 1));
-    const auto bytes = static_cast<std::size_t>(r.right - r.left + 1) * 3;
-    for (int y = r.top; y <= r.bottom; ++y) {
-        std::uint8_t* p = screen.pixel(r.left, y);
-        const std::size_t at = static_cast<std::size_t>(y - window.top) * windowRow +
-                               static_cast<std::size_t>(r.left - window.left) * 3;
-        std::uint8_t* scene = kept.scene.data() + at;
-        std::uint8_t* tinted = kept.tinted.data() + at;
-        if (std::memcmp(p, scene, bytes) != 0) {
-            std::memcpy(scene, p, bytes);
-            tintBytes(tint, p, bytes);
-            std::memcpy(tinted, p, bytes);
-        } else {
-            std::memcpy(p, tinted, bytes);
-        }
-    }
+    const auto c = static_cast<std::uint32_t>(e.text.window.windowColor);
+    const std::array<std::uint8_t, 3> multiplier = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                                    static_cast<std::uint8_t>(c >> 16)};
+    const graphics::RowKernel kernel = graphics::bestRowKernel();
+    for (int y = r.top; y <= r.bottom; ++y)
+        graphics::tintRow(kernel, screen.pixel(r.left, y), static_cast<std::size_t>(r.right - r.left + 1), multiplier);
 }
 
 void hideNow(Engine& e) {
@@ -495,7 +453,7 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
         Rect r{std::max(a.left, w->left), std::max(a.top, w->top), std::min(a.right, w->right),
                std::min(a.bottom, w->bottom)};
         if (tw.windowColor >= 0 && r.left <= r.right && r.top <= r.bottom) {
-            tintWindowArea(e, *w, r);
+            tintWindowArea(e, r);
         } else if (tw.windowColor < 0 && !tw.windowImage.empty() && r.left <= r.right && r.top <= r.bottom) {
             graphics::blitSurface(e, tw.windowImage, screen, r, tw.x1, tw.y1);
         }
@@ -504,25 +462,15 @@ void composeTextWindow(Engine& e, const Rect& area, TextLayerPass pass) {
     // The text log viewer draws its page over the bare window.
     if (tw.textMode != 1 || e.text.lookback.viewerActive) return;
     CoverageMap& coverage = e.text.coverage;
+    const graphics::RowKernel kernel = graphics::bestRowKernel();
     // Rows outside the ink rows hold no text.
     for (int y = std::max(a.top, coverage.inkTop); y <= std::min(a.bottom, coverage.inkBottom); ++y) {
+        // Pixels without text, most of a page, are passed over by the row's
+        // kernel; a shadow reaches one pixel to the right.
         const std::uint8_t* cov = &coverage.at(0, y);
-        // Rows without text, most of a page, stay as they are; a shadow
-        // reaches one pixel to the right.
-        if (std::all_of(cov + std::max(a.left - 1, 0), cov + a.right + 1, [](std::uint8_t c) { return c == 0; }))
-            continue;
-        std::uint8_t* s = screen.pixel(a.left, y);
-        const std::uint8_t* l = e.text.layer.pixel(a.left, y);
-        for (int x = a.left; x <= a.right; ++x, s += 3, l += 3) {
-            if (tw.shadow && x > 0) {
-                std::uint8_t left = cov[x - 1];
-                if (left)
-                    for (int k = 0; k < 3; ++k) s[k] = blendT(s[k], 255u - left);
-            }
-            std::uint8_t c = cov[x];
-            if (!c) continue;
-            for (int k = 0; k < 3; ++k) s[k] = static_cast<std::uint8_t>(std::min(255, l[k] + blendT(s[k], 255u - c)));
-        }
+        graphics::coverRow(kernel, screen.pixel(a.left, y), e.text.layer.pixel(a.left, y), cov + a.left,
+                           a.left > 0 ? cov[a.left - 1] : std::uint8_t{0}, static_cast<std::size_t>(a.right - a.left + 1),
+                           tw.shadow != 0);
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(LoaderTest, MalformedTagsAreReported) {
 TEST_F(LoaderTest, SameTagIsReadOnceAndRewinds) {
     Surface s;
     loadImage(e, s, ":a;x.bmp");
-    const std::vector<std::uint8_t> first = s.bits;
+    const picture::PixelBytes first = s.bits;
     s.cell = 1;
     s.alpha = 77;
     writePicture("x.bmp", solid(12, 2, Rgb{1, 1, 1}));

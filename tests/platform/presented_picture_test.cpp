@@ -3,6 +3,7 @@
 // around what changed since the last one (the window uploads only that).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -84,6 +85,49 @@ TEST(PresentedPicture, ANewSizeChangesAllAndABadPictureIsIgnored) {
     EXPECT_FALSE(kept.update(bad, changed));
     EXPECT_TRUE(changed.empty());
     EXPECT_TRUE(sameRows(kept.view(), wide.view()));
+}
+
+// The engine names the area it redrew (a page clear names the whole text
+// window); only what changed inside it is taken, and nothing outside it.
+TEST(PresentedPicture, UpdateAreaTakesWhatChangedInsideTheArea) {
+    struct Change {
+        int x, y, channel;
+    };
+    struct Case {
+        const char* name;
+        PictureArea area;
+        std::vector<Change> changes;
+        PictureArea expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", {0, 0, 10, 6}, {}, {}},
+        {"one pixel in the whole picture", {0, 0, 10, 6}, {{4, 2, 1}}, {4, 2, 1, 1}},
+        {"two pixels in a part", {1, 1, 8, 4}, {{2, 1, 0}, {6, 3, 2}}, {2, 1, 5, 3}},
+        {"a change outside the area", {0, 0, 5, 6}, {{7, 2, 0}}, {}},
+        {"inside and outside", {0, 0, 5, 3}, {{4, 2, 2}, {8, 5, 0}}, {4, 2, 1, 1}},
+        {"the area's corners", {2, 1, 6, 4}, {{2, 1, 0}, {7, 4, 2}}, {2, 1, 6, 4}},
+        {"an area past the picture", {8, 4, 10, 10}, {{9, 5, 1}}, {9, 5, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        PresentedPicture kept;
+        PictureArea taken;
+        ASSERT_TRUE(kept.update(p.view(), taken));
+        const Picture before = p;
+        for (const Change& ch : c.changes) p.pixel(ch.x, ch.y)[ch.channel] ^= 0xFF;
+        ASSERT_TRUE(kept.updateArea(p.view(), c.area, taken));
+        EXPECT_EQ(taken.x, c.expected.x);
+        EXPECT_EQ(taken.y, c.expected.y);
+        EXPECT_EQ(taken.width, c.expected.width);
+        EXPECT_EQ(taken.height, c.expected.height);
+        // Inside the area the copy is the new picture, outside it the old one.
+        Picture want = before;
+        for (int y = std::max(c.area.y, 0); y < std::min(c.area.y + c.area.height, p.height); ++y)
+            for (int x = std::max(c.area.x, 0); x < std::min(c.area.x + c.area.width, p.width); ++x)
+                std::memcpy(want.pixel(x, y), p.pixel(x, y), 3);
+        EXPECT_TRUE(sameRows(kept.view(), want.view()));
+    }
 }
 
 TEST(PresentedPicture, UniteHoldsBothAndIgnoresEmpty) {

@@ -25,9 +25,9 @@ struct GlyphCase {
 
 // What a drawn glyph leaves: the screen, the text layer and its coverage.
 struct Drawn {
-    std::vector<std::uint8_t> screen;
-    std::vector<std::uint8_t> layer;
-    std::vector<std::uint8_t> coverage;
+    picture::PixelBytes screen;
+    picture::PixelBytes layer;
+    picture::PixelBytes coverage;
     bool operator==(const Drawn&) const = default;
 };
 
@@ -74,7 +74,7 @@ protected:
     }
 
     std::string face = cp932("ＭＳ ゴシック");
-    std::vector<std::uint8_t> pattern;
+    picture::PixelBytes pattern;
 };
 
 TEST_F(GlyphCacheTest, CachedGlyphsAreTheRenderedOnesByteForByte) {

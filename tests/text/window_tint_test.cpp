@@ -47,9 +47,9 @@ protected:
 
     // The screen as the step must leave it: inside the window and the area
     // each channel times the window colour's, the rest as it was.
-    std::vector<std::uint8_t> expected(const TintStep& s) {
+    picture::PixelBytes expected(const TintStep& s) {
         picture::Surface& screen = e.screen.screenSurface;
-        std::vector<std::uint8_t> before = screen.bits;
+        picture::PixelBytes before = screen.bits;
         const auto c = static_cast<std::uint32_t>(s.color);
         const unsigned mul[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
         for (int y = std::max(s.window.top, s.area.top); y <= std::min(s.window.bottom, s.area.bottom); ++y)
@@ -99,7 +99,7 @@ TEST_F(WindowTintTest, EachRecompositionTintsTheSceneAsItIsNow) {
     };
     for (const TintStep& s : steps) {
         paintScene(s);
-        const std::vector<std::uint8_t> want = expected(s);
+        const picture::PixelBytes want = expected(s);
         compose(s);
         EXPECT_TRUE(e.screen.screenSurface.bits == want) << s.what;
     }
