@@ -14,7 +14,7 @@ libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev ff
 libfluidsynth-dev fluid-soundfont-gm sox
 libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 fonts-ipafont-gothic fonts-ipafont-mincho
-libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine
+libgtest-dev libgmock-dev libbenchmark-dev libspng-dev hyperfine time libx11-dev
 clang libclang-rt-14-dev
 xvfb xauth xdotool x11-apps x11-utils openbox imagemagick
 pulseaudio pulseaudio-utils

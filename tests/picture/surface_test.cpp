@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "tests/support/files.h"
 
@@ -279,6 +281,71 @@ TEST(Surface, FillCopyAndStretchStayInsideBothPictures) {
     EXPECT_EQ(big.pixel(2, 1)[0], 0);
     EXPECT_EQ(big.pixel(1, 2)[0], 0);
     stretchRect(big, -2, -2, 100, 100, checker, 1, 1, 5, 5);  // source beyond its picture: skipped
+}
+
+// A fill writes only where the bytes differ, page by page: every byte must
+// end as the value whatever mix of pages held it before, and nothing past
+// the range may change.
+TEST(Surface, ClearBytesSetsEveryByteOfTheRangeAndNoMore) {
+    constexpr std::size_t kPage = 4096;
+    struct Case {
+        const char* what;
+        std::size_t offset;  // the range's start in the buffer
+        std::size_t n;
+        std::uint8_t v;
+    };
+    const Case cases[] = {
+        {"nothing", 5, 0, 7},           {"one byte", 3, 1, 9},
+        {"less than a page", 1, 1000, 0}, {"pages and a part", 0, 3 * kPage + 17, 0},
+        {"unaligned across pages", 4095, 2 * kPage + 2, 0x80}, {"grey", 100, 5 * kPage, 0x40},
+    };
+    std::mt19937 rng(17);
+    for (const Case& c : cases)
+        for (std::size_t shift = 0; shift < 3; ++shift) {
+            std::vector<std::uint8_t> buffer(c.offset + c.n + 64);
+            // Pages already at the value, pages of noise, pages at the value but
+            // one byte; each kind of page at every place in turn.
+            for (std::size_t i = 0; i < buffer.size(); ++i) {
+                const std::size_t kind = (i / kPage + shift) % 3;
+                buffer[i] = kind == 0 ? c.v : static_cast<std::uint8_t>(c.v + 1 + rng() % 255);
+                if (kind == 2) buffer[i] = i % kPage == 1234 ? static_cast<std::uint8_t>(c.v + 1) : c.v;
+            }
+            const std::vector<std::uint8_t> before = buffer;
+            clearBytes(buffer.data() + c.offset, c.n, c.v);
+            for (std::size_t i = 0; i < buffer.size(); ++i) {
+                const bool inside = i >= c.offset && i < c.offset + c.n;
+                ASSERT_EQ(buffer[i], inside ? c.v : before[i]) << c.what << ", byte " << i;
+            }
+            EXPECT_TRUE(allBytesAre(buffer.data() + c.offset, c.n, c.v)) << c.what;
+            if (c.n > 0) {
+                buffer[c.offset + c.n - 1] ^= 1;
+                EXPECT_FALSE(allBytesAre(buffer.data() + c.offset, c.n, c.v)) << c.what << ": the last byte";
+                buffer[c.offset + c.n - 1] ^= 1;
+                buffer[c.offset] ^= 0x80;
+                EXPECT_FALSE(allBytesAre(buffer.data() + c.offset, c.n, c.v)) << c.what << ": the first byte";
+            }
+        }
+}
+
+// Pictures' bytes are zero from their allocation, made at a size or grown
+// from nothing; made again at another size, a surface is black throughout.
+TEST(Surface, FreshBytesAreZeroAndARemadeSurfaceIsBlack) {
+    for (std::size_t n : {std::size_t{1}, std::size_t{4095}, std::size_t{1} << 20}) {
+        const PixelBytes made(n);
+        EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](std::uint8_t b) { return b == 0; })) << n;
+        PixelBytes grown;
+        grown.resize(n);
+        EXPECT_TRUE(std::all_of(grown.begin(), grown.end(), [](std::uint8_t b) { return b == 0; })) << n;
+    }
+    Surface s;
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{640, 480}, std::pair{800, 600}, std::pair{33, 7}}) {
+        if (!s.empty()) s.fill(0x808080);
+        s.create(w, h);
+        EXPECT_TRUE(std::all_of(s.bits.begin(), s.bits.end(), [](std::uint8_t b) { return b == 0; })) << w << "x" << h;
+        s.fill(0x123456);
+        s.fill(0);
+        EXPECT_TRUE(std::all_of(s.bits.begin(), s.bits.end(), [](std::uint8_t b) { return b == 0; })) << w << "x" << h;
+    }
 }
 
 TEST(Surface, CellWidth) {
