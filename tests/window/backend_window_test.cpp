@@ -424,7 +424,6 @@ TEST_F(WindowTest, EscapeClosesTheMenusOneLevelAtATime) {
     ASSERT_EQ(bar.size(), 2u);
     clickWindowPixel(bar[1].x + bar[1].width / 2, bar[1].y + bar[1].height / 2);
     pump(300);
-    std::optional<sdlmenu::ItemBox> parent;
     std::optional<sdlmenu::ItemBox> speed;
     for (const auto& [itemId, b] : menu->lastItemBoxes())
         if (itemId == 40203) speed = b;
