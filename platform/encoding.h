@@ -15,6 +15,9 @@ std::string cp932ToUtf8(std::string_view cp932);
 // not valid UTF-8.
 std::optional<std::string> utf8ToCp932(std::string_view utf8);
 
+// Appends the code point `c` to `out` as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // UTF-8 to cp932, or the byte offset of the first character that has no
 // cp932 form or is not UTF-8.
 struct Cp932Conversion {
