@@ -17,7 +17,9 @@ export XDG_RUNTIME_DIR="$work/run" HOME="$work"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --load="module-null-sink sink_name=quiet" \
     --load=module-native-protocol-unix > "$work/server.log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null; kill $game 2>/dev/null; rm -rf "$work"' EXIT
+# The game and the server end before their folder goes: the game writes the
+# player's files as it ends.
+trap 'kill $game $server 2>/dev/null; wait; rm -rf "$work"' EXIT
 game=""
 tries=0
 until pactl info > /dev/null 2>&1; do
