@@ -271,10 +271,11 @@ private:
         if (a.kind == ScriptAction::Kind::Release) held_.erase(a.value);
         live_.append(std::move(a));
     }
-    void appendKey(ScriptAction::Kind kind, int key) {
+    // An action of one kind and its one value (a key, a button, a command).
+    void appendValue(ScriptAction::Kind kind, int value = 0) {
         ScriptAction a;
         a.kind = kind;
-        a.value = key;
+        a.value = value;
         append(std::move(a));
     }
     void appendAt(ScriptAction::Kind kind, int x, int y) {
@@ -293,8 +294,8 @@ private:
         // while Alt is down: the keyboard's state says.
         for (Key k : {KeyCtrl, KeyAlt, KeyShift}) {
             const bool down = inner_->isKeyHeld(k);
-            if (down && !held_.count(k)) appendKey(ScriptAction::Kind::Hold, k);
-            if (!down && held_.count(k)) appendKey(ScriptAction::Kind::Release, k);
+            if (down && !held_.count(k)) appendValue(ScriptAction::Kind::Hold, k);
+            if (!down && held_.count(k)) appendValue(ScriptAction::Kind::Release, k);
         }
         // The pointer's way matters where the engine highlights what is
         // under it (buttons, choices) and to a button wait's pointer line;
@@ -319,45 +320,26 @@ private:
                 appendAt(m.kind == MessageKind::LButtonDown ? K::Click : K::RClick, m.x, m.y);
                 break;
             case MessageKind::Wheel:
-                if (m.value / kWheelNotch != 0) {
-                    ScriptAction a;
-                    a.kind = K::Wheel;
-                    a.value = m.value / kWheelNotch;
-                    append(std::move(a));
-                }
+                if (m.value / kWheelNotch != 0) appendValue(K::Wheel, m.value / kWheelNotch);
                 break;
             case MessageKind::KeyDown:
                 if (isModifier(m.value)) {
-                    if (!held_.count(m.value)) appendKey(K::Hold, m.value);
+                    if (!held_.count(m.value)) appendValue(K::Hold, m.value);
                 } else if (!keyName(static_cast<Key>(m.value)).empty()) {
                     // Pressed and released at once; a held key repeats.
-                    appendKey(K::Key, m.value);
+                    appendValue(K::Key, m.value);
                 }
                 break;
             case MessageKind::KeyUp:
             case MessageKind::SysKeyUp:
-                if (isModifier(m.value) && held_.count(m.value)) appendKey(K::Release, m.value);
+                if (isModifier(m.value) && held_.count(m.value)) appendValue(K::Release, m.value);
                 break;
-            case MessageKind::Close: {
-                ScriptAction a;
-                a.kind = K::Close;
-                append(std::move(a));
-                break;
-            }
+            case MessageKind::Close: appendValue(K::Close); break;
             case MessageKind::Command:
-            case MessageKind::User: {
-                ScriptAction a;
-                a.kind = m.kind == MessageKind::Command ? K::Menu : K::Message;
-                a.value = m.value;
-                append(std::move(a));
+            case MessageKind::User:
+                appendValue(m.kind == MessageKind::Command ? K::Menu : K::Message, m.value);
                 break;
-            }
-            case MessageKind::Reload: {
-                ScriptAction a;
-                a.kind = K::Reload;
-                append(std::move(a));
-                break;
-            }
+            case MessageKind::Reload: appendValue(K::Reload); break;
             case MessageKind::Screenshot: {
                 ScriptAction a;
                 a.kind = K::Screenshot;
@@ -368,13 +350,9 @@ private:
             // The pad as it went: a held button or a stick held over matters
             // to the engine as long as it is held.
             case MessageKind::PadDown:
-            case MessageKind::PadUp: {
-                ScriptAction a;
-                a.kind = m.kind == MessageKind::PadDown ? K::PadHold : K::PadRelease;
-                a.value = m.value;
-                append(std::move(a));
+            case MessageKind::PadUp:
+                appendValue(m.kind == MessageKind::PadDown ? K::PadHold : K::PadRelease, m.value);
                 break;
-            }
             case MessageKind::PadAxis: {
                 ScriptAction a;
                 a.kind = K::PadAxis;

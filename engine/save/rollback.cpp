@@ -48,25 +48,13 @@ std::uint64_t logHash(const text::TextLog& log, std::size_t length) {
 }
 
 PlaneView coverageView(const text::CoverageMap& c) {
-    PlaneView v;
-    if (c.bytes.empty()) return v;
-    v.base = c.bytes.data() + static_cast<std::ptrdiff_t>(c.height - 1) * c.width;
-    v.width = c.width;
-    v.height = c.height;
-    v.pixelBytes = 1;
-    v.rowStep = -static_cast<std::ptrdiff_t>(c.width);
-    return v;
+    if (c.bytes.empty()) return {};
+    return bottomUpPlane<const std::uint8_t>(c.bytes.data(), c.width, c.height, 1, c.width);
 }
 
 MutablePlane coveragePlane(text::CoverageMap& c) {
-    MutablePlane v;
-    if (c.bytes.empty()) return v;
-    v.base = c.bytes.data() + static_cast<std::ptrdiff_t>(c.height - 1) * c.width;
-    v.width = c.width;
-    v.height = c.height;
-    v.pixelBytes = 1;
-    v.rowStep = -static_cast<std::ptrdiff_t>(c.width);
-    return v;
+    if (c.bytes.empty()) return {};
+    return bottomUpPlane<std::uint8_t>(c.bytes.data(), c.width, c.height, 1, c.width);
 }
 
 // --- the pictures of the slots ---

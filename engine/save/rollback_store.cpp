@@ -109,25 +109,13 @@ bool Packer::unpack(const Blob& blob, std::vector<std::uint8_t>& out, std::size_
 }
 
 PlaneView viewOf(const picture::Surface& s) {
-    PlaneView v;
-    if (s.empty() || s.bitCount != 24) return v;
-    v.base = s.bits.data() + static_cast<std::ptrdiff_t>(s.height - 1) * s.stride;
-    v.width = s.width;
-    v.height = s.height;
-    v.pixelBytes = 3;
-    v.rowStep = -static_cast<std::ptrdiff_t>(s.stride);
-    return v;
+    if (s.empty() || s.bitCount != 24) return {};
+    return bottomUpPlane<const std::uint8_t>(s.bits.data(), s.width, s.height, 3, s.stride);
 }
 
 MutablePlane planeOf(picture::Surface& s) {
-    MutablePlane v;
-    if (s.empty() || s.bitCount != 24) return v;
-    v.base = s.bits.data() + static_cast<std::ptrdiff_t>(s.height - 1) * s.stride;
-    v.width = s.width;
-    v.height = s.height;
-    v.pixelBytes = 3;
-    v.rowStep = -static_cast<std::ptrdiff_t>(s.stride);
-    return v;
+    if (s.empty() || s.bitCount != 24) return {};
+    return bottomUpPlane<std::uint8_t>(s.bits.data(), s.width, s.height, 3, s.stride);
 }
 
 StoredPlane storePlane(Packer& packer, const PlaneView& plane, PlaneHistory& last, const PlaneHistory* sibling,

@@ -20,22 +20,32 @@ inline constexpr int kTileHeight = 32;
 
 // A plane's bytes: rows of width x pixelBytes, row y (from the top) at
 // base + y x rowStep (negative for the pictures kept bottom-up).
-struct PlaneView {
-    const std::uint8_t* base = nullptr;
+template <class Byte>
+struct Plane {
+    Byte* base = nullptr;
     int width = 0;
     int height = 0;
     int pixelBytes = 3;
     std::ptrdiff_t rowStep = 0;
-    const std::uint8_t* row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * rowStep; }
+    Byte* row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * rowStep; }
 };
-struct MutablePlane {
-    std::uint8_t* base = nullptr;
-    int width = 0;
-    int height = 0;
-    int pixelBytes = 3;
-    std::ptrdiff_t rowStep = 0;
-    std::uint8_t* row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * rowStep; }
-};
+using PlaneView = Plane<const std::uint8_t>;
+using MutablePlane = Plane<std::uint8_t>;
+
+// The rows of a picture kept bottom-up (the last row first in memory), as
+// the screens and the text's coverage are, read top to bottom; empty without
+// bytes.
+template <class Byte>
+Plane<Byte> bottomUpPlane(Byte* bits, int width, int height, int pixelBytes, std::ptrdiff_t stride) {
+    Plane<Byte> v;
+    if (bits == nullptr || height <= 0) return v;
+    v.base = bits + static_cast<std::ptrdiff_t>(height - 1) * stride;
+    v.width = width;
+    v.height = height;
+    v.pixelBytes = pixelBytes;
+    v.rowStep = -stride;
+    return v;
+}
 
 // The bytes of a 24-bit picture, to store and to write back.
 PlaneView viewOf(const picture::Surface& s);
