@@ -91,10 +91,12 @@ struct BenchEngine {
         }
     }
 
-    // The page wait at the end of the page: its checkpoint.
+    // The page wait at the end of the page: its checkpoint, and the
+    // compressing it leaves to the wait's idle time.
     void pageWait() {
         const velk::save::TextWaitPoint point{true, {}, 0xFFFFFF};
         velk::save::waitBegins(*engine, &point);
+        velk::save::idleWork(*engine);
     }
 };
 
@@ -176,6 +178,27 @@ void BM_Checkpoint256SpritesMoving(benchmark::State& state) {
     checkpointRun(state, b, true);
 }
 BENCHMARK(BM_Checkpoint256SpritesMoving)->Unit(benchmark::kMicrosecond);
+
+// The first checkpoint of a run: a fresh engine's first page wait, where
+// every plane is new to the history (a tiny game pays it before its first
+// text is shown); with its compressing, which the wait's idle time does.
+void BM_FirstCheckpoint(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / "velk-rollback-bench-first";
+    fs::create_directories(dir);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto b = std::make_unique<BenchEngine>(dir);
+            b->page(1);
+            state.ResumeTiming();
+            b->pageWait();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_FirstCheckpoint)->Unit(benchmark::kMicrosecond);
 
 // A hundred pages: what the history holds after them.
 BENCHMARK(BM_CheckpointSampleGamePage)->Name("BM_HundredPages/SampleGame")->Iterations(100)->Unit(benchmark::kMicrosecond);

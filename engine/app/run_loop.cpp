@@ -180,6 +180,7 @@ void installUpcalls(Engine& e) {
     e.up.hideTextWindow = text::hideTextWindow;
     e.up.waitBegins = save::waitBegins;
     e.up.serveRollback = save::serveRollback;
+    e.up.idleWork = save::idleWork;
     e.up.keepContinueSave = save::keepContinueSave;
 }
 

@@ -138,7 +138,10 @@ bool pumpMessages(Engine& e, std::uint32_t idleMs) {
     e.up.advanceSound(e);
     // The sound is mixed at least once a sleep slice, as in sleepMs.
     auto m = e.backend->waitMessage(std::min(idleMs, kSleepSliceMs));
-    if (!m) return false;
+    if (!m) {
+        e.up.idleWork(e);
+        return false;
+    }
     e.up.windowProcedure(e, *m);
     return true;
 }

@@ -4,6 +4,7 @@
 // and what the player saw and heard there), the player's requests to go back
 // and forth, and the side files of the quick save and of continuing. Plain
 // data; the save module's rollback code writes it (engine/save/rollback.h).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,18 +24,22 @@ struct ByteCount {
     std::size_t bytes = 0;
 };
 
-// Bytes kept by the history, compressed or not; they count themselves in
-// and out of the budget.
+// How a blob holds its bytes: as they are, deflated, or (a tile of one
+// colour) one pixel to repeat.
+enum class BlobKind : std::uint8_t { Plain, Deflated, Fill };
+
+// Bytes kept by the history; they count themselves in and out of the
+// budget.
 struct Blob {
-    Blob(std::vector<std::uint8_t> data, bool packed, std::shared_ptr<ByteCount> counter)
-        : bytes(std::move(data)), compressed(packed), count(std::move(counter)) {
+    Blob(std::vector<std::uint8_t> data, BlobKind how, std::shared_ptr<ByteCount> counter)
+        : bytes(std::move(data)), kind(how), count(std::move(counter)) {
         count->bytes += bytes.capacity();
     }
     ~Blob() { count->bytes -= bytes.capacity(); }
     Blob(const Blob&) = delete;
     Blob& operator=(const Blob&) = delete;
     std::vector<std::uint8_t> bytes;
-    bool compressed = false;
+    BlobKind kind = BlobKind::Plain;
     std::shared_ptr<ByteCount> count;
 };
 using BlobRef = std::shared_ptr<const Blob>;
@@ -130,9 +135,18 @@ struct PackerDeleter {
     void operator()(Packer* p) const;
 };
 
+// What a tile of the last picture taken held: its bytes, or for a tile of
+// one colour (most of a screen: a plain background, the window's tint,
+// an empty text layer) only that colour, which costs neither a copy nor a
+// comparison of the whole tile.
+struct TileKeep {
+    std::vector<std::uint8_t> raw;  // empty for a tile of one colour
+    std::array<std::uint8_t, 4> colour{};
+};
+
 // The last pictures taken, to share the tiles that did not change.
 struct PlaneHistory {
-    std::vector<std::uint8_t> raw;  // the plane's bytes, rows top first
+    std::vector<TileKeep> tiles;  // row by row of tiles, top first
     StoredPlane stored;
 };
 

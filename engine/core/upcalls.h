@@ -49,6 +49,9 @@ struct Upcalls {
     // save or load the quick save, while they run.
     void (*waitBegins)(Engine& e, const save::TextWaitPoint* text) = nullptr;
     void (*serveRollback)(Engine& e, save::WaitPlace place, int shownLogPage) = nullptr;
+    // A wait that found nothing to do for a while (core) lets the way back
+    // (save) do what its checkpoints put off.
+    void (*idleWork)(Engine& e) = nullptr;
     // The orderly end of a game (core) keeps where the player was (save).
     void (*keepContinueSave)(Engine& e) = nullptr;
 };

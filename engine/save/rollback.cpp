@@ -349,6 +349,9 @@ bool backgroundMadeByName(const Engine& e) {
 
 Checkpoint capture(Engine& e, Packer& packer) {
     RollbackState& rb = rollback(e);
+    // What the checkpoint before left to compress is done first: at most one
+    // checkpoint's tiles wait uncompressed.
+    packer.packPending();
     const std::uint32_t now = shell::ticks(e);
     const std::size_t before = rb.count->bytes;
     Checkpoint cp;
@@ -364,7 +367,7 @@ Checkpoint capture(Engine& e, Packer& packer) {
         slotFields(e, io, now);
         bytes.resize(io.size());
     }
-    cp.state = packer.pack(bytes, rb.count);
+    cp.state = packer.packLater(bytes, rb.count);
     cp.stateSize = bytes.size();
 
     std::vector<std::uint8_t> point = savePointBytes(e);
@@ -417,6 +420,12 @@ Checkpoint capture(Engine& e, Packer& packer) {
 
 // --- the history ---
 
+Packer& packerOf(RollbackState& rb) {
+    if (!rb.packer) rb.packer.reset(new Packer());
+    return *rb.packer;
+}
+
+
 void dropOldest(RollbackState& rb) {
     rb.recordBytes -= rb.history.front().ownBytes;
     rb.history.pop_front();
@@ -451,6 +460,8 @@ void push(Engine& e, Checkpoint cp) {
     rb.history.push_back(std::move(cp));
     rb.at = rb.current = rb.history.size() - 1;
     const std::size_t budget = rollbackBudget(e);
+    // Over the budget, the new checkpoint is first counted as it will be kept.
+    if (historyBytes(e) > budget) packerOf(rb).packPending();
     while (rb.history.size() > 1 && (historyBytes(e) > budget || rb.history.size() > kMaxCheckpoints)) dropOldest(rb);
     // A checkpoint that alone passes the budget (pictures drawn on, page
     // after page, each kept whole) is not kept either: the budget holds
@@ -481,11 +492,6 @@ void putSlotsBack(Engine& e, const Checkpoint& cp, const std::vector<std::string
         s.surface.reset();
         if (!tag.empty()) graphics::loadImageJpegRetry(e, s.surface, tag);
     }
-}
-
-Packer& packerOf(RollbackState& rb) {
-    if (!rb.packer) rb.packer.reset(new Packer());
-    return *rb.packer;
 }
 
 }  // namespace
@@ -757,6 +763,15 @@ std::size_t rollbackBudget(const Engine& e) {
 
 std::size_t historyBytes(const Engine& e) { return rollback(e).count->bytes + rollback(e).recordBytes; }
 std::size_t historySize(const Engine& e) { return rollback(e).history.size(); }
+
+void idleWork(Engine& e) {
+    RollbackState& rb = rollback(e);
+    if (!rb.packer) return;
+    const std::size_t before = rb.count->bytes;
+    rb.packer->packPending();
+    const std::size_t saved = before > rb.count->bytes ? before - rb.count->bytes : 0;
+    rb.lastCaptureBytes -= std::min(rb.lastCaptureBytes, saved);
+}
 
 void keepContinueSave(Engine& e) {
     if (script::checking(e) || !e.save.pointTaken) return;

@@ -72,6 +72,8 @@ inline constexpr const char* kQuickSaveFile = "quicksave.dat";
 inline constexpr const char* kContinueFile = "continue.dat";
 // The automatic save as the game ends normally (close, end, a signal).
 void keepContinueSave(Engine& e);
+// A wait with nothing to do: the compressing the checkpoints put off.
+void idleWork(Engine& e);
 // --continue: the game starts where the automatic save left it; false (and
 // the game starts from its beginning) when there is none.
 bool loadContinueSave(Engine& e);

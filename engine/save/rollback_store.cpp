@@ -40,19 +40,20 @@ TileBox tileBox(int width, int height, int t) {
     return b;
 }
 
-// Where tile t starts in a plane history's raw bytes: the tiles one after
-// the other, each its rows one after the other.
-std::size_t rawOffset(int width, int height, int pixelBytes, int t) {
-    std::size_t at = 0;
-    for (int i = 0; i < t; ++i) {
-        const TileBox b = tileBox(width, height, i);
-        at += static_cast<std::size_t>(b.w) * static_cast<std::size_t>(b.h) * static_cast<std::size_t>(pixelBytes);
-    }
-    return at;
-}
-
 bool allZero(std::span<const std::uint8_t> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// Every pixel of the tile equal to the first: each byte equals the one a
+// pixel further on.
+bool oneColour(std::span<const std::uint8_t> tile, std::size_t pixelBytes) {
+    return tile.size() <= pixelBytes || std::memcmp(tile.data(), tile.data() + pixelBytes, tile.size() - pixelBytes) == 0;
+}
+
+// Whether a kept tile holds these bytes (`flat`: of one colour).
+bool holds(const TileKeep& k, std::span<const std::uint8_t> tile, bool flat, std::size_t pixelBytes) {
+    if (flat) return k.raw.empty() && std::memcmp(k.colour.data(), tile.data(), pixelBytes) == 0;
+    return k.raw.size() == tile.size() && std::memcmp(k.raw.data(), tile.data(), tile.size()) == 0;
 }
 
 }  // namespace
@@ -72,29 +73,65 @@ struct Packer::Streams {
 Packer::Packer() : z_(std::make_unique<Streams>()) {}
 Packer::~Packer() = default;
 
-BlobRef Packer::pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count) {
+std::size_t Packer::deflateBytes(std::span<const std::uint8_t> bytes) {
     Streams& z = *z_;
     if (!z.deflaterReady) z.deflaterReady = deflateInit(&z.deflater, kLevel) == Z_OK;
-    bool packed = false;
-    if (z.deflaterReady && !bytes.empty() && bytes.size() <= UINT32_MAX) {
-        deflateReset(&z.deflater);
-        z.out.resize(deflateBound(&z.deflater, static_cast<uLong>(bytes.size())));
-        z.deflater.next_in = const_cast<Bytef*>(bytes.data());
-        z.deflater.avail_in = static_cast<uInt>(bytes.size());
-        z.deflater.next_out = z.out.data();
-        z.deflater.avail_out = static_cast<uInt>(z.out.size());
-        packed = deflate(&z.deflater, Z_FINISH) == Z_STREAM_END && z.deflater.total_out < bytes.size();
+    if (!z.deflaterReady || bytes.empty() || bytes.size() > UINT32_MAX) return 0;
+    deflateReset(&z.deflater);
+    z.out.resize(deflateBound(&z.deflater, static_cast<uLong>(bytes.size())));
+    z.deflater.next_in = const_cast<Bytef*>(bytes.data());
+    z.deflater.avail_in = static_cast<uInt>(bytes.size());
+    z.deflater.next_out = z.out.data();
+    z.deflater.avail_out = static_cast<uInt>(z.out.size());
+    const bool packed = deflate(&z.deflater, Z_FINISH) == Z_STREAM_END && z.deflater.total_out < bytes.size();
+    return packed ? static_cast<std::size_t>(z.deflater.total_out) : 0;
+}
+
+BlobRef Packer::pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count) {
+    const std::size_t packed = deflateBytes(bytes);
+    if (packed == 0)
+        return std::make_shared<const Blob>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), BlobKind::Plain, count);
+    const auto end = z_->out.begin() + static_cast<std::ptrdiff_t>(packed);
+    return std::make_shared<const Blob>(std::vector<std::uint8_t>(z_->out.begin(), end), BlobKind::Deflated, count);
+}
+
+BlobRef Packer::packLater(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count) {
+    auto blob = std::make_shared<Blob>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), BlobKind::Plain, count);
+    pending_.push_back(blob);
+    return blob;
+}
+
+void Packer::packPending() {
+    for (const std::weak_ptr<Blob>& w : pending_) {
+        const std::shared_ptr<Blob> blob = w.lock();
+        if (!blob) continue;  // its checkpoints are gone
+        VELK_ASSERT(blob->kind == BlobKind::Plain);
+        const std::size_t packed = deflateBytes(blob->bytes);
+        if (packed == 0) continue;
+        blob->count->bytes -= blob->bytes.capacity();
+        blob->bytes.assign(z_->out.begin(), z_->out.begin() + static_cast<std::ptrdiff_t>(packed));
+        blob->bytes.shrink_to_fit();
+        blob->kind = BlobKind::Deflated;
+        blob->count->bytes += blob->bytes.capacity();
     }
-    if (!packed) return std::make_shared<const Blob>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), false, count);
-    return std::make_shared<const Blob>(std::vector<std::uint8_t>(z.out.begin(), z.out.begin() + static_cast<std::ptrdiff_t>(z.deflater.total_out)),
-                                        true, count);
+    pending_.clear();
+}
+
+BlobRef Packer::fill(std::span<const std::uint8_t> pixel, const std::shared_ptr<ByteCount>& count) {
+    return std::make_shared<const Blob>(std::vector<std::uint8_t>(pixel.begin(), pixel.end()), BlobKind::Fill, count);
 }
 
 bool Packer::unpack(const Blob& blob, std::vector<std::uint8_t>& out, std::size_t size) {
     out.resize(size);
-    if (!blob.compressed) {
+    if (blob.kind == BlobKind::Plain) {
         if (blob.bytes.size() != size) return false;
         std::copy(blob.bytes.begin(), blob.bytes.end(), out.begin());
+        return true;
+    }
+    if (blob.kind == BlobKind::Fill) {
+        const std::size_t pixel = blob.bytes.size();
+        if (pixel == 0 || size % pixel != 0) return false;
+        for (std::size_t at = 0; at < size; at += pixel) std::memcpy(out.data() + at, blob.bytes.data(), pixel);
         return true;
     }
     Streams& z = *z_;
@@ -122,42 +159,52 @@ StoredPlane storePlane(Packer& packer, const PlaneView& plane, PlaneHistory& las
                        const std::shared_ptr<ByteCount>& count) {
     StoredPlane out;
     if (!plane.base || plane.width <= 0 || plane.height <= 0) return out;
+    VELK_ASSERT(plane.pixelBytes >= 1 && plane.pixelBytes <= static_cast<int>(TileKeep{}.colour.size()));
     out.width = plane.width;
     out.height = plane.height;
     out.pixelBytes = plane.pixelBytes;
-    const int tiles = tilesAcross(plane.width) * tilesDown(plane.height);
-    out.tiles.resize(static_cast<std::size_t>(tiles));
-    const std::size_t total = rawOffset(plane.width, plane.height, plane.pixelBytes, tiles);
-    const auto sameShape = [&](const StoredPlane& p) {
-        return p.width == plane.width && p.height == plane.height && p.pixelBytes == plane.pixelBytes;
+    const auto tiles = static_cast<std::size_t>(tilesAcross(plane.width) * tilesDown(plane.height));
+    out.tiles.resize(tiles);
+    const auto sameShape = [&](const PlaneHistory& h) {
+        const StoredPlane& p = h.stored;
+        return p.width == plane.width && p.height == plane.height && p.pixelBytes == plane.pixelBytes &&
+               h.tiles.size() == tiles && p.tiles.size() == tiles;
     };
-    const bool lastUsable = sameShape(last.stored) && last.raw.size() == total;
-    const bool siblingUsable = sibling && sameShape(sibling->stored) && sibling->raw.size() == total;
+    const bool lastUsable = sameShape(last);
+    const bool siblingUsable = sibling && sameShape(*sibling);
     if (!lastUsable) {
-        last.raw.assign(total, 0);
+        last.tiles.assign(tiles, TileKeep{});
         last.stored = StoredPlane{};
     }
+    const auto pixelBytes = static_cast<std::size_t>(plane.pixelBytes);
     std::vector<std::uint8_t> tile;
-    std::size_t at = 0;
-    for (int t = 0; t < tiles; ++t) {
-        const TileBox b = tileBox(plane.width, plane.height, t);
-        const std::size_t rowBytes = static_cast<std::size_t>(b.w) * static_cast<std::size_t>(plane.pixelBytes);
-        const std::size_t bytes = rowBytes * static_cast<std::size_t>(b.h);
-        tile.resize(bytes);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const TileBox b = tileBox(plane.width, plane.height, static_cast<int>(t));
+        const std::size_t rowBytes = static_cast<std::size_t>(b.w) * pixelBytes;
+        tile.resize(rowBytes * static_cast<std::size_t>(b.h));
         for (int y = 0; y < b.h; ++y)
             std::memcpy(tile.data() + static_cast<std::size_t>(y) * rowBytes,
                         plane.row(b.y + y) + static_cast<std::ptrdiff_t>(b.x) * plane.pixelBytes, rowBytes);
-        const auto ti = static_cast<std::size_t>(t);
-        std::uint8_t* kept = last.raw.data() + at;
-        if (lastUsable && std::memcmp(kept, tile.data(), bytes) == 0) {
-            out.tiles[ti] = last.stored.tiles[ti];
-        } else if (siblingUsable && std::memcmp(sibling->raw.data() + at, tile.data(), bytes) == 0) {
-            out.tiles[ti] = sibling->stored.tiles[ti];
-        } else if (!allZero(tile)) {
-            out.tiles[ti] = packer.pack(tile, count);
+        const bool flat = oneColour(tile, pixelBytes);
+        TileKeep& kept = last.tiles[t];
+        if (lastUsable && holds(kept, tile, flat, pixelBytes)) {
+            out.tiles[t] = last.stored.tiles[t];
+            continue;
         }
-        std::memcpy(kept, tile.data(), bytes);
-        at += bytes;
+        if (siblingUsable && holds(sibling->tiles[t], tile, flat, pixelBytes)) {
+            out.tiles[t] = sibling->stored.tiles[t];
+        } else if (flat) {
+            const std::span<const std::uint8_t> colour(tile.data(), pixelBytes);
+            if (!allZero(colour)) out.tiles[t] = Packer::fill(colour, count);
+        } else {
+            out.tiles[t] = packer.packLater(tile, count);
+        }
+        if (flat) {
+            kept.raw = {};
+            std::memcpy(kept.colour.data(), tile.data(), pixelBytes);
+        } else {
+            kept.raw.assign(tile.begin(), tile.end());
+        }
     }
     last.stored = out;
     return out;

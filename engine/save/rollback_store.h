@@ -60,12 +60,23 @@ public:
     Packer& operator=(const Packer&) = delete;
     // The bytes compressed, or kept as they are when that is no smaller.
     BlobRef pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count);
+    // A tile of one colour: the pixel, repeated when it is unpacked.
+    static BlobRef fill(std::span<const std::uint8_t> pixel, const std::shared_ptr<ByteCount>& count);
+    // The bytes kept as they are for now and compressed by packPending:
+    // a checkpoint taken as a wait begins costs its copy, and the
+    // compressing waits until the engine has time (the text already shown).
+    BlobRef packLater(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count);
+    // Compresses every blob put off that is still kept.
+    void packPending();
     // The bytes of a blob as they were; false when they cannot be had.
     bool unpack(const Blob& blob, std::vector<std::uint8_t>& out, std::size_t size);
 
 private:
     struct Streams;
     std::unique_ptr<Streams> z_;
+    std::vector<std::weak_ptr<Blob>> pending_;
+    // Deflates into the stream's buffer; its length, or 0 when that is no smaller.
+    std::size_t deflateBytes(std::span<const std::uint8_t> bytes);
 };
 
 // Stores the plane, sharing every tile equal to the one at its place in
