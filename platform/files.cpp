@@ -660,9 +660,11 @@ fs::path absoluteOrEmpty(const char* path) {
 
 }  // namespace
 
-std::optional<fs::path> privateLockFolder(const char* runtimeDir, const char* cacheHome, const char* home) {
-    const fs::path runtime = absoluteOrEmpty(runtimeDir);
-    if (!runtime.empty() && privateFolder(runtime)) return runtime;
+namespace {
+
+// `velkora` in $XDG_CACHE_HOME (~/.cache when unset or relative), made
+// private or found so.
+std::optional<fs::path> privateCacheFolder(const char* cacheHome, const char* home) {
     fs::path cache = absoluteOrEmpty(cacheHome);
     if (cache.empty()) {
         const fs::path homeFolder = absoluteOrEmpty(home);
@@ -677,6 +679,37 @@ std::optional<fs::path> privateLockFolder(const char* runtimeDir, const char* ca
     ::mkdir(folder.c_str(), 0700);
     if (!privateFolder(folder)) return std::nullopt;
     return folder;
+}
+
+}  // namespace
+
+std::optional<fs::path> privateLockFolder(const char* runtimeDir, const char* cacheHome, const char* home) {
+    const fs::path runtime = absoluteOrEmpty(runtimeDir);
+    if (!runtime.empty() && privateFolder(runtime)) return runtime;
+    return privateCacheFolder(cacheHome, home);
+}
+
+std::optional<fs::path> composeCacheFolder(const char* composeCache, const char* cacheHome, const char* home) {
+    if (composeCache && *composeCache) return std::nullopt;  // the player's choice
+    const fs::path homeFolder = absoluteOrEmpty(home);
+    std::error_code ec;
+    if (!homeFolder.empty() && fs::is_directory(homeFolder / ".compose-cache", ec)) return std::nullopt;
+    const std::optional<fs::path> cache = privateCacheFolder(cacheHome, home);
+    if (!cache) return std::nullopt;
+    const fs::path folder = *cache / "compose";
+    ::mkdir(folder.c_str(), 0700);
+    if (!privateFolder(folder)) return std::nullopt;
+    return folder;
+}
+
+void keepComposeTables() {
+    const std::optional<fs::path> folder =
+        composeCacheFolder(std::getenv("XCOMPOSECACHE"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    // Set but empty is no choice: libX11 would then keep the table nowhere.
+    if (folder)
+        ::setenv("XCOMPOSECACHE", folder->c_str(), 1);
+    else if (const char* chosen = std::getenv("XCOMPOSECACHE"); chosen && !*chosen)
+        ::unsetenv("XCOMPOSECACHE");
 }
 
 bool InstanceLock::acquire(const fs::path& gameFolder) {

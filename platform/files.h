@@ -253,6 +253,19 @@ int removeAbandonedTempFolders();
 std::optional<std::filesystem::path> privateLockFolder(const char* runtimeDir, const char* cacheHome,
                                                        const char* home);
 
+// Where libX11 is to keep the compiled table of the keyboard's compose
+// sequences: it reads the locale's table (thousands of lines for a UTF-8
+// locale, about 8 ms of a window's start) unless it finds the table compiled
+// in ~/.compose-cache, which only the player makes, or in the folder that
+// XCOMPOSECACHE names. Without either, `compose` in the private cache folder
+// (made so); nothing when the player chose, or when no private folder is to
+// be had (libX11 trusts what it maps from there).
+std::optional<std::filesystem::path> composeCacheFolder(const char* composeCache, const char* cacheHome,
+                                                        const char* home);
+// Names that folder in XCOMPOSECACHE for the window's libraries. Before any
+// thread that reads the environment starts.
+void keepComposeTables();
+
 // The single-instance lock of a game: one lock file per user and game
 // folder in the private lock folder, held with flock; without one, or when
 // the file cannot be made there, the game runs unlocked. It is named after

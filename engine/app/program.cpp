@@ -336,6 +336,9 @@ int velkoraMain(int argc, char** argv, const platform::EndSignals* endSignals, c
     }
 
     if (options->check) return checkGameFolder(gameDir, options->scenarioUtf8);
+    // Before the first thread that reads the environment: a window's
+    // keyboard tables are kept compiled from one start to the next.
+    if (!options->headless) platform::keepComposeTables();
     // A game draws text: the fonts' configuration is read meanwhile.
     platform::startFontconfig();
 
