@@ -30,13 +30,13 @@ namespace velk::script {
 
 namespace {
 
-// Room for every command of the engine with the index at most half full.
+// Room for every command of the engine.
 constexpr std::size_t kMaxCommands = 512;
 
 struct CommandTable {
     std::array<CommandEntry, kMaxCommands> entries{};
     std::int32_t count = 0;
-    NameIndex<1024> index;
+    NameIndex<kMaxCommands> index;
 
     // A name given twice is a programming error.
     void add(std::span<const CommandEntry> moduleCommands) {

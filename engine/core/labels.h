@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/made_on_use.h"
 #include "engine/core/name_index.h"
 
 namespace velk {
@@ -23,9 +24,9 @@ struct LabelEntry {
     std::int32_t position = 0;  // where execution continues after a jump
 };
 struct LabelTable {
-    std::array<LabelEntry, kMaxLabels> entries;
+    MadeOnUse<LabelEntry, kMaxLabels> entries;
     std::int32_t count = 0;
-    NameIndex<16384> index;  // finds the same entry as a scan in table order
+    NameIndex<kMaxLabels> index;  // finds the same entry as a scan in table order
 };
 
 inline constexpr std::int32_t kCallStackSize = 1000;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/made_on_use.h"
+
 namespace velk {
 struct Engine;
 }
@@ -44,7 +46,7 @@ void expectComma(Engine& e);
 // The file log and the label log: names in lower case with `/` as `\`.
 inline constexpr std::size_t kNameLogCapacity = 4000;
 struct NameLog {
-    std::array<std::string, kNameLogCapacity> names;
+    MadeOnUse<std::string, kNameLogCapacity> names;
     std::size_t count = 0;
 };
 

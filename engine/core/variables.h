@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/command_entry.h"
+#include "engine/core/made_on_use.h"
 #include "engine/core/name_index.h"
 
 namespace velk {
@@ -63,7 +64,7 @@ struct ArrayRecord {
     std::vector<std::int32_t> elements;
 };
 struct ArrayTable {
-    std::array<ArrayRecord, kMaxArrays> arrays;
+    MadeOnUse<ArrayRecord, kMaxArrays> arrays;
     std::int32_t count = 0;
 };
 
@@ -72,16 +73,16 @@ std::int32_t& readArrayElement(Engine& e);
 
 inline constexpr std::int32_t kMaxAliases = 4096;
 struct NumAliases {
-    std::array<std::string, kMaxAliases> names;
+    MadeOnUse<std::string, kMaxAliases> names;
     std::array<std::int32_t, kMaxAliases> values{};
     std::int32_t count = 0;
-    NameIndex<8192> index;
+    NameIndex<kMaxAliases> index;
 };
 struct StrAliases {
-    std::array<std::string, kMaxAliases> names;
-    std::array<std::string, kMaxAliases> values;
+    MadeOnUse<std::string, kMaxAliases> names;
+    MadeOnUse<std::string, kMaxAliases> values;
     std::int32_t count = 0;
-    NameIndex<8192> index;
+    NameIndex<kMaxAliases> index;
 };
 
 // The value of an alias (names in lower case); nullptr when there is none.

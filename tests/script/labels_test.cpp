@@ -53,6 +53,12 @@ TEST_F(LabelTest, TableErrors) {
     buildLabelTable(e);
     EXPECT_EQ(e.script.labels.count, kMaxLabels);
     EXPECT_EQ(textAt(labelPosition(e, "l4999")), "");
+    // Every label is still found after the index grew past its first slots
+    // (and the names it views stayed where the table keeps them).
+    int lost = 0;
+    for (int i = 0; i < kMaxLabels; ++i) lost += labelPosition(e, "l" + std::to_string(i)) < 0;
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(labelPosition(e, "l5000"), -1);
     resetScriptBoot(e);
     EXPECT_EQ(labelPosition(e, "l0"), -1);
     setScript(many + "*one_more\n");

@@ -266,6 +266,12 @@ TEST_F(VariableTest, AliasTablesFull) {
     run(nums + strs, true);
     run("mov %0,n4095");
     EXPECT_EQ(num(0), 4095);
+    // Every alias is found after the indexes grew.
+    std::string all;
+    for (int i = 0; i < kMaxAliases; ++i) all += "add %1,n" + std::to_string(i) + ":add $1,s" + std::to_string(i) + "\n";
+    run("mov %1,0:mov $1,\"\"\n" + all);
+    EXPECT_EQ(num(1), kMaxAliases * (kMaxAliases - 1) / 2);
+    EXPECT_EQ(str(1).size(), static_cast<std::size_t>(kMaxAliases));
     expectError([&] { run("numalias more,1", true); }, "エラー", "数字エイリアスが多すぎます。");
     expectError([&] { run("stralias more,\"1\"", true); }, "エラー", "文字列エイリアスが多すぎます。");
 }
