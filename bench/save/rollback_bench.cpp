@@ -94,9 +94,12 @@ struct BenchEngine {
     // The page wait at the end of the page: its checkpoint, and the
     // compressing it leaves to the wait's idle time.
     void pageWait() {
+        waitBegins();
+        velk::save::idleWork(*engine);
+    }
+    void waitBegins() {
         const velk::save::TextWaitPoint point{true, {}, 0xFFFFFF};
         velk::save::waitBegins(*engine, &point);
-        velk::save::idleWork(*engine);
     }
 };
 
@@ -141,7 +144,10 @@ std::string spriteScene(int shift) {
 
 // One checkpoint after each new page; the bytes are what it added to the
 // history (the tiles that did not change are shared with the page before).
-void checkpointRun(benchmark::State& state, BenchEngine& b, bool moving) {
+// The time is the whole checkpoint's, or with `atWait` only what the wait
+// costs before its page shows (the compressing waits for the wait's idle
+// time, where a player reads).
+void checkpointRun(benchmark::State& state, BenchEngine& b, bool moving, bool atWait = false) {
     Engine& e = *b.engine;
     int n = 0;
     std::size_t bytes = 0;
@@ -150,7 +156,10 @@ void checkpointRun(benchmark::State& state, BenchEngine& b, bool moving) {
         if (moving) b.run(spriteScene(n));
         b.page(n++);
         state.ResumeTiming();
-        b.pageWait();
+        b.waitBegins();
+        if (atWait) state.PauseTiming();
+        velk::save::idleWork(e);
+        if (atWait) state.ResumeTiming();
         bytes += e.save.rollback.lastCaptureBytes;
     }
     state.counters["bytes_per_checkpoint"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(n));
@@ -164,6 +173,13 @@ void BM_CheckpointSampleGamePage(benchmark::State& state) {
     checkpointRun(state, b, false);
 }
 BENCHMARK(BM_CheckpointSampleGamePage)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckpointSampleGamePageAtTheWait(benchmark::State& state) {
+    BenchEngine b(VELK_DEMO_DIR);
+    demoScene(b);
+    checkpointRun(state, b, false, true);
+}
+BENCHMARK(BM_CheckpointSampleGamePageAtTheWait)->Unit(benchmark::kMicrosecond);
 
 void BM_Checkpoint256SpritesStill(benchmark::State& state) {
     BenchEngine b(spriteGame());
@@ -263,6 +279,7 @@ void BM_SampleGamePlay(benchmark::State& state) {
         } catch (const velk::shell::EngineExit&) {
         }
         state.PauseTiming();
+        velk::save::idleWork(e);  // the last checkpoint's compressing, which its wait would have done
         bytes = velk::save::historyBytes(e);
         checkpoints = velk::save::historySize(e);
         e.shell.tempFolder.remove();
