@@ -10,10 +10,6 @@ set -eu
 velkora=$1
 . "$(dirname "$0")/script_support.sh"
 chmod 755 "$work"
-as_player=""
-if [ "$(id -u)" = 0 ]; then
-    as_player="setpriv --reuid=65534 --regid=65534 --clear-groups"
-fi
 
 # Each game stores a number of its own in a global variable and in slot 1.
 for which in first second; do

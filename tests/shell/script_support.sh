@@ -6,6 +6,14 @@
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# As root, what runs a program as the user nobody instead (root writes
+# anywhere, and libraries keep nothing for root that they keep for a
+# player); empty for anyone else.
+as_player=""
+if [ "$(id -u)" = 0 ]; then
+    as_player="setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1

@@ -9,10 +9,6 @@ set -eu
 velkora=$1
 . "$(dirname "$0")/../shell/script_support.sh"
 chmod 755 "$work"
-as_player=""
-if [ "$(id -u)" = 0 ]; then
-    as_player="setpriv --reuid=65534 --regid=65534 --clear-groups"
-fi
 mkdir "$work/game"
 printf '*define\r\ngame\r\n*start\r\nwait 100\r\nend\r\n' > "$work/game/0.txt"
 
