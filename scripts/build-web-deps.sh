@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the libraries the web build of velkora needs, for WebAssembly, from
-# Debian's source packages: SDL2, FreeType, zlib, libpng, libjpeg-turbo,
+# Debian's source packages: SDL2, FreeType, zlib, LZ4, libpng, libjpeg-turbo,
 # FFmpeg (the decoders games use) and Dear ImGui's sources.
 #
 #   scripts/build-web-deps.sh [BUILD_DIR]      (default: build-web)
@@ -118,6 +118,18 @@ build_zlib() {
         emmake make install) >"$obj/zlib.log" 2>&1 || { tail -n 40 "$obj/zlib.log" >&2; exit 1; }
 }
 
+build_lz4() {
+    dir=$(source_of lz4)
+    # The library alone (its Makefile also builds the command-line tool);
+    # static, with its pkg-config file.
+    rm -rf "${obj:?}/lz4"
+    cp -a "$dir" "$obj/lz4"
+    (cd "$obj/lz4/lib" && emmake make -j"$jobs" liblz4.a liblz4.pc PREFIX="$prefix" &&
+        mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" &&
+        cp lz4.h lz4hc.h lz4frame.h "$prefix/include/" && cp liblz4.a "$prefix/lib/" &&
+        cp liblz4.pc "$prefix/lib/pkgconfig/") >"$obj/lz4.log" 2>&1 || { tail -n 40 "$obj/lz4.log" >&2; exit 1; }
+}
+
 build_libpng() {
     dir=$(source_of libpng1.6)
     cmake_lib libpng "$dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
@@ -203,6 +215,7 @@ build_imgui() {
 }
 
 step zlib build_zlib
+step lz4 build_lz4
 step libpng build_libpng
 step libjpeg build_libjpeg
 step freetype build_freetype

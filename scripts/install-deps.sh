@@ -8,7 +8,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config
-libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev zlib1g-dev
+libsdl2-dev libfreetype-dev libfontconfig-dev libjpeg-dev libpng-dev zlib1g-dev liblz4-dev
 libimgui-dev
 libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev ffmpeg
 libfluidsynth-dev fluid-soundfont-gm sox

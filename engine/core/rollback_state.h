@@ -24,9 +24,9 @@ struct ByteCount {
     std::size_t bytes = 0;
 };
 
-// How a blob holds its bytes: as they are, deflated, or (a tile of one
-// colour) one pixel to repeat.
-enum class BlobKind : std::uint8_t { Plain, Deflated, Fill };
+// How a blob holds its bytes: as they are, deflated (zlib), in LZ4's
+// blocks, or (a tile of one colour) one pixel to repeat.
+enum class BlobKind : std::uint8_t { Plain, Deflated, Lz4, Fill };
 
 // Bytes kept by the history; they count themselves in and out of the
 // budget.

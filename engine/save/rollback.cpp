@@ -349,9 +349,10 @@ bool backgroundMadeByName(const Engine& e) {
 
 Checkpoint capture(Engine& e, Packer& packer) {
     RollbackState& rb = rollback(e);
-    // What the checkpoint before left to compress is done first: at most one
-    // checkpoint's tiles wait uncompressed.
-    packer.packPending();
+    // What the checkpoint before left to compress (no idle time came) is
+    // done first, the quick way: at most one checkpoint's tiles wait
+    // uncompressed.
+    packer.packPending(PackEffort::Quick);
     const std::uint32_t now = shell::ticks(e);
     const std::size_t before = rb.count->bytes;
     Checkpoint cp;
@@ -461,7 +462,7 @@ void push(Engine& e, Checkpoint cp) {
     rb.at = rb.current = rb.history.size() - 1;
     const std::size_t budget = rollbackBudget(e);
     // Over the budget, the new checkpoint is first counted as it will be kept.
-    if (historyBytes(e) > budget) packerOf(rb).packPending();
+    if (historyBytes(e) > budget) packerOf(rb).packPending(PackEffort::Quick);
     while (rb.history.size() > 1 && (historyBytes(e) > budget || rb.history.size() > kMaxCheckpoints)) dropOldest(rb);
     // A checkpoint that alone passes the budget (pictures drawn on, page
     // after page, each kept whole) is not kept either: the budget holds
@@ -768,7 +769,7 @@ void idleWork(Engine& e) {
     RollbackState& rb = rollback(e);
     if (!rb.packer) return;
     const std::size_t before = rb.count->bytes;
-    rb.packer->packPending();
+    rb.packer->packPending(PackEffort::Small);
     const std::size_t saved = before > rb.count->bytes ? before - rb.count->bytes : 0;
     rb.lastCaptureBytes -= std::min(rb.lastCaptureBytes, saved);
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Tiles and blobs of the way back: sharing what did not change, deflating
+// Tiles and blobs of the way back: sharing what did not change, compressing
 // what did.
 #include "engine/save/rollback_store.h"
 
+#include <lz4.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,9 +15,9 @@ namespace velk::save {
 
 namespace {
 
-// The fastest level: a checkpoint is taken while the player waits, and the
-// text on a window's flat colour, which most changed tiles hold, packs
-// tightly at any level.
+// The fastest level: the text on a window's flat colour, which most changed
+// tiles hold, packs tightly at any level, and a page's tiles take about a
+// millisecond at this one.
 constexpr int kLevel = 1;
 
 int tilesAcross(int width) { return (width + kTileWidth - 1) / kTileWidth; }
@@ -87,6 +88,16 @@ std::size_t Packer::deflateBytes(std::span<const std::uint8_t> bytes) {
     return packed ? static_cast<std::size_t>(z.deflater.total_out) : 0;
 }
 
+std::size_t Packer::lz4Bytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return 0;
+    std::vector<std::uint8_t>& out = z_->out;
+    const int size = static_cast<int>(bytes.size());
+    out.resize(static_cast<std::size_t>(LZ4_compressBound(size)));
+    const int packed = LZ4_compress_default(reinterpret_cast<const char*>(bytes.data()),
+                                            reinterpret_cast<char*>(out.data()), size, static_cast<int>(out.size()));
+    return packed > 0 && static_cast<std::size_t>(packed) < bytes.size() ? static_cast<std::size_t>(packed) : 0;
+}
+
 BlobRef Packer::pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count) {
     const std::size_t packed = deflateBytes(bytes);
     if (packed == 0)
@@ -101,17 +112,18 @@ BlobRef Packer::packLater(std::span<const std::uint8_t> bytes, const std::shared
     return blob;
 }
 
-void Packer::packPending() {
+void Packer::packPending(PackEffort effort) {
+    const bool small = effort == PackEffort::Small;
     for (const std::weak_ptr<Blob>& w : pending_) {
         const std::shared_ptr<Blob> blob = w.lock();
         if (!blob) continue;  // its checkpoints are gone
         VELK_ASSERT(blob->kind == BlobKind::Plain);
-        const std::size_t packed = deflateBytes(blob->bytes);
+        const std::size_t packed = small ? deflateBytes(blob->bytes) : lz4Bytes(blob->bytes);
         if (packed == 0) continue;
         blob->count->bytes -= blob->bytes.capacity();
         blob->bytes.assign(z_->out.begin(), z_->out.begin() + static_cast<std::ptrdiff_t>(packed));
         blob->bytes.shrink_to_fit();
-        blob->kind = BlobKind::Deflated;
+        blob->kind = small ? BlobKind::Deflated : BlobKind::Lz4;
         blob->count->bytes += blob->bytes.capacity();
     }
     pending_.clear();
@@ -127,6 +139,14 @@ bool Packer::unpack(const Blob& blob, std::vector<std::uint8_t>& out, std::size_
         if (blob.bytes.size() != size) return false;
         std::copy(blob.bytes.begin(), blob.bytes.end(), out.begin());
         return true;
+    }
+    if (blob.kind == BlobKind::Lz4) {
+        const auto limit = static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE);
+        if (size > limit || blob.bytes.size() > limit) return false;
+        const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(blob.bytes.data()),
+                                            reinterpret_cast<char*>(out.data()), static_cast<int>(blob.bytes.size()),
+                                            static_cast<int>(size));
+        return got >= 0 && static_cast<std::size_t>(got) == size;
     }
     if (blob.kind == BlobKind::Fill) {
         const std::size_t pixel = blob.bytes.size();

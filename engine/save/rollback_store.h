@@ -51,14 +51,22 @@ Plane<Byte> bottomUpPlane(Byte* bits, int width, int height, int pixelBytes, std
 PlaneView viewOf(const picture::Surface& s);
 MutablePlane planeOf(picture::Surface& s);
 
-// Deflate and inflate with buffers kept from one use to the next.
+// How hard a compressing tries: zlib's deflate packs pictures and text about
+// a third smaller than LZ4 and takes about four times as long. The wait's
+// idle time, while the player reads, can afford the smaller; a checkpoint
+// that finds the one before still uncompressed (the clicks came at once) or
+// a history over its budget takes the quicker.
+enum class PackEffort : std::uint8_t { Quick, Small };
+
+// Compresses and restores with buffers kept from one use to the next.
 class Packer {
 public:
     Packer();
     ~Packer();
     Packer(const Packer&) = delete;
     Packer& operator=(const Packer&) = delete;
-    // The bytes compressed, or kept as they are when that is no smaller.
+    // The bytes compressed (the smaller way), or kept as they are when that
+    // is no smaller.
     BlobRef pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count);
     // A tile of one colour: the pixel, repeated when it is unpacked.
     static BlobRef fill(std::span<const std::uint8_t> pixel, const std::shared_ptr<ByteCount>& count);
@@ -67,7 +75,7 @@ public:
     // compressing waits until the engine has time (the text already shown).
     BlobRef packLater(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count);
     // Compresses every blob put off that is still kept.
-    void packPending();
+    void packPending(PackEffort effort);
     // The bytes of a blob as they were; false when they cannot be had.
     bool unpack(const Blob& blob, std::vector<std::uint8_t>& out, std::size_t size);
 
@@ -75,8 +83,10 @@ private:
     struct Streams;
     std::unique_ptr<Streams> z_;
     std::vector<std::weak_ptr<Blob>> pending_;
-    // Deflates into the stream's buffer; its length, or 0 when that is no smaller.
+    // Compresses into the stream's buffer; its length, or 0 when that is no
+    // smaller.
     std::size_t deflateBytes(std::span<const std::uint8_t> bytes);
+    std::size_t lz4Bytes(std::span<const std::uint8_t> bytes);
 };
 
 // Stores the plane, sharing every tile equal to the one at its place in

@@ -44,52 +44,66 @@ struct Shape {
     int width, height, pixelBytes;
 };
 
+// The tiles a store puts off compressed later, each way, or not yet.
+enum class Later { Uncompressed, Quick, Small };
+
+StoredPlane storeThen(Packer& packer, const Picture& p, PlaneHistory& last, const std::shared_ptr<ByteCount>& count,
+                      Later later) {
+    StoredPlane stored = storePlane(packer, p.view(), last, nullptr, count);
+    if (later == Later::Quick) packer.packPending(PackEffort::Quick);
+    if (later == Later::Small) packer.packPending(PackEffort::Small);
+    return stored;
+}
+
 }  // namespace
 
 TEST(RollbackStore, PlanesComeBackByteForByteThroughEveryKindOfTile) {
     // Whole tiles, tiles cut at the right and bottom edges, a plane smaller
     // than a tile, one-byte planes (the text's coverage) and 3-byte ones.
-    for (const Shape s : {Shape{128, 64, 3}, Shape{100, 50, 3}, Shape{37, 5, 3}, Shape{130, 70, 1}, Shape{1, 1, 3}}) {
-        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << "x" << s.pixelBytes);
-        auto count = std::make_shared<ByteCount>();
-        Packer packer;
-        PlaneHistory last;
-        Picture p(s.width, s.height, s.pixelBytes);
+    for (const Later later : {Later::Uncompressed, Later::Quick, Later::Small}) {
+        for (const Shape s : {Shape{128, 64, 3}, Shape{100, 50, 3}, Shape{37, 5, 3}, Shape{130, 70, 1}, Shape{1, 1, 3}}) {
+            SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << "x" << s.pixelBytes << " later "
+                                            << static_cast<int>(later));
+            auto count = std::make_shared<ByteCount>();
+            Packer packer;
+            PlaneHistory last;
+            Picture p(s.width, s.height, s.pixelBytes);
 
-        // All zero: no tile kept at all.
-        StoredPlane zero = storePlane(packer, p.view(), last, nullptr, count);
-        for (const BlobRef& t : zero.tiles) EXPECT_FALSE(t);
-        expectRoundTrip(packer, zero, p, "zero");
+            // All zero: no tile kept at all.
+            StoredPlane zero = storeThen(packer, p, last, count, later);
+            for (const BlobRef& t : zero.tiles) EXPECT_FALSE(t);
+            expectRoundTrip(packer, zero, p, "zero");
 
-        // One colour that is not zero, in every byte of a pixel different
-        // (a tile of one colour is not one byte repeated).
-        paint(p, [](int, int, int c) { return static_cast<std::uint8_t>(0x60 + c * 0x10); });
-        StoredPlane flat = storePlane(packer, p.view(), last, nullptr, count);
-        expectRoundTrip(packer, flat, p, "one colour");
+            // One colour that is not zero, in every byte of a pixel different
+            // (a tile of one colour is not one byte repeated).
+            paint(p, [](int, int, int c) { return static_cast<std::uint8_t>(0x60 + c * 0x10); });
+            StoredPlane flat = storeThen(packer, p, last, count, later);
+            expectRoundTrip(packer, flat, p, "one colour");
 
-        // A pattern over part of it, the rest of one colour, and the pixel
-        // at the far corner alone different.
-        paint(p, [&](int x, int y, int c) {
-            if (x == s.width - 1 && y == s.height - 1) return static_cast<std::uint8_t>(0xF0 + c);
-            return x < s.width / 2 ? static_cast<std::uint8_t>(x * 3 + y * 5 + c) : static_cast<std::uint8_t>(0x60 + c * 0x10);
-        });
-        StoredPlane mixed = storePlane(packer, p.view(), last, nullptr, count);
-        expectRoundTrip(packer, mixed, p, "mixed");
-        // The earlier captures are still whole.
-        Picture flatAgain(s.width, s.height, s.pixelBytes);
-        paint(flatAgain, [](int, int, int c) { return static_cast<std::uint8_t>(0x60 + c * 0x10); });
-        expectRoundTrip(packer, flat, flatAgain, "one colour, after");
+            // A pattern over part of it, the rest of one colour, and the pixel
+            // at the far corner alone different.
+            paint(p, [&](int x, int y, int c) {
+                if (x == s.width - 1 && y == s.height - 1) return static_cast<std::uint8_t>(0xF0 + c);
+                return x < s.width / 2 ? static_cast<std::uint8_t>(x * 3 + y * 5 + c) : static_cast<std::uint8_t>(0x60 + c * 0x10);
+            });
+            StoredPlane mixed = storeThen(packer, p, last, count, later);
+            expectRoundTrip(packer, mixed, p, "mixed");
+            // The earlier captures are still whole.
+            Picture flatAgain(s.width, s.height, s.pixelBytes);
+            paint(flatAgain, [](int, int, int c) { return static_cast<std::uint8_t>(0x60 + c * 0x10); });
+            expectRoundTrip(packer, flat, flatAgain, "one colour, after");
 
-        // Nothing changed: every tile shared with the capture before.
-        const std::size_t bytesBefore = count->bytes;
-        StoredPlane same = storePlane(packer, p.view(), last, nullptr, count);
-        ASSERT_EQ(same.tiles.size(), mixed.tiles.size());
-        for (std::size_t t = 0; t < same.tiles.size(); ++t) EXPECT_EQ(same.tiles[t], mixed.tiles[t]) << "tile " << t;
-        EXPECT_EQ(count->bytes, bytesBefore);
+            // Nothing changed: every tile shared with the capture before.
+            const std::size_t bytesBefore = count->bytes;
+            StoredPlane same = storeThen(packer, p, last, count, later);
+            ASSERT_EQ(same.tiles.size(), mixed.tiles.size());
+            for (std::size_t t = 0; t < same.tiles.size(); ++t) EXPECT_EQ(same.tiles[t], mixed.tiles[t]) << "tile " << t;
+            EXPECT_EQ(count->bytes, bytesBefore);
 
-        // Back to one colour: the tiles that held the pattern change.
-        paint(p, [](int, int, int c) { return static_cast<std::uint8_t>(0x60 + c * 0x10); });
-        expectRoundTrip(packer, storePlane(packer, p.view(), last, nullptr, count), p, "one colour again");
+            // Back to one colour: the tiles that held the pattern change.
+            paint(p, [](int, int, int c) { return static_cast<std::uint8_t>(0x60 + c * 0x10); });
+            expectRoundTrip(packer, storeThen(packer, p, last, count, later), p, "one colour again");
+        }
     }
 }
 
@@ -128,5 +142,11 @@ TEST(RollbackStore, ADamagedTileIsReportedNotTrusted) {
     Picture back(64, 32, 3);
     EXPECT_FALSE(loadPlane(packer, stored, back.plane()));
     stored.tiles[0] = std::make_shared<const Blob>(std::vector<std::uint8_t>{0x78, 0x9C, 0xFF}, BlobKind::Deflated, count);
+    EXPECT_FALSE(loadPlane(packer, stored, back.plane()));
+    // LZ4's block: a literal run longer than the block, and one too short
+    // for the tile.
+    stored.tiles[0] = std::make_shared<const Blob>(std::vector<std::uint8_t>{0xF0, 0xFF, 0x10, 1, 2}, BlobKind::Lz4, count);
+    EXPECT_FALSE(loadPlane(packer, stored, back.plane()));
+    stored.tiles[0] = std::make_shared<const Blob>(std::vector<std::uint8_t>{0x30, 1, 2, 3}, BlobKind::Lz4, count);
     EXPECT_FALSE(loadPlane(packer, stored, back.plane()));
 }
