@@ -24,6 +24,7 @@
 #include <set>
 
 #include "platform/encoding.h"
+#include "platform/forwarding_backend.h"
 #include "platform/message_source.h"
 #include "platform/platform.h"
 
@@ -43,10 +44,12 @@ struct FileClose {
 
 bool isModifier(int key) { return key == KeyCtrl || key == KeyAlt || key == KeyShift; }
 
-class RecordingBackend final : public Backend {
+// What the engine is not to see of the real backend goes through the
+// script here; the rest is handed on.
+class RecordingBackend final : public ForwardingBackend {
 public:
     RecordingBackend(std::unique_ptr<Backend> inner, std::unique_ptr<std::FILE, FileClose> out)
-        : inner_(std::move(inner)), out_(std::move(out)), live_({}, true), base_(inner_->ticks()) {
+        : ForwardingBackend(std::move(inner)), out_(std::move(out)), live_({}, true), base_(this->inner().ticks()) {
         live_.keepScriptOpen();
     }
 
@@ -59,15 +62,14 @@ public:
         }
     }
 
-    bool headless() const override { return inner_->headless(); }
     std::uint32_t ticks() override { return clock_; }
     void sleep(std::uint32_t ms) override {
-        inner_->sleep(ms);
+        inner().sleep(ms);
         clock_ += ms;
     }
 
     std::uint32_t randomSeed() override {
-        const std::uint32_t seed = inner_->randomSeed();
+        const std::uint32_t seed = inner().randomSeed();
         ScriptAction a;
         a.kind = ScriptAction::Kind::Seed;
         a.value = static_cast<int>(seed);
@@ -82,24 +84,15 @@ public:
 
     void postMessage(Message m) override { live_.post(std::move(m)); }
     void waitingForPlayer(PlayerWait kind) override {
-        inner_->waitingForPlayer(kind);
+        inner().waitingForPlayer(kind);
         live_.waitingForPlayer(kind != PlayerWait::Interruptible);
         waitKind_ = kind;
     }
     void startTimer(int id, std::uint32_t periodMs) override { live_.startTimer(id, periodMs, clock_); }
     void stopTimer(int id) override { live_.stopTimer(id); }
 
-    void present(const PictureView& picture) override { inner_->present(picture); }
-    void presentChanged(const PictureView& picture, const PictureArea& changed) override {
-        inner_->presentChanged(picture, changed);
-    }
-    PictureView presented() const override { return inner_->presented(); }
-    void repaint() override { inner_->repaint(); }
-
-    void setModalWork(std::function<void()> work) override { inner_->setModalWork(std::move(work)); }
-
     BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind, BoxButtons buttons) override {
-        const BoxAnswer answer = inner_->messageBox(title, text, kind, buttons);
+        const BoxAnswer answer = inner().messageBox(title, text, kind, buttons);
         // An OK box takes an `answer` next in a replay too: one is written
         // for it, so that it never takes the next box's.
         ScriptAction a;
@@ -109,30 +102,17 @@ public:
         return answer;
     }
 
-    void setTitle(std::string_view cp932Title) override { inner_->setTitle(cp932Title); }
-    int colorDepth() override { return inner_->colorDepth(); }
-    void setClientSize(int width, int height) override { inner_->setClientSize(width, height); }
-    bool enterFullScreen(int width, int height) override { return inner_->enterFullScreen(width, height); }
-    bool leaveFullScreen() override { return inner_->leaveFullScreen(); }
-    void setMenuBar(const MenuBar& menu) override { inner_->setMenuBar(menu); }
-    void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
-    void showModeMark(ModeMark mark) override { inner_->showModeMark(mark); }
-    void showAuthorView(const AuthorView& view) override { inner_->showAuthorView(view); }
-    void showNotice(std::string_view cp932Text) override { inner_->showNotice(cp932Text); }
     void setFunctionKeysToGame(bool toGame) override {
-        inner_->setFunctionKeysToGame(toGame);
+        inner().setFunctionKeysToGame(toGame);
         live_.setFunctionKeysToGame(toGame);
     }
-    void setCursorImage(const CursorImage* image) override { inner_->setCursorImage(image); }
 
     // As the replay sees them: the keys the script holds, the window in front.
     bool isKeyHeld(Key key) override { return live_.keyHeld(key); }
     bool isForeground() override { return true; }
 
-    LocalTime localTime() override { return inner_->localTime(); }
-
     DialogResult inputDialog(const InputDialog& dialog) override {
-        DialogResult r = inner_->inputDialog(dialog);
+        DialogResult r = inner().inputDialog(dialog);
         switch (r.kind) {
             case DialogResult::Kind::Ok: writeTyped(cp932ToUtf8(r.text)); break;
             case DialogResult::Kind::Cancel: writeEscape(); break;
@@ -148,20 +128,17 @@ public:
     }
     std::optional<std::array<int, 3>> volumeDialog(
         const VolumeDialog& dialog, const std::function<void(const std::array<int, 3>&)>& moved) override {
-        auto volumes = inner_->volumeDialog(dialog, moved);
+        auto volumes = inner().volumeDialog(dialog, moved);
         if (volumes)
             writeTyped(std::to_string((*volumes)[0]) + ' ' + std::to_string((*volumes)[1]) + ' ' +
                        std::to_string((*volumes)[2]));
         return volumes;
     }
     DialogResult choiceDialog(const ChoiceDialog& dialog) override {
-        DialogResult r = inner_->choiceDialog(dialog);
+        DialogResult r = inner().choiceDialog(dialog);
         if (r.kind == DialogResult::Kind::Ok) writeTyped(cp932ToUtf8(r.text));
         if (r.kind == DialogResult::Kind::Cancel) writeEscape();
         return r;
-    }
-    void notice(std::string_view cp932Text, std::string_view cp932Button) override {
-        inner_->notice(cp932Text, cp932Button);
     }
 
     void pointerPosition(int& x, int& y) override {
@@ -173,23 +150,8 @@ public:
         // The host reports the move as well; it is no player's move.
         appendedX_ = hostX_ = x;
         appendedY_ = hostY_ = y;
-        inner_->warpPointer(x, y);
+        inner().warpPointer(x, y);
     }
-    void minimizeWindow() override { inner_->minimizeWindow(); }
-    int setWindowScale(WindowScale scale, bool smooth) override { return inner_->setWindowScale(scale, smooth); }
-    void speak(std::string_view cp932Text) override { inner_->speak(cp932Text); }
-    void stopSpeaking() override { inner_->stopSpeaking(); }
-
-    bool openAudio() override { return inner_->openAudio(); }
-    void queueAudio(const std::int16_t* samples, std::size_t frames) override { inner_->queueAudio(samples, frames); }
-    std::size_t queuedAudioFrames() override { return inner_->queuedAudioFrames(); }
-
-    void openWithDesktop(std::string_view target) override { inner_->openWithDesktop(target); }
-    bool startProgram(const std::vector<std::string>& argv, bool wait) override {
-        return inner_->startProgram(argv, wait);
-    }
-    bool programRunning() override { return inner_->programRunning(); }
-
 private:
     std::optional<Message> take() {
         const std::optional<PlayerWait> kind = std::exchange(waitKind_, std::nullopt);
@@ -219,8 +181,8 @@ private:
         const std::uint32_t at = clock_;
         ++clock_;
         // A headless run's actions come from its own script, in this clock.
-        if (inner_->headless()) return;
-        const std::uint32_t real = inner_->ticks() - base_;
+        if (inner().headless()) return;
+        const std::uint32_t real = inner().ticks() - base_;
         const auto ahead = static_cast<std::int32_t>(real - clock_);
         if (ahead > static_cast<std::int32_t>(kSlackMs)) {
             writeLine("at " + std::to_string(at));
@@ -229,7 +191,7 @@ private:
         } else if (ahead < 0) {
             // Looks quicker than 1 ms (the engine was drawing): never ahead
             // of the real clock.
-            inner_->sleep(static_cast<std::uint32_t>(-ahead));
+            inner().sleep(static_cast<std::uint32_t>(-ahead));
         }
     }
 
@@ -289,11 +251,11 @@ private:
 
     // What the host has for the engine, as actions.
     void pullHost(std::optional<PlayerWait> kind) {
-        while (auto m = inner_->takeMessage()) hostMessage(*m);
+        while (auto m = inner().takeMessage()) hostMessage(*m);
         // A window reports no press of Alt, and no release of a modifier
         // while Alt is down: the keyboard's state says.
         for (Key k : {KeyCtrl, KeyAlt, KeyShift}) {
-            const bool down = inner_->isKeyHeld(k);
+            const bool down = inner().isKeyHeld(k);
             if (down && !held_.count(k)) appendValue(ScriptAction::Kind::Hold, k);
             if (!down && held_.count(k)) appendValue(ScriptAction::Kind::Release, k);
         }
@@ -378,7 +340,6 @@ private:
         }
     }
 
-    std::unique_ptr<Backend> inner_;
     std::unique_ptr<std::FILE, FileClose> out_;
     bool failed_ = false;
     // The engine's side: posted messages, timers and the player's actions.

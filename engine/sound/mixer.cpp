@@ -141,19 +141,23 @@ void Mixer::addTrack(Track& t, float* sum, std::size_t frames) {
         t.played += got;
         if (got > 0) rewound = false;
         if (got == want || !t.playing) continue;
-        // The end of the stream: a loop starts again (a stream that gives
-        // nothing even from its start ends instead of spinning).
-        if (t.loop && !rewound && t.stream->rewind()) {
-            rewound = true;
-            t.primed = false;
-            t.inputAt = t.inputFrames = 0;
-            t.played = 0;
-            continue;
-        }
-        t.playing = false;
-        t.ended = true;
-        // The next play starts from the beginning.
+        streamEnded(t, rewound);
     }
+}
+
+void Mixer::streamEnded(Track& t, bool& rewound) {
+    // A loop starts again; a stream that gives nothing even from its start
+    // ends instead of spinning.
+    if (t.loop && !rewound && t.stream->rewind()) {
+        rewound = true;
+        t.primed = false;
+        t.inputAt = t.inputFrames = 0;
+        t.played = 0;
+        return;
+    }
+    t.playing = false;
+    t.ended = true;
+    // The next play starts from the beginning.
 }
 
 void Mixer::skip(TrackId id, std::uint64_t frames) {
@@ -167,16 +171,7 @@ void Mixer::skip(TrackId id, std::uint64_t frames) {
         t.played += got;
         if (got > 0) rewound = false;
         if (got == want) continue;
-        // The same ends as in addTrack: a loop goes round, a sound ends.
-        if (t.loop && !rewound && t.stream->rewind()) {
-            rewound = true;
-            t.primed = false;
-            t.inputAt = t.inputFrames = 0;
-            t.played = 0;
-            continue;
-        }
-        t.playing = false;
-        t.ended = true;
+        streamEnded(t, rewound);
     }
 }
 

@@ -92,6 +92,9 @@ private:
     void addTrack(Track& t, float* sum, std::size_t frames);
     // Up to `frames` stereo frames of the track's stream at the output rate.
     std::size_t pull(Track& t, float* out, std::size_t frames);
+    // The stream gave less than asked for: a loop goes round, a sound ends.
+    // `rewound`: it went round since it last gave anything.
+    void streamEnded(Track& t, bool& rewound);
     std::size_t pullResampled(Track& t, float* out, std::size_t frames);
     bool nextInputFrame(Track& t, std::array<float, 2>& out);
 

@@ -12,8 +12,8 @@
 
 #include "engine/app/program.h"
 #include "platform/encoding.h"
+#include "platform/forwarding_backend.h"
 #include "tests/harness/scenario_case.h"
-#include "tests/support/forwarding_backend.h"
 #include "tests/support/read_file.h"
 
 namespace velk::testing {
@@ -34,7 +34,7 @@ void writeGameFiles(const fs::path& dir, const GameFiles& files) {
 }
 
 // The headless machine the program made, with the author's editor beside it.
-class EditingBackend final : public ForwardingBackend {
+class EditingBackend final : public platform::ForwardingBackend {
 public:
     EditingBackend(std::unique_ptr<platform::Backend> inner, const fs::path& game, const std::vector<GameFiles>& edits,
                    std::vector<platform::AuthorView>& views)

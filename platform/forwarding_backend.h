@@ -1,61 +1,63 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A backend that hands every call to another one: the base of a test's
-// backend that watches or changes only a few of them.
+// A backend that hands every call to another one: the base of a backend
+// that watches or changes only a few of them (the recorder, tests').
 #include <memory>
 #include <utility>
 
 #include "platform/platform.h"
 
-namespace velk::testing {
+namespace velk::platform {
 
-class ForwardingBackend : public platform::Backend {
+class ForwardingBackend : public Backend {
 public:
-    explicit ForwardingBackend(std::unique_ptr<platform::Backend> inner) : inner_(std::move(inner)) {}
+    explicit ForwardingBackend(std::unique_ptr<Backend> inner) : inner_(std::move(inner)) {}
 
     bool headless() const override { return inner_->headless(); }
     std::uint32_t ticks() override { return inner_->ticks(); }
     void sleep(std::uint32_t ms) override { inner_->sleep(ms); }
-    std::optional<platform::Message> takeMessage() override { return inner_->takeMessage(); }
-    std::optional<platform::Message> waitMessage(std::uint32_t maxWaitMs) override {
+    std::optional<Message> takeMessage() override { return inner_->takeMessage(); }
+    std::optional<Message> waitMessage(std::uint32_t maxWaitMs) override {
         return inner_->waitMessage(maxWaitMs);
     }
-    void postMessage(platform::Message m) override { inner_->postMessage(std::move(m)); }
+    void postMessage(Message m) override { inner_->postMessage(std::move(m)); }
     std::uint32_t randomSeed() override { return inner_->randomSeed(); }
-    void waitingForPlayer(platform::PlayerWait kind) override { inner_->waitingForPlayer(kind); }
+    void waitingForPlayer(PlayerWait kind) override { inner_->waitingForPlayer(kind); }
     void startTimer(int id, std::uint32_t periodMs) override { inner_->startTimer(id, periodMs); }
     void stopTimer(int id) override { inner_->stopTimer(id); }
-    void present(const platform::PictureView& picture) override { inner_->present(picture); }
-    void presentChanged(const platform::PictureView& picture, const platform::PictureArea& changed) override {
+    void present(const PictureView& picture) override { inner_->present(picture); }
+    void presentChanged(const PictureView& picture, const PictureArea& changed) override {
         inner_->presentChanged(picture, changed);
     }
-    platform::PictureView presented() const override { return inner_->presented(); }
+    PictureView presented() const override { return inner_->presented(); }
     void repaint() override { inner_->repaint(); }
     void setModalWork(std::function<void()> work) override { inner_->setModalWork(std::move(work)); }
-    platform::BoxAnswer messageBox(std::string_view title, std::string_view text, platform::BoxKind kind,
-                                   platform::BoxButtons buttons) override {
+    BoxAnswer messageBox(std::string_view title, std::string_view text, BoxKind kind,
+                                   BoxButtons buttons) override {
         return inner_->messageBox(title, text, kind, buttons);
     }
     void setTitle(std::string_view cp932Title) override { inner_->setTitle(cp932Title); }
     int colorDepth() override { return inner_->colorDepth(); }
     void setClientSize(int width, int height) override { inner_->setClientSize(width, height); }
-    int setWindowScale(platform::WindowScale scale, bool smooth) override { return inner_->setWindowScale(scale, smooth); }
-    void showModeMark(platform::ModeMark mark) override { inner_->showModeMark(mark); }
-    void showAuthorView(const platform::AuthorView& view) override { inner_->showAuthorView(view); }
+    int setWindowScale(WindowScale scale, bool smooth) override { return inner_->setWindowScale(scale, smooth); }
+    void showModeMark(ModeMark mark) override { inner_->showModeMark(mark); }
+    void showAuthorView(const AuthorView& view) override { inner_->showAuthorView(view); }
+    void showNotice(std::string_view cp932Text) override { inner_->showNotice(cp932Text); }
+    void setFunctionKeysToGame(bool toGame) override { inner_->setFunctionKeysToGame(toGame); }
     bool enterFullScreen(int width, int height) override { return inner_->enterFullScreen(width, height); }
     bool leaveFullScreen() override { return inner_->leaveFullScreen(); }
-    void setMenuBar(const platform::MenuBar& menu) override { inner_->setMenuBar(menu); }
+    void setMenuBar(const MenuBar& menu) override { inner_->setMenuBar(menu); }
     void showMenuBar(bool shown) override { inner_->showMenuBar(shown); }
-    void setCursorImage(const platform::CursorImage* image) override { inner_->setCursorImage(image); }
-    bool isKeyHeld(platform::Key key) override { return inner_->isKeyHeld(key); }
+    void setCursorImage(const CursorImage* image) override { inner_->setCursorImage(image); }
+    bool isKeyHeld(Key key) override { return inner_->isKeyHeld(key); }
     bool isForeground() override { return inner_->isForeground(); }
-    platform::LocalTime localTime() override { return inner_->localTime(); }
-    platform::DialogResult inputDialog(const platform::InputDialog& dialog) override { return inner_->inputDialog(dialog); }
+    LocalTime localTime() override { return inner_->localTime(); }
+    DialogResult inputDialog(const InputDialog& dialog) override { return inner_->inputDialog(dialog); }
     std::optional<std::array<int, 3>> volumeDialog(
-        const platform::VolumeDialog& dialog, const std::function<void(const std::array<int, 3>&)>& moved) override {
+        const VolumeDialog& dialog, const std::function<void(const std::array<int, 3>&)>& moved) override {
         return inner_->volumeDialog(dialog, moved);
     }
-    platform::DialogResult choiceDialog(const platform::ChoiceDialog& dialog) override {
+    DialogResult choiceDialog(const ChoiceDialog& dialog) override {
         return inner_->choiceDialog(dialog);
     }
     void notice(std::string_view cp932Text, std::string_view cp932Button) override {
@@ -75,8 +77,11 @@ public:
     }
     bool programRunning() override { return inner_->programRunning(); }
 
+protected:
+    Backend& inner() const { return *inner_; }
+
 private:
-    std::unique_ptr<platform::Backend> inner_;
+    std::unique_ptr<Backend> inner_;
 };
 
-}  // namespace velk::testing
+}  // namespace velk::platform
