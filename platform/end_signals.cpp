@@ -100,13 +100,4 @@ void EndSignals::endBySignal(int signal) {
     dieBy(signal);
 }
 
-const char* endSignalName(int signal) {
-    switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "signal";
-    }
-}
-
 }  // namespace velk::platform

@@ -16,6 +16,7 @@
 // is no session bus), inherits them blocked.
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace velk::platform {
@@ -51,6 +52,13 @@ private:
 };
 
 // The name of an end signal for the trace ("SIGTERM").
-const char* endSignalName(int signal);
+inline const char* endSignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal";
+    }
+}
 
 }  // namespace velk::platform

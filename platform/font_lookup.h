@@ -22,7 +22,9 @@ void startLookup();
 std::optional<FontFile> findFamily(const std::string& utf8Family);
 // Any installed face that covers Japanese.
 std::optional<FontFile> findAnyJapanese();
-// See listFixedPitchJapaneseFonts.
+// The family name of each installed fixed-pitch Japanese face (its
+// Japanese name where it has one), UTF-8, in no order, repeats possible
+// (listFixedPitchJapaneseFonts makes the menu's list of them).
 std::vector<std::string> fixedPitchJapaneseFamilies();
 
 // Family names compare as fontconfig compares them: ASCII case and blanks

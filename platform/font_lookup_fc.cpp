@@ -2,13 +2,11 @@
 // The font files as fontconfig knows them (the desktop).
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <system_error>
 
-#include "platform/encoding.h"
 #include "platform/font_lookup.h"
 
 namespace velk::platform::fontlookup {
@@ -138,13 +136,8 @@ std::vector<std::string> fixedPitchJapaneseFamilies() {
                 break;
             }
         }
-        if (chosen == nullptr) continue;
-        auto cp932 = utf8ToCp932(reinterpret_cast<const char*>(chosen));
-        if (!cp932 || cp932->empty() || (*cp932)[0] == '@') continue;
-        names.push_back(std::move(*cp932));
+        if (chosen != nullptr) names.emplace_back(reinterpret_cast<const char*>(chosen));
     }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 

@@ -145,12 +145,8 @@ std::vector<std::string> fixedPitchJapaneseFamilies() {
     std::vector<std::string> names;
     for (const Face& face : faces()) {
         if (!face.japanese || !face.fixedPitch || face.families.empty()) continue;
-        auto cp932 = utf8ToCp932(face.japaneseFamily.empty() ? face.families.front() : face.japaneseFamily);
-        if (!cp932 || cp932->empty() || (*cp932)[0] == '@') continue;
-        names.push_back(std::move(*cp932));
+        names.push_back(face.japaneseFamily.empty() ? face.families.front() : face.japaneseFamily);
     }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 

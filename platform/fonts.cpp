@@ -216,7 +216,19 @@ std::optional<FontFile> fontFileFor(std::string_view cp932Name) { return resolve
 
 void startFontconfig() { fontlookup::startLookup(); }
 
-std::vector<std::string> listFixedPitchJapaneseFonts() { return fontlookup::fixedPitchJapaneseFamilies(); }
+std::vector<std::string> listFixedPitchJapaneseFonts() {
+    std::vector<std::string> names;
+    for (const std::string& family : fontlookup::fixedPitchJapaneseFamilies()) {
+        // A name without a cp932 form cannot be chosen by a game; "@" names
+        // the vertical faces.
+        std::optional<std::string> cp932 = utf8ToCp932(family);
+        if (!cp932 || cp932->empty() || (*cp932)[0] == '@') continue;
+        names.push_back(std::move(*cp932));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
 void Fonts::reset() {
     FontState& fontState = *state_;

@@ -2,7 +2,6 @@
 // A page gets no signals: the tab that closes ends the program with it, and
 // the player's files are already in the browser's storage by then (each is
 // copied there as it is written). No request to end ever comes.
-#include <csignal>
 #include <cstdlib>
 
 #include "platform/end_signals.h"
@@ -13,14 +12,5 @@ EndSignals::EndSignals() = default;
 EndSignals::~EndSignals() = default;
 
 void EndSignals::endBySignal(int signal) { std::_Exit(128 + signal); }
-
-const char* endSignalName(int signal) {
-    switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "signal";
-    }
-}
 
 }  // namespace velk::platform
