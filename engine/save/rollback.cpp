@@ -426,7 +426,6 @@ Packer& packerOf(RollbackState& rb) {
     return *rb.packer;
 }
 
-
 void dropOldest(RollbackState& rb) {
     rb.recordBytes -= rb.history.front().ownBytes;
     rb.history.pop_front();

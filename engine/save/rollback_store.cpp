@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/check.h"
 
@@ -77,33 +78,37 @@ Packer::~Packer() = default;
 std::size_t Packer::deflateBytes(std::span<const std::uint8_t> bytes) {
     Streams& z = *z_;
     if (!z.deflaterReady) z.deflaterReady = deflateInit(&z.deflater, kLevel) == Z_OK;
-    if (!z.deflaterReady || bytes.empty() || bytes.size() > UINT32_MAX) return 0;
+    if (!z.deflaterReady || bytes.size() > UINT32_MAX) return 0;
     deflateReset(&z.deflater);
     z.out.resize(deflateBound(&z.deflater, static_cast<uLong>(bytes.size())));
     z.deflater.next_in = const_cast<Bytef*>(bytes.data());
     z.deflater.avail_in = static_cast<uInt>(bytes.size());
     z.deflater.next_out = z.out.data();
     z.deflater.avail_out = static_cast<uInt>(z.out.size());
-    const bool packed = deflate(&z.deflater, Z_FINISH) == Z_STREAM_END && z.deflater.total_out < bytes.size();
-    return packed ? static_cast<std::size_t>(z.deflater.total_out) : 0;
+    return deflate(&z.deflater, Z_FINISH) == Z_STREAM_END ? static_cast<std::size_t>(z.deflater.total_out) : 0;
 }
 
 std::size_t Packer::lz4Bytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return 0;
+    if (bytes.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return 0;
     std::vector<std::uint8_t>& out = z_->out;
     const int size = static_cast<int>(bytes.size());
     out.resize(static_cast<std::size_t>(LZ4_compressBound(size)));
     const int packed = LZ4_compress_default(reinterpret_cast<const char*>(bytes.data()),
                                             reinterpret_cast<char*>(out.data()), size, static_cast<int>(out.size()));
-    return packed > 0 && static_cast<std::size_t>(packed) < bytes.size() ? static_cast<std::size_t>(packed) : 0;
+    return packed > 0 ? static_cast<std::size_t>(packed) : 0;
+}
+
+std::optional<std::vector<std::uint8_t>> Packer::compressed(std::span<const std::uint8_t> bytes, PackEffort effort) {
+    if (bytes.empty()) return std::nullopt;
+    const std::size_t packed = effort == PackEffort::Small ? deflateBytes(bytes) : lz4Bytes(bytes);
+    if (packed == 0 || packed >= bytes.size()) return std::nullopt;
+    return std::vector<std::uint8_t>(z_->out.begin(), z_->out.begin() + static_cast<std::ptrdiff_t>(packed));
 }
 
 BlobRef Packer::pack(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count) {
-    const std::size_t packed = deflateBytes(bytes);
-    if (packed == 0)
-        return std::make_shared<const Blob>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), BlobKind::Plain, count);
-    const auto end = z_->out.begin() + static_cast<std::ptrdiff_t>(packed);
-    return std::make_shared<const Blob>(std::vector<std::uint8_t>(z_->out.begin(), end), BlobKind::Deflated, count);
+    if (std::optional<std::vector<std::uint8_t>> small = compressed(bytes, PackEffort::Small))
+        return std::make_shared<const Blob>(std::move(*small), BlobKind::Deflated, count);
+    return std::make_shared<const Blob>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), BlobKind::Plain, count);
 }
 
 BlobRef Packer::packLater(std::span<const std::uint8_t> bytes, const std::shared_ptr<ByteCount>& count) {
@@ -113,17 +118,15 @@ BlobRef Packer::packLater(std::span<const std::uint8_t> bytes, const std::shared
 }
 
 void Packer::packPending(PackEffort effort) {
-    const bool small = effort == PackEffort::Small;
     for (const std::weak_ptr<Blob>& w : pending_) {
         const std::shared_ptr<Blob> blob = w.lock();
         if (!blob) continue;  // its checkpoints are gone
         VELK_ASSERT(blob->kind == BlobKind::Plain);
-        const std::size_t packed = small ? deflateBytes(blob->bytes) : lz4Bytes(blob->bytes);
-        if (packed == 0) continue;
+        std::optional<std::vector<std::uint8_t>> packed = compressed(blob->bytes, effort);
+        if (!packed) continue;
         blob->count->bytes -= blob->bytes.capacity();
-        blob->bytes.assign(z_->out.begin(), z_->out.begin() + static_cast<std::ptrdiff_t>(packed));
-        blob->bytes.shrink_to_fit();
-        blob->kind = small ? BlobKind::Deflated : BlobKind::Lz4;
+        blob->bytes = std::move(*packed);
+        blob->kind = effort == PackEffort::Small ? BlobKind::Deflated : BlobKind::Lz4;
         blob->count->bytes += blob->bytes.capacity();
     }
     pending_.clear();

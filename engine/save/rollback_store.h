@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -83,8 +84,9 @@ private:
     struct Streams;
     std::unique_ptr<Streams> z_;
     std::vector<std::weak_ptr<Blob>> pending_;
-    // Compresses into the stream's buffer; its length, or 0 when that is no
-    // smaller.
+    // The bytes compressed the given way; nothing when that is no smaller.
+    std::optional<std::vector<std::uint8_t>> compressed(std::span<const std::uint8_t> bytes, PackEffort effort);
+    // Compress into the streams' buffer: the length, 0 when they cannot.
     std::size_t deflateBytes(std::span<const std::uint8_t> bytes);
     std::size_t lz4Bytes(std::span<const std::uint8_t> bytes);
 };
